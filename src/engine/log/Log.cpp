@@ -1,0 +1,116 @@
+#include "engine/log/Log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+namespace engine {
+namespace {
+
+struct LogState {
+    std::mutex mutex;
+    std::vector<LogSink*> sinks;
+    std::atomic<int> minimum{static_cast<int>(LogLevel::Info)};
+    std::atomic<bool> to_stderr{true};
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+}  // namespace
+
+const char* LogLevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Debug: return "debug";
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "info";
+}
+
+std::string Log::OneLine(std::string_view text) {
+    std::string line;
+    line.reserve(text.size());
+    for (char c : text) {
+        if (c == '\n') {
+            line += "\\n";
+        } else if (c == '\r') {
+            line += "\\r";
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
+void Log::Write(LogLevel level, std::string_view text) {
+    LogState& state = State();
+    if (static_cast<int>(level) < state.minimum.load()) {
+        return;
+    }
+    LogEntry entry{level, std::string(text)};
+    std::lock_guard lock(state.mutex);
+    if (state.to_stderr.load()) {
+        std::string line = "[" + std::string(LogLevelName(level)) + "] " + OneLine(text) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+    }
+    for (LogSink* sink : state.sinks) {
+        sink->Write(entry);
+    }
+}
+
+void Log::SetMinimumLevel(LogLevel level) { State().minimum = static_cast<int>(level); }
+
+void Log::SetStderrEnabled(bool enabled) { State().to_stderr = enabled; }
+
+void Log::Attach(LogSink* sink) {
+    std::lock_guard lock(State().mutex);
+    State().sinks.push_back(sink);
+}
+
+void Log::Detach(LogSink* sink) {
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.sinks.erase(std::remove(state.sinks.begin(), state.sinks.end(), sink),
+                      state.sinks.end());
+}
+
+CapturedLog::CapturedLog() { Log::Attach(this); }
+
+CapturedLog::~CapturedLog() { Log::Detach(this); }
+
+void CapturedLog::Write(const LogEntry& entry) {
+    std::lock_guard lock(mutex_);
+    entries_.push_back(entry);
+}
+
+std::vector<LogEntry> CapturedLog::Entries() const {
+    std::lock_guard lock(mutex_);
+    return entries_;
+}
+
+bool CapturedLog::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+
+bool CapturedLog::Contains(LogLevel level, std::string_view fragment) const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(entries_.begin(), entries_.end(), [&](const LogEntry& e) {
+        return e.level == level && e.text.find(fragment) != std::string::npos;
+    });
+}
+
+size_t CapturedLog::Count(std::string_view fragment) const {
+    std::lock_guard lock(mutex_);
+    return std::count_if(entries_.begin(), entries_.end(), [&](const LogEntry& e) {
+        return e.text.find(fragment) != std::string::npos;
+    });
+}
+
+void CapturedLog::Clear() {
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+}
+
+}  // namespace engine
