@@ -23,10 +23,14 @@ LogState& State() {
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -62,9 +66,13 @@ void Log::Write(LogLevel level, std::string_view text) {
     }
 }
 
-void Log::SetMinimumLevel(LogLevel level) { State().minimum = static_cast<int>(level); }
+void Log::SetMinimumLevel(LogLevel level) {
+    State().minimum = static_cast<int>(level);
+}
 
-void Log::SetStderrEnabled(bool enabled) { State().to_stderr = enabled; }
+void Log::SetStderrEnabled(bool enabled) {
+    State().to_stderr = enabled;
+}
 
 void Log::Attach(LogSink* sink) {
     std::lock_guard lock(State().mutex);
@@ -74,13 +82,16 @@ void Log::Attach(LogSink* sink) {
 void Log::Detach(LogSink* sink) {
     LogState& state = State();
     std::lock_guard lock(state.mutex);
-    state.sinks.erase(std::remove(state.sinks.begin(), state.sinks.end(), sink),
-                      state.sinks.end());
+    state.sinks.erase(std::remove(state.sinks.begin(), state.sinks.end(), sink), state.sinks.end());
 }
 
-CapturedLog::CapturedLog() { Log::Attach(this); }
+CapturedLog::CapturedLog() {
+    Log::Attach(this);
+}
 
-CapturedLog::~CapturedLog() { Log::Detach(this); }
+CapturedLog::~CapturedLog() {
+    Log::Detach(this);
+}
 
 void CapturedLog::Write(const LogEntry& entry) {
     std::lock_guard lock(mutex_);
@@ -92,7 +103,9 @@ std::vector<LogEntry> CapturedLog::Entries() const {
     return entries_;
 }
 
-bool CapturedLog::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+bool CapturedLog::Contains(std::string_view fragment) const {
+    return Count(fragment) > 0;
+}
 
 bool CapturedLog::Contains(LogLevel level, std::string_view fragment) const {
     std::lock_guard lock(mutex_);

@@ -1,0 +1,59 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/log/Log.h"
+
+namespace engine {
+
+Transform& Component::transform() const {
+    return game_object_->transform();
+}
+
+Scene& Component::scene() const {
+    return game_object_->scene();
+}
+
+const std::string& Component::DisplayName() const {
+    return game_object_->name();
+}
+
+bool Component::IsActiveAndEnabled() const {
+    return enabled_ && !destroying_ && game_object_->activeInHierarchy();
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) {
+        return;
+    }
+    enabled_ = enabled;
+    if (!game_object_->activeInHierarchy() || destroying_) {
+        return;
+    }
+    if (enabled && !enable_sent_) {
+        enable_sent_ = true;
+        OnEnable();
+    } else if (!enabled && enable_sent_) {
+        enable_sent_ = false;
+        OnDisable();
+    }
+}
+
+TaskId Component::StartTask(Task task) {
+    if (!game_object_->activeInHierarchy() || destroying_) {
+        Log::Error("Coroutine couldn't be started because the game object '" +
+                   game_object_->name() + "' is inactive!");
+        return 0;
+    }
+    return scene().tasks().Start(Id(), std::move(task));
+}
+
+void Component::StopTask(TaskId id) {
+    scene().tasks().Stop(id);
+}
+
+void Component::StopAllTasks() {
+    scene().tasks().StopAll(Id());
+}
+
+}  // namespace engine

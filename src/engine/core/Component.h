@@ -1,0 +1,66 @@
+#pragma once
+// Base of all components. The scene calls the lifecycle hooks only on components that
+// are enabled and whose object is active in the hierarchy:
+//   Awake once, when the object is first active (even if the component is disabled);
+//   OnEnable each time it becomes active and enabled, OnDisable when it stops being so;
+//   Start once, before its first Update; OnDestroy when destroyed after having woken.
+
+#include <string>
+
+#include "engine/core/Object.h"
+#include "engine/task/Task.h"
+#include "engine/task/TaskScheduler.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Scene;
+
+class Component : public Object {
+public:
+    ~Component() override = default;
+
+    GameObject& gameObject() const { return *game_object_; }
+    Transform& transform() const;
+    Scene& scene() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled and on an object active in the hierarchy.
+    bool IsActiveAndEnabled() const;
+
+    const std::string& DisplayName() const override;
+
+    // Resumable tasks owned by this component; they stop when it is destroyed or its
+    // object deactivated (not when only the component is disabled).
+    TaskId StartTask(Task task);
+    void StopTask(TaskId id);
+    void StopAllTasks();
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    // Which per-frame hooks a type overrides; the scene skips the others. A type that
+    // updates says so by returning true (the default assumes it might).
+    virtual bool WantsUpdate() const { return true; }
+
+private:
+    friend class GameObject;
+    friend class Scene;
+
+    GameObject* game_object_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enable_sent_ = false;  // OnEnable delivered and not yet matched by OnDisable
+    bool destroying_ = false;
+};
+
+}  // namespace engine

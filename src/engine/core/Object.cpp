@@ -1,0 +1,116 @@
+#include "engine/core/Object.h"
+
+#include <vector>
+
+namespace engine {
+namespace {
+
+struct Slot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+    std::string tombstone;  // "Type 'name'" of the last object that lived here
+};
+
+struct Table {
+    std::vector<Slot> slots{Slot{}};  // slot 0 is never handed out
+    std::vector<uint32_t> free_slots;
+    size_t live = 0;
+};
+
+Table& TheTable() {
+    static Table table;
+    return table;
+}
+
+uint32_t IndexOf(ObjectId id) {
+    return static_cast<uint32_t>(id & 0xffffffffu);
+}
+uint32_t GenerationOf(ObjectId id) {
+    return static_cast<uint32_t>(id >> 32);
+}
+
+}  // namespace
+
+Object::Object() : id_(ObjectTable::Register(this)) {}
+
+Object::~Object() {
+    if (!retired_) {
+        ObjectTable::Unregister(id_, "destroyed object");
+    }
+}
+
+void Object::Retire() {
+    if (!retired_) {
+        retired_ = true;
+        ObjectTable::Unregister(id_, std::string(TypeName()) + " '" + DisplayName() + "'");
+    }
+}
+
+ObjectId ObjectTable::Register(Object* object) {
+    Table& t = TheTable();
+    uint32_t index;
+    if (!t.free_slots.empty()) {
+        index = t.free_slots.back();
+        t.free_slots.pop_back();
+    } else {
+        index = static_cast<uint32_t>(t.slots.size());
+        t.slots.emplace_back();
+    }
+    Slot& slot = t.slots[index];
+    slot.object = object;
+    ++t.live;
+    return (static_cast<ObjectId>(slot.generation) << 32) | index;
+}
+
+void ObjectTable::Unregister(ObjectId id, const std::string& description) {
+    Table& t = TheTable();
+    uint32_t index = IndexOf(id);
+    if (index == 0 || index >= t.slots.size()) {
+        return;
+    }
+    Slot& slot = t.slots[index];
+    if (slot.generation != GenerationOf(id) || slot.object == nullptr) {
+        return;
+    }
+    slot.object = nullptr;
+    slot.tombstone = description;
+    ++slot.generation;
+    // A slot whose generation wrapped is retired rather than risk an old id matching.
+    if (slot.generation != 0) {
+        t.free_slots.push_back(index);
+    }
+    --t.live;
+}
+
+Object* ObjectTable::Resolve(ObjectId id) {
+    Table& t = TheTable();
+    uint32_t index = IndexOf(id);
+    if (index == 0 || index >= t.slots.size()) {
+        return nullptr;
+    }
+    const Slot& slot = t.slots[index];
+    return slot.generation == GenerationOf(id) ? slot.object : nullptr;
+}
+
+std::string ObjectTable::Describe(ObjectId id) {
+    Table& t = TheTable();
+    uint32_t index = IndexOf(id);
+    if (index == 0 || index >= t.slots.size()) {
+        return "unknown object";
+    }
+    const Slot& slot = t.slots[index];
+    if (slot.generation == GenerationOf(id) && slot.object) {
+        return std::string(slot.object->TypeName()) + " '" + slot.object->DisplayName() + "'";
+    }
+    // Only the latest occupant's name is kept; an older id is just "destroyed".
+    if (slot.generation == GenerationOf(id) + 1 && !slot.tombstone.empty()) {
+        return slot.tombstone;
+    }
+    return "destroyed object";
+}
+
+size_t ObjectTable::LiveCount() {
+    return TheTable().live;
+}
+
+}  // namespace engine

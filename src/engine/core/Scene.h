@@ -1,0 +1,75 @@
+#pragma once
+// Owns every object and component of the running game, runs their lifecycle hooks in
+// the frame phases the engine calls, and carries out destruction: Destroy at the end of
+// the frame, DestroyImmediate at once.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/task/TaskScheduler.h"
+
+namespace engine {
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // A new active object under `parent` (a root when null), with its Transform.
+    // Created as inactive when `active` is false (templates are kept that way).
+    GameObject& CreateGameObject(std::string name, GameObject* parent = nullptr,
+                                 bool active = true);
+
+    // Destruction at the end of this frame; the object still counts as a child until then.
+    void Destroy(GameObject& object);
+    void Destroy(Component& component);
+    void DestroyImmediate(GameObject& object);
+    void DestroyImmediate(Component& component);
+
+    // Marks an object to survive UnloadAll (the engine's "don't destroy on load").
+    void MarkPersistent(GameObject& object);
+    // Destroys every root that is not persistent, as loading a new scene does.
+    void UnloadAll();
+
+    const std::vector<GameObject*>& roots() const { return roots_; }
+    // "A/B": an active object named A (anywhere; at the top only with a leading "/")
+    // with an active descendant path B. Inactive objects are not found.
+    GameObject* Find(std::string_view path) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    size_t ObjectCount() const { return objects_.size(); }
+
+    TaskScheduler& tasks() { return tasks_; }
+
+    // Frame phases, in the order the engine calls them.
+    void RunFixedUpdate();
+    void RunStart();
+    void RunUpdate();
+    void RunLateUpdate();
+    void ProcessDestroys();
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+
+    void Track(Component& component);
+    void Untrack(Component& component);
+    void DetachFromParent(GameObject& object);
+    void DestroyTree(GameObject& object, const std::vector<GameObject*>& subtree);
+    template <class Hook>
+    void ForEachRunning(Hook hook, bool requireStarted);
+
+    std::unordered_map<ObjectId, std::unique_ptr<GameObject>> objects_;
+    std::vector<GameObject*> roots_;
+    std::vector<Component*> behaviours_;  // components with per-frame hooks; null = gone
+    std::vector<ObjectId> pending_destroy_;
+    TaskScheduler tasks_;
+};
+
+}  // namespace engine

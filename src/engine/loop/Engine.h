@@ -1,0 +1,73 @@
+#pragma once
+// One running game: the scene, time, input and the frame loop that drives them in a
+// fixed order:
+//   fixed steps (0.02 s each, accumulated; physics and trigger callbacks) -> input and
+//   UI events -> Start -> Update -> resumed tasks -> tweens -> animation -> LateUpdate ->
+//   render -> end-of-frame tasks -> pending destroys.
+// Subsystems that are not part of the core (physics, UI events, network completions,
+// tweens, animation, render) attach to their phase with AddHook.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/time/Time.h"
+
+namespace engine {
+
+enum class FramePhase {
+    FixedStep,  // after each FixedUpdate pass: physics step and trigger callbacks
+    Events,     // input and UI events, network completions
+    Tweens,
+    Animation,
+    Render,
+};
+
+class Engine {
+public:
+    // Headless by default: a fixed 1/60 s frame.
+    explicit Engine(std::unique_ptr<Clock> clock = std::make_unique<FixedClock>());
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Scene& scene() { return *scene_; }
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Input& input() { return input_; }
+    TaskScheduler& tasks() { return scene_->tasks(); }
+
+    using Hook = std::function<void()>;
+    using HookId = uint64_t;
+    HookId AddHook(FramePhase phase, Hook hook);
+    void RemoveHook(HookId id);
+
+    // Runs one frame in the order above.
+    void Frame();
+    // Runs frames until `frames` have run or `stop` answers true (checked after each).
+    void Run(int64_t frames, const std::function<bool()>& stop = {});
+
+    // Target frame rate and sleep settings; the desktop front end honours them.
+    int targetFrameRate = -1;
+    bool neverSleep = false;
+
+private:
+    void RunHooks(FramePhase phase);
+
+    std::unique_ptr<Clock> clock_;
+    std::unique_ptr<Scene> scene_;
+    Time time_;
+    Input input_;
+    double fixed_accumulator_ = 0;
+    struct HookEntry {
+        HookId id;
+        FramePhase phase;
+        Hook hook;
+    };
+    std::vector<HookEntry> hooks_;
+    HookId next_hook_ = 1;
+};
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/loop/Engine.h"
+
+namespace engine {
+namespace {
+
+struct Journal : Component {
+    std::vector<std::string>* out;
+    const char* TypeName() const override { return "Journal"; }
+    void FixedUpdate() override { out->push_back("FixedUpdate"); }
+    void Start() override { out->push_back("Start"); }
+    void Update() override { out->push_back("Update"); }
+    void LateUpdate() override { out->push_back("LateUpdate"); }
+};
+
+Task Tasks(std::vector<std::string>& out) {
+    co_await NextFrame{};
+    out.push_back("task");
+    co_await EndOfFrame{};
+    out.push_back("endOfFrame");
+}
+
+struct Dying : Component {
+    std::vector<std::string>* out;
+    const char* TypeName() const override { return "Dying"; }
+    void OnDestroy() override { out->push_back("destroy"); }
+};
+
+TEST(EngineTest, FrameRunsPhasesInFixedOrder) {
+    std::vector<std::string> out;
+    Engine engine;  // 1/60 s frames, 0.02 s fixed step
+    GameObject& o = engine.scene().CreateGameObject("J");
+    auto& j = o.AddComponent<Journal>();
+    j.out = &out;
+    j.StartTask(Tasks(out));
+    engine.AddHook(FramePhase::FixedStep, [&] { out.push_back("physics"); });
+    engine.AddHook(FramePhase::Events, [&] { out.push_back("events"); });
+    engine.AddHook(FramePhase::Tweens, [&] { out.push_back("tweens"); });
+    engine.AddHook(FramePhase::Animation, [&] { out.push_back("animation"); });
+    engine.AddHook(FramePhase::Render, [&] { out.push_back("render"); });
+    GameObject& doomed = engine.scene().CreateGameObject("D");
+    doomed.AddComponent<Dying>().out = &out;
+    engine.scene().Destroy(doomed);
+
+    engine.Frame();  // 1/60 s: no fixed step is due yet
+    EXPECT_EQ(out,
+              (std::vector<std::string>{"events", "Start", "Update", "task", "tweens", "animation",
+                                        "LateUpdate", "render", "endOfFrame", "destroy"}));
+    out.clear();
+    engine.Frame();  // 2/60 s: one fixed step (0.02) is due
+    EXPECT_EQ(out.front(), "FixedUpdate");
+    EXPECT_EQ(out[1], "physics");
+}
+
+TEST(EngineTest, TimeAdvancesScaledAndUnscaled) {
+    Engine engine;
+    engine.Run(60);
+    EXPECT_NEAR(engine.time().time, 1.0, 1e-6);
+    EXPECT_EQ(engine.time().frameCount, 60);
+    EXPECT_NEAR(engine.time().deltaTime, 1.0 / 60, 1e-6);
+    engine.time().timeScale = 0;
+    engine.Run(60);
+    EXPECT_NEAR(engine.time().time, 1.0, 1e-6);
+    EXPECT_NEAR(engine.time().unscaledTime, 2.0, 1e-6);
+    EXPECT_NEAR(engine.time().realtimeSinceStartup, 2.0, 1e-6);
+    EXPECT_FLOAT_EQ(engine.time().fixedDeltaTime, 0.02f);
+}
+
+TEST(EngineTest, FixedStepsAccumulate) {
+    Engine engine;
+    int steps = 0;
+    engine.AddHook(FramePhase::FixedStep, [&] { ++steps; });
+    engine.Run(60);  // one second
+    EXPECT_EQ(steps, 50);
+}
+
+}  // namespace
+}  // namespace engine

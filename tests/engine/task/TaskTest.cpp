@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/loop/Engine.h"
+
+namespace engine {
+namespace {
+
+struct Runner : Component {
+    const char* TypeName() const override { return "Runner"; }
+};
+
+Task Steps(std::vector<int>& out) {
+    out.push_back(1);
+    co_await NextFrame{};
+    out.push_back(2);
+    co_await WaitSeconds{0.1f};
+    out.push_back(3);
+}
+
+TEST(TaskTest, RunsToFirstWaitThenOncePerFrameAndSeconds) {
+    Engine engine;
+    auto& r = engine.scene().CreateGameObject("R").AddComponent<Runner>();
+    std::vector<int> out;
+    r.StartTask(Steps(out));
+    EXPECT_EQ(out, (std::vector<int>{1}));
+    engine.Frame();
+    EXPECT_EQ(out, (std::vector<int>{1, 2}));
+    engine.Run(5);  // 5/60 s < 0.1 s
+    EXPECT_EQ(out.size(), 2u);
+    engine.Run(2);
+    EXPECT_EQ(out, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(engine.tasks().Count(), 0u);
+}
+
+Task Child(std::vector<int>& out) {
+    co_await NextFrame{};
+    out.push_back(10);
+}
+
+Task Parent(std::vector<int>& out) {
+    co_await Child(out);
+    out.push_back(20);
+    co_await EndOfFrame{};
+    out.push_back(30);
+}
+
+TEST(TaskTest, AwaitingAChildTaskAndEndOfFrame) {
+    Engine engine;
+    auto& r = engine.scene().CreateGameObject("R").AddComponent<Runner>();
+    std::vector<int> out;
+    r.StartTask(Parent(out));
+    EXPECT_TRUE(out.empty());
+    engine.Frame();
+    EXPECT_EQ(out, (std::vector<int>{10, 20, 30}));
+}
+
+struct Guard {
+    bool* destroyed;
+    ~Guard() { *destroyed = true; }
+};
+
+Task Forever(int& ticks, bool& destroyed) {
+    Guard g{&destroyed};
+    for (;;) {
+        ++ticks;
+        co_await NextFrame{};
+    }
+}
+
+TEST(TaskTest, StoppedByDeactivationOrDestroyNotByDisable) {
+    Engine engine;
+    GameObject& o = engine.scene().CreateGameObject("R");
+    auto& r = o.AddComponent<Runner>();
+    int ticks = 0;
+    bool destroyed = false;
+    r.StartTask(Forever(ticks, destroyed));
+    r.SetEnabled(false);
+    engine.Frame();
+    EXPECT_EQ(ticks, 2);  // disabling the component does not stop its tasks
+    o.SetActive(false);
+    EXPECT_TRUE(destroyed);
+    engine.Run(3);
+    EXPECT_EQ(ticks, 2);  // a stopped task never resumes
+
+    o.SetActive(true);
+    bool destroyed2 = false;
+    r.StartTask(Forever(ticks, destroyed2));
+    engine.scene().Destroy(o);
+    engine.Frame();
+    EXPECT_TRUE(destroyed2);
+    EXPECT_EQ(engine.tasks().Count(), 0u);
+}
+
+Task StopsItself(Component& c, int& after) {
+    co_await NextFrame{};
+    c.StopAllTasks();
+    co_await NextFrame{};
+    ++after;
+}
+
+TEST(TaskTest, TaskStoppingItselfEndsAtItsNextWait) {
+    Engine engine;
+    auto& r = engine.scene().CreateGameObject("R").AddComponent<Runner>();
+    int after = 0;
+    r.StartTask(StopsItself(r, after));
+    engine.Run(3);
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(engine.tasks().Count(), 0u);
+}
+
+Task AwaitRequest(Request<int> request, int& got) {
+    got = co_await request;
+}
+
+TEST(TaskTest, AwaitsARequestCompletion) {
+    Engine engine;
+    auto& r = engine.scene().CreateGameObject("R").AddComponent<Runner>();
+    Request<int> request;
+    int got = 0;
+    r.StartTask(AwaitRequest(request, got));
+    engine.Run(2);
+    EXPECT_EQ(got, 0);
+    request.Complete(42);
+    engine.Frame();
+    EXPECT_EQ(got, 42);
+}
+
+TEST(TaskTest, StartOnInactiveObjectIsRefused) {
+    Engine engine;
+    GameObject& o = engine.scene().CreateGameObject("Off", nullptr, false);
+    auto& r = o.AddComponent<Runner>();
+    int ticks = 0;
+    bool destroyed = false;
+    EXPECT_EQ(r.StartTask(Forever(ticks, destroyed)), 0u);
+    EXPECT_EQ(ticks, 0);
+}
+
+}  // namespace
+}  // namespace engine
