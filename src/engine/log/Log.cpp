@@ -58,7 +58,8 @@ void Log::Write(LogLevel level, std::string_view text) {
     LogEntry entry{level, std::string(text)};
     std::lock_guard lock(state.mutex);
     if (state.to_stderr.load()) {
-        std::string line = "[" + std::string(LogLevelName(level)) + "] " + OneLine(text) + "\n";
+        std::string line = "[";
+        line.append(LogLevelName(level)).append("] ").append(OneLine(text)).push_back('\n');
         std::fwrite(line.data(), 1, line.size(), stderr);
     }
     for (LogSink* sink : state.sinks) {
