@@ -11,7 +11,7 @@ class Ref {
 public:
     Ref() = default;
     Ref(T* target) : id_(target ? target->Id() : kNoObject) {}  // NOLINT: implicit by design
-    Ref(T& target) : id_(target.Id()) {}                          // NOLINT
+    Ref(T& target) : id_(target.Id()) {}                        // NOLINT
 
     T* Get() const { return id_ ? dynamic_cast<T*>(ObjectTable::Resolve(id_)) : nullptr; }
     T* operator->() const { return Get(); }

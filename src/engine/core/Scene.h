@@ -11,6 +11,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/task/TaskScheduler.h"
+#include "engine/time/Time.h"
 
 namespace engine {
 
@@ -45,6 +46,9 @@ public:
     size_t ObjectCount() const { return objects_.size(); }
 
     TaskScheduler& tasks() { return tasks_; }
+    // The frame timing the engine keeps; what components read as Time.
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
 
     // Frame phases, in the order the engine calls them.
     void RunFixedUpdate();
@@ -70,6 +74,7 @@ private:
     std::vector<Component*> behaviours_;  // components with per-frame hooks; null = gone
     std::vector<ObjectId> pending_destroy_;
     TaskScheduler tasks_;
+    Time time_;
 };
 
 }  // namespace engine

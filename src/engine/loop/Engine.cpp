@@ -38,33 +38,34 @@ void Engine::RunHooks(FramePhase phase) {
 }
 
 void Engine::Frame() {
+    Time& t = scene_->time();
     double raw = clock_->NextFrame();
-    float unscaled = static_cast<float>(std::min<double>(raw, time_.maximumDeltaTime));
-    time_.frameCount += 1;
-    time_.unscaledDeltaTime = unscaled;
-    time_.unscaledTime += unscaled;
-    time_.realtimeSinceStartup = clock_->Realtime();
-    float scaled = unscaled * time_.timeScale;
+    float unscaled = static_cast<float>(std::min<double>(raw, t.maximumDeltaTime));
+    t.frameCount += 1;
+    t.unscaledDeltaTime = unscaled;
+    t.unscaledTime += unscaled;
+    t.realtimeSinceStartup = clock_->Realtime();
+    float scaled = unscaled * t.timeScale;
 
     // Fixed steps catch up with scaled time; inside them deltaTime is the step.
     fixed_accumulator_ += scaled;
-    time_.inFixedTimeStep = true;
-    time_.deltaTime = time_.fixedDeltaTime;
-    while (time_.fixedDeltaTime > 0 && fixed_accumulator_ + 1e-9 >= time_.fixedDeltaTime) {
-        fixed_accumulator_ -= time_.fixedDeltaTime;
-        time_.fixedTime += time_.fixedDeltaTime;
+    t.inFixedTimeStep = true;
+    t.deltaTime = t.fixedDeltaTime;
+    while (t.fixedDeltaTime > 0 && fixed_accumulator_ + 1e-9 >= t.fixedDeltaTime) {
+        fixed_accumulator_ -= t.fixedDeltaTime;
+        t.fixedTime += t.fixedDeltaTime;
         scene_->RunFixedUpdate();
         RunHooks(FramePhase::FixedStep);
     }
-    time_.inFixedTimeStep = false;
-    time_.deltaTime = scaled;
-    time_.time += scaled;
+    t.inFixedTimeStep = false;
+    t.deltaTime = scaled;
+    t.time += scaled;
 
     input_.BeginFrame(unscaled);
     RunHooks(FramePhase::Events);
     scene_->RunStart();
     scene_->RunUpdate();
-    scene_->tasks().ResumeFrame(time_.time);
+    scene_->tasks().ResumeFrame(t.time);
     RunHooks(FramePhase::Tweens);
     RunHooks(FramePhase::Animation);
     scene_->RunLateUpdate();

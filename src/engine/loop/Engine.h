@@ -34,8 +34,8 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     Scene& scene() { return *scene_; }
-    Time& time() { return time_; }
-    const Time& time() const { return time_; }
+    Time& time() { return scene_->time(); }
+    const Time& time() const { return scene_->time(); }
     Input& input() { return input_; }
     TaskScheduler& tasks() { return scene_->tasks(); }
 
@@ -58,7 +58,6 @@ private:
 
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<Scene> scene_;
-    Time time_;
     Input input_;
     double fixed_accumulator_ = 0;
     struct HookEntry {
