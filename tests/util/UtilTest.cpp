@@ -18,6 +18,7 @@ namespace {
 class UtilFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // One folder per test: ctest runs the tests of a binary in parallel processes.
         folder_ = std::filesystem::path(LUAGAME_BINARY_DIR) / "test-tmp" / "util" /
                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(folder_);

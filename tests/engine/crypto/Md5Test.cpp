@@ -11,7 +11,9 @@ namespace {
 class Md5FileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::path(LUAGAME_BINARY_DIR) / "test-tmp" / "md5";
+        // One folder per test: ctest runs the tests of a binary in parallel processes.
+        folder_ = std::filesystem::path(LUAGAME_BINARY_DIR) / "test-tmp" / "md5" /
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }
