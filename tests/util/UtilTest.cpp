@@ -148,7 +148,7 @@ TEST_F(UtilFileTest, CheckRuntimeFileInTheEditor) {
     PlatformFolders editor;
     editor.kind = PlatformKind::EditorWindows;
     editor.applicationDataFolder = (folder_ / "Assets").string();
-    const auto bindings = folder_ / "Generate";
+    const auto bindings = folder_ / "bindings";
 
     EXPECT_EQ(Util::CheckRuntimeFile(editor, bindings), -1);  // no content folder
     std::filesystem::create_directories(folder_ / "Assets" / "StreamingAssets");
@@ -159,7 +159,7 @@ TEST_F(UtilFileTest, CheckRuntimeFileInTheEditor) {
     EXPECT_EQ(Util::CheckRuntimeFile(editor, bindings), -2);  // no bindings
     std::filesystem::create_directories(bindings);
     EXPECT_EQ(Util::CheckRuntimeFile(editor, bindings), -2);  // empty bindings
-    Write("Generate/GameObjectWrap.cpp", "");
+    Write("bindings/GameObjectLua.cpp", "");
     EXPECT_EQ(Util::CheckRuntimeFile(editor, bindings), 0);
 
     editor.kind = PlatformKind::EditorMacOS;
