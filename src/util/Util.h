@@ -1,0 +1,81 @@
+#pragma once
+// Small functions shared by start-up and content code and offered to the Lua game
+// scripts. All static; Util holds no state: the platform's folders, its reachability and
+// the random source are handed in by the caller.
+
+#include "util/NetworkReachability.h"
+#include "util/PlatformFolders.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace engine {
+class Random;
+}
+
+namespace luagame {
+
+class Util {
+public:
+    Util() = delete;
+
+    // The writable content folder, ending in "/".
+    static std::string DataPath(const PlatformFolders& folders);
+    // Where the packaged (read-only) content lies, ending in "/".
+    static std::string AppContentPath(const PlatformFolders& folders);
+    // The base address asset bundles are loaded from, ending in "/".
+    static std::string GetRelativePath(const PlatformFolders& folders);
+
+    // The whole text of the file. Throws std::runtime_error naming the file and the cause.
+    static std::string GetFileText(const std::filesystem::path& path);
+
+    // MD5 of the UTF-8 bytes of `source`: 32 lower-case hexadecimal digits.
+    static std::string md5(std::string_view source);
+    // MD5 of the file's bytes. Throws std::runtime_error("md5file() fail, error:" + cause)
+    // when the file cannot be opened or read.
+    static std::string md5file(const std::filesystem::path& file);
+
+    // Conversions of a number or of numeric text. Numbers round to the nearest integer,
+    // halves to even; integer text is read exactly, other numeric text as a number.
+    // Text that is not a number throws std::invalid_argument, a value outside the target
+    // type (or NaN) throws std::out_of_range.
+    static int32_t Int(double value);
+    static int32_t Int(std::string_view text);
+    static int64_t Long(double value);
+    static int64_t Long(std::string_view text);
+    // To single precision, then rounded to 2 decimal places (halves to even) on that
+    // single-precision value: Float(2.345) is 2.35, Float(0.125) is 0.12.
+    static float Float(double value);
+    static float Float(std::string_view text);
+
+    // Integers: from `min` inclusive to `max` exclusive (`min` when max <= min).
+    static int Random(engine::Random& source, int min, int max);
+    // Floats: from `min` to `max`, both inclusive.
+    static float Random(engine::Random& source, float min, float max);
+
+    // The part of `uid` after its last "_", or the whole text when it has none.
+    static std::string Uid(std::string_view uid);
+    // Whole milliseconds since 1970-01-01 00:00 UTC.
+    static int64_t GetTime();
+
+    // True unless the network is unreachable.
+    static bool NetAvailable(NetworkReachability reachability);
+    // True when the network is reached through a local-area network (Wi-Fi or cable).
+    static bool IsWifi(NetworkReachability reachability);
+
+    // To the engine log at info, warning and error level.
+    static void Log(std::string_view text);
+    static void LogWarning(std::string_view text);
+    static void LogError(std::string_view text);
+
+    static bool CheckEnvironment() { return true; }
+    // Outside the editor always 0. In the editor: -1 when the project's packaged-content
+    // folder is missing, empty or lacks "files.txt"; -2 when `bindingFolder` (the Lua
+    // host's generated bindings) is missing or empty; else 0.
+    static int CheckRuntimeFile(const PlatformFolders& folders,
+                                const std::filesystem::path& bindingFolder);
+};
+
+}  // namespace luagame
