@@ -318,4 +318,29 @@ int Util::CheckRuntimeFile(const PlatformFolders& folders,
     return 0;
 }
 
+engine::GameObject* Util::Child(const engine::GameObject* go, std::string_view subnode) {
+    if (!go) {
+        return nullptr;
+    }
+    engine::Transform* found = go->transform().Find(subnode);
+    return found ? &found->gameObject() : nullptr;
+}
+
+engine::GameObject* Util::Peer(const engine::GameObject* go, std::string_view subnode) {
+    if (!go || !go->parent()) {
+        return nullptr;
+    }
+    return Child(go->parent(), subnode);
+}
+
+void Util::ClearChild(engine::GameObject* go) {
+    if (!go) {
+        return;
+    }
+    const auto& children = go->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        go->scene().Destroy(**it);
+    }
+}
+
 }  // namespace luagame

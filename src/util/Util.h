@@ -10,6 +10,10 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 
 namespace engine {
 class Random;
@@ -69,6 +73,31 @@ public:
     static void Log(std::string_view text);
     static void LogWarning(std::string_view text);
     static void LogError(std::string_view text);
+
+    // The object at the relative path `subnode` under `go`, or null.
+    static engine::GameObject* Child(const engine::GameObject* go, std::string_view subnode);
+    // The object at `subnode` under the parent of `go` (a sibling path), or null.
+    static engine::GameObject* Peer(const engine::GameObject* go, std::string_view subnode);
+    // Destroys every child of `go` at the end of the frame, last child first.
+    static void ClearChild(engine::GameObject* go);
+
+    // Destroys every T already on `go`, adds a new T and returns it; null for no `go`.
+    template <class T, class... Args>
+    static T* Add(engine::GameObject* go, Args&&... args) {
+        if (!go) {
+            return nullptr;
+        }
+        for (T* old : go->GetComponents<T>()) {
+            go->scene().DestroyImmediate(*old);
+        }
+        return &go->AddComponent<T>(std::forward<Args>(args)...);
+    }
+    // The component T of the object at `subnode` under `go`; null when either is absent.
+    template <class T>
+    static T* Get(const engine::GameObject* go, std::string_view subnode) {
+        engine::GameObject* target = Child(go, subnode);
+        return target ? target->GetComponent<T>() : nullptr;
+    }
 
     static bool CheckEnvironment() { return true; }
     // Outside the editor always 0. In the editor: -1 when the project's packaged-content

@@ -179,3 +179,49 @@ TEST(UtilTest, CheckRuntimeFileOutsideTheEditorIsAlwaysZero) {
 
 }  // namespace
 }  // namespace luagame
+
+namespace luagame {
+namespace {
+
+struct Marker : engine::Component {
+    int value = 0;
+    const char* TypeName() const override { return "Marker"; }
+};
+
+TEST(UtilSceneTest, ChildPeerGetAndAdd) {
+    engine::Scene scene;
+    engine::GameObject& root = scene.CreateGameObject("Root");
+    engine::GameObject& a = scene.CreateGameObject("A", &root);
+    engine::GameObject& b = scene.CreateGameObject("B", &a);
+    engine::GameObject& c = scene.CreateGameObject("C", &root);
+    b.AddComponent<Marker>().value = 7;
+    EXPECT_EQ(Util::Child(&root, "A/B"), &b);
+    EXPECT_EQ(Util::Child(&root, "A/X"), nullptr);
+    EXPECT_EQ(Util::Child(nullptr, "A"), nullptr);
+    EXPECT_EQ(Util::Peer(&a, "C"), &c);
+    EXPECT_EQ(Util::Peer(&root, "C"), nullptr);  // a root has no parent
+    ASSERT_NE((Util::Get<Marker>(&root, "A/B")), nullptr);
+    EXPECT_EQ((Util::Get<Marker>(&root, "A/B"))->value, 7);
+    EXPECT_EQ((Util::Get<Marker>(&root, "A")), nullptr);
+
+    Marker* fresh = Util::Add<Marker>(&b);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->value, 0);
+    EXPECT_EQ(b.GetComponents<Marker>().size(), 1u);  // the old one is gone
+    EXPECT_EQ(Util::Add<Marker>(nullptr), nullptr);
+}
+
+TEST(UtilSceneTest, ClearChildDestroysAtEndOfFrame) {
+    engine::Scene scene;
+    engine::GameObject& root = scene.CreateGameObject("Root");
+    scene.CreateGameObject("A", &root);
+    scene.CreateGameObject("B", &root);
+    Util::ClearChild(&root);
+    EXPECT_EQ(root.transform().childCount(), 2);  // still children until the frame ends
+    scene.ProcessDestroys();
+    EXPECT_EQ(root.transform().childCount(), 0);
+    Util::ClearChild(nullptr);
+}
+
+}  // namespace
+}  // namespace luagame
