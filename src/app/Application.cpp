@@ -1,0 +1,91 @@
+#include "app/Application.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "app/AppConst.h"
+#include "engine/log/Log.h"
+
+namespace luagame {
+namespace {
+
+std::string DefaultPrefsFile() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::filesystem::path base;
+    if (config && config[0] == '/') {
+        base = config;
+    } else if (const char* home = std::getenv("HOME")) {
+        base = std::filesystem::path(home) / ".config";
+    } else {
+        base = std::filesystem::temp_directory_path();
+    }
+    return (base / "luagame" / "prefs.sqlite").string();
+}
+
+std::string DefaultSettingsFile() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        return (exe.parent_path() / "config" / "settings.json").string();
+    }
+    return "config/settings.json";
+}
+
+}  // namespace
+
+std::string SummaryLine(const RunSummary& s) {
+    nlohmann::ordered_json summary;
+    summary["frames"] = s.frames;
+    summary["level"] = s.level;
+    summary["kills"] = s.kills;
+    summary["heroHP"] = s.heroHP;
+    summary["died"] = s.died;
+    nlohmann::ordered_json line;
+    line["summary"] = summary;
+    return line.dump();
+}
+
+Application::Application(LaunchOptions options)
+    : options_(std::move(options)),
+      settings_(Settings::Load(options_.settingsFile.empty() ? DefaultSettingsFile()
+                                                             : options_.settingsFile)) {
+    AppConst::ApplySettings(settings_);
+    std::optional<std::string> data_override;
+    if (!options_.dataDir.empty()) {
+        data_override = options_.dataDir;
+    }
+    folders_ = CurrentLinuxDesktopFolders(data_override);
+    prefs_file_ = options_.prefsFile.empty() ? DefaultPrefsFile() : options_.prefsFile;
+    std::unique_ptr<engine::Clock> clock;
+    if (options_.headless) {
+        clock = std::make_unique<engine::FixedClock>();
+    } else {
+        clock = std::make_unique<engine::SteadyClock>();
+    }
+    engine_ = std::make_unique<engine::Engine>(std::move(clock));
+}
+
+Application::~Application() = default;
+
+void Application::Quit(int exitCode) {
+    exit_code_ = exitCode;
+    quit_requested_ = true;
+}
+
+int Application::Run() {
+    engine::Engine& e = *engine_;
+    while (!quit_requested_) {
+        if (options_.frames && e.time().frameCount >= *options_.frames) {
+            break;
+        }
+        if (options_.seconds && e.time().unscaledTime >= *options_.seconds - 1e-9) {
+            break;
+        }
+        e.Frame();
+    }
+    return exit_code_;
+}
+
+}  // namespace luagame
