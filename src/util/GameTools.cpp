@@ -1,0 +1,250 @@
+#include "util/GameTools.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numeric>
+
+#include "engine/crypto/Guid.h"
+#include "engine/log/Log.h"
+
+#ifdef __ANDROID__
+#include <jni.h>
+
+// Provided by the Android platform layer: the JNI environment of the main thread.
+JNIEnv* AndroidMainThreadJniEnv();
+#endif
+
+namespace {
+
+// The largest magnitude of the 96-bit scaled decimal type, 2^96 - 1.
+constexpr long double kDecimalMax = 79228162514264337593543950335.0L;
+
+struct UnitRange {
+    int64_t upTo;  // inclusive upper end of the range
+    int64_t divisor;
+    const char* unit;
+};
+
+constexpr UnitRange kUnitRanges[] = {
+    {9'999, 1'000, "K"},
+    {99'999'999, 10'000, "M"},
+    {999'999'999'999, 100'000'000, "B"},
+    {9'999'999'999'999'999, 1'000'000'000'000, "T"},
+    {std::numeric_limits<int64_t>::max(), 10'000'000'000'000'000, "E"},
+};
+
+int64_t ThroughSinglePrecision(int64_t val) {
+    double floored = std::floor(static_cast<double>(static_cast<float>(val)));
+    // Values near the top round up to 2^63, which no int64 holds: keep the largest one
+    // rather than wrapping to a negative number.
+    if (floored >= 9223372036854775807.0) {
+        return std::numeric_limits<int64_t>::max();
+    }
+    return static_cast<int64_t>(floored);
+}
+
+}  // namespace
+
+float GameTools::division(int64_t v1, int64_t v2) {
+    if (v2 == 0) {
+        return 0.0f;
+    }
+    // The one quotient that overflows int64 (its minimum over -1) is 2^63.
+    if (v1 == std::numeric_limits<int64_t>::min() && v2 == -1) {
+        return 9223372036854775808.0f;
+    }
+    return static_cast<float>(v1 / v2);
+}
+
+std::string GameTools::addition(int64_t v1, int64_t v2) {
+    uint64_t sum = static_cast<uint64_t>(v1) + static_cast<uint64_t>(v2);
+    return std::to_string(static_cast<int64_t>(sum));
+}
+
+float GameTools::angle_360(ToolPoint from_, ToolPoint to_) {
+    constexpr float kPi = 3.1415927f;
+    float dx = from_.x - to_.x;
+    float dy = from_.y - to_.y;
+    float a = 180.0f / (kPi / std::acos(dx / std::sqrt(dx * dx + dy * dy)));
+    if (dy < 0) {
+        return -a;
+    }
+    if (dy == 0 && dx < 0) {
+        return 180.0f;
+    }
+    return a;
+}
+
+std::array<std::string, 2> GameTools::UnitConvert(int64_t val) {
+    int64_t v = ThroughSinglePrecision(val);
+    if (v <= 999) {
+        return {std::to_string(v), ""};
+    }
+    for (const UnitRange& range : kUnitRanges) {
+        if (v <= range.upTo) {
+            auto number = static_cast<int64_t>(std::floor(static_cast<float>(v / range.divisor)));
+            return {std::to_string(number), range.unit};
+        }
+    }
+    return {std::to_string(v), ""};
+}
+
+engine::Result<std::vector<int>> GameTools::RandomFunction(int count, int minnum, int maxnum,
+                                                           engine::Random& random) {
+    using R = engine::Result<std::vector<int>>;
+    if (count < 0 || maxnum < 0) {
+        return R::Failure("RandomFunction: count and maxnum must not be negative");
+    }
+    if (minnum > maxnum - 1) {
+        return R::Failure("RandomFunction: minnum " + std::to_string(minnum) +
+                          " is above maxnum - 1 (" + std::to_string(maxnum - 1) + ")");
+    }
+    if (minnum < 0 || static_cast<int64_t>(count) > static_cast<int64_t>(maxnum) - minnum) {
+        return R::Failure("RandomFunction: cannot draw " + std::to_string(count) +
+                          " distinct values from " + std::to_string(minnum) + " .. " +
+                          std::to_string(maxnum - 1));
+    }
+    std::vector<int> pool(static_cast<size_t>(maxnum));
+    std::iota(pool.begin(), pool.end(), 0);
+    std::vector<int> result(static_cast<size_t>(count));
+    int site = maxnum - 1;
+    for (int j = 0; j < count; ++j) {
+        int id = random.RangeInt(minnum, site);
+        result[j] = pool[id];
+        pool[id] = pool[site];
+        --site;
+    }
+    return R::Success(std::move(result));
+}
+
+engine::Result<std::vector<int>> GameTools::RandomFunction(int count, int minnum, int maxnum) {
+    engine::Random random;
+    return RandomFunction(count, minnum, maxnum, random);
+}
+
+engine::Result<double> GameTools::pow(double x, int y) {
+    long double r = x;
+    for (int i = 0; i < y; ++i) {
+        r *= x;
+        if (!(std::fabs(r) <= kDecimalMax)) {
+            return engine::Result<double>::Failure(
+                "pow: value was either too large or too small for a Decimal");
+        }
+    }
+    if (!(std::fabs(r) <= kDecimalMax)) {
+        return engine::Result<double>::Failure(
+            "pow: value was either too large or too small for a Decimal");
+    }
+    return engine::Result<double>::Success(static_cast<double>(r));
+}
+
+int32_t GameTools::ConvertDateTimeInt(std::chrono::system_clock::time_point time) {
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch());
+    return static_cast<int32_t>(seconds.count());
+}
+
+int32_t GameTools::ConvertDateTimeInt(const std::tm& localTime) {
+    std::tm copy = localTime;
+    copy.tm_isdst = -1;  // let the system decide whether summer time applies
+    return static_cast<int32_t>(std::mktime(&copy));
+}
+
+engine::Result<std::optional<std::string>> GameTools::GetIP(ADDRESSFAM Addfam) {
+    using R = engine::Result<std::optional<std::string>>;
+    int family = Addfam == ADDRESSFAM::IPv6 ? AF_INET6 : AF_INET;
+    if (family == AF_INET6) {
+        int probe = ::socket(AF_INET6, SOCK_DGRAM, 0);
+        if (probe < 0) {
+            if (errno == EAFNOSUPPORT) {
+                return R::Success(std::nullopt);
+            }
+        } else {
+            ::close(probe);
+        }
+    }
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) {
+        return R::Failure(std::string("GetIP: cannot list network interfaces: ") +
+                          std::strerror(errno));
+    }
+    std::string last;
+    for (ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != family) {
+            continue;
+        }
+        char text[INET6_ADDRSTRLEN] = {};
+        if (family == AF_INET) {
+            const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+            ::inet_ntop(AF_INET, &address->sin_addr, text, sizeof(text));
+            last = text;
+        } else {
+            const auto* address = reinterpret_cast<const sockaddr_in6*>(entry->ifa_addr);
+            ::inet_ntop(AF_INET6, &address->sin6_addr, text, sizeof(text));
+            last = text;
+            // Scoped (link-local) addresses carry their interface, as the system writes them.
+            if (address->sin6_scope_id != 0) {
+                last += '%';
+                last += std::to_string(address->sin6_scope_id);
+            }
+        }
+    }
+    ::freeifaddrs(list);
+    return R::Success(last);
+}
+
+std::string GameTools::GetUdid(StringPrefs& prefs) {
+    std::string udid = prefs.GetString("udid", "");
+    if (!udid.empty()) {
+        return udid;
+    }
+    udid = engine::Guid::NewGuid().ToHex();
+    prefs.SetString("udid", udid);
+    return udid;
+}
+
+void GameTools::SetVibrator() {
+#ifdef __ANDROID__
+    JNIEnv* env = AndroidMainThreadJniEnv();
+    if (env == nullptr) {
+        return;
+    }
+    jclass utils = env->FindClass("com/borvex/gameutils/BorvexUtils");
+    if (utils == nullptr) {
+        env->ExceptionClear();
+        return;
+    }
+    jmethodID getInstance =
+        env->GetStaticMethodID(utils, "GetInstance", "(Ljava/lang/String;)Ljava/lang/Object;");
+    jstring module = env->NewStringUTF("Vibrator");
+    jobject vibrator =
+        getInstance != nullptr ? env->CallStaticObjectMethod(utils, getInstance, module) : nullptr;
+    if (vibrator != nullptr && !env->ExceptionCheck()) {
+        jclass vibratorClass = env->GetObjectClass(vibrator);
+        jmethodID setVibrator = env->GetMethodID(vibratorClass, "SetVibrator", "([JI)V");
+        if (setVibrator != nullptr) {
+            const jlong pattern[] = {0, 10};
+            jlongArray patternArray = env->NewLongArray(2);
+            env->SetLongArrayRegion(patternArray, 0, 2, pattern);
+            env->CallVoidMethod(vibrator, setVibrator, patternArray, static_cast<jint>(-1));
+            env->DeleteLocalRef(patternArray);
+        }
+        env->DeleteLocalRef(vibratorClass);
+        env->DeleteLocalRef(vibrator);
+    }
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();
+    }
+    env->DeleteLocalRef(module);
+    env->DeleteLocalRef(utils);
+#else
+    engine::Log::Info("vibrate 10 ms");
+#endif
+}
