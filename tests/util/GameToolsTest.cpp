@@ -1,0 +1,187 @@
+#include "util/GameTools.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <set>
+
+#include "engine/log/Log.h"
+
+namespace {
+
+TEST(GameToolsTest, UnitConvertGoesThroughSinglePrecision) {
+    struct Case {
+        int64_t value;
+        const char* number;
+        const char* unit;
+    };
+    const Case cases[] = {
+        {999, "999", ""},
+        {-5, "-5", ""},
+        {-123456789, "-123456792", ""},  // single precision also rounds negatives
+        {1000, "1", "K"},
+        {9999, "9", "K"},
+        {10000, "1", "M"},
+        {12345, "1", "M"},
+        {99999999, "1", "B"},  // becomes 100,000,000 in single precision
+        {123456789012, "1234", "B"},
+        // 10^12 is 999,999,995,904 in single precision, so not 1 "T".
+        {1000000000000, "9999", "B"},
+        {3000000000000, "3", "T"},
+        {10000000000000000, "1", "E"},
+        {std::numeric_limits<int64_t>::max(), "922", "E"},
+    };
+    for (const Case& c : cases) {
+        auto [number, unit] = GameTools::UnitConvert(c.value);
+        EXPECT_EQ(number, c.number) << c.value;
+        EXPECT_EQ(unit, c.unit) << c.value;
+    }
+}
+
+TEST(GameToolsTest, RandomFunctionDrawsDistinctValuesAboveMinimum) {
+    std::set<int> firsts;
+    for (uint32_t seed = 0; seed < 200; ++seed) {
+        engine::Random random(seed);
+        auto drawn = GameTools::RandomFunction(3, 0, 3, random);
+        ASSERT_TRUE(drawn.ok()) << drawn.error;
+        std::vector<int> sorted = drawn.value;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, (std::vector<int>{0, 1, 2}));
+        EXPECT_NE(drawn.value[0], 2) << "the top entry cannot be drawn first";
+        firsts.insert(drawn.value[0]);
+    }
+    EXPECT_EQ(firsts, (std::set<int>{0, 1}));
+
+    engine::Random random(3);
+    auto some = GameTools::RandomFunction(5, 4, 20, random);
+    ASSERT_TRUE(some.ok());
+    std::set<int> distinct(some.value.begin(), some.value.end());
+    EXPECT_EQ(distinct.size(), 5u);
+    EXPECT_GE(*distinct.begin(), 4);
+    EXPECT_LT(*distinct.rbegin(), 20);
+
+    engine::Random a(9);
+    engine::Random b(9);
+    EXPECT_EQ(GameTools::RandomFunction(4, 0, 10, a).value,
+              GameTools::RandomFunction(4, 0, 10, b).value);
+}
+
+TEST(GameToolsTest, RandomFunctionRejectsImpossibleDraws) {
+    struct Case {
+        int count, minnum, maxnum;
+    };
+    for (Case c : {Case{4, 0, 3}, Case{1, 3, 3}, Case{3, 2, 4}, Case{1, -1, 3}, Case{-1, 0, 3}}) {
+        auto drawn = GameTools::RandomFunction(c.count, c.minnum, c.maxnum);
+        EXPECT_FALSE(drawn.ok()) << c.count << " " << c.minnum << " " << c.maxnum;
+        EXPECT_EQ(drawn.error.rfind("RandomFunction: ", 0), 0u);
+    }
+    EXPECT_TRUE(GameTools::RandomFunction(0, 0, 1).ok());
+}
+
+TEST(GameToolsTest, PowMultipliesYMoreTimes) {
+    EXPECT_EQ(GameTools::pow(3, 0).value, 3);
+    EXPECT_EQ(GameTools::pow(3, -2).value, 3);
+    EXPECT_EQ(GameTools::pow(3, 2).value, 27);
+    EXPECT_DOUBLE_EQ(GameTools::pow(1.5, 1).value, 2.25);
+    EXPECT_DOUBLE_EQ(GameTools::pow(10, 27).value, 1e28);
+    auto overflow = GameTools::pow(10, 28);
+    EXPECT_FALSE(overflow.ok());
+    EXPECT_NE(overflow.error.find("Decimal"), std::string::npos);
+    EXPECT_FALSE(GameTools::pow(-10, 29).ok());
+}
+
+TEST(GameToolsTest, IntegerArithmeticForScripts) {
+    EXPECT_EQ(GameTools::division(7, 2), 3.0f);
+    EXPECT_EQ(GameTools::division(-7, 2), -3.0f);
+    EXPECT_EQ(GameTools::division(5, 0), 0.0f);
+    EXPECT_EQ(GameTools::division(std::numeric_limits<int64_t>::min(), -1), 9223372036854775808.0f);
+    EXPECT_EQ(GameTools::addition(9007199254740993, 1), "9007199254740994");
+    EXPECT_EQ(GameTools::addition(std::numeric_limits<int64_t>::max(), 1), "-9223372036854775808");
+    EXPECT_TRUE(GameTools::compare(2, 1));
+    EXPECT_FALSE(GameTools::compare(1, 1));
+}
+
+TEST(GameToolsTest, Angle360IsSignedFromMinus180To180) {
+    ToolPoint origin{0, 0, 0};
+    EXPECT_FLOAT_EQ(GameTools::angle_360({0, -1, 0}, origin), -90.0f);
+    EXPECT_EQ(GameTools::angle_360({-1, 0, 5}, origin), 180.0f);
+    EXPECT_FLOAT_EQ(GameTools::angle_360({1, 0, 0}, origin), 0.0f);
+    EXPECT_FLOAT_EQ(GameTools::angle_360({0, 1, 0}, origin), 90.0f);
+    EXPECT_FLOAT_EQ(GameTools::angle_360({3, 3, 0}, {2, 4, 0}), -45.0f);
+    EXPECT_TRUE(std::isnan(GameTools::angle_360(origin, origin)));
+}
+
+TEST(GameToolsTest, ConvertDateTimeIntGivesUnixSeconds) {
+    auto instant =
+        std::chrono::system_clock::from_time_t(1700000000) + std::chrono::milliseconds(999);
+    EXPECT_EQ(GameTools::ConvertDateTimeInt(instant), 1700000000);
+    std::time_t seconds = 1700000000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    EXPECT_EQ(GameTools::ConvertDateTimeInt(local), 1700000000);
+}
+
+TEST(GameToolsTest, GetIPGivesAnAddressOfThisMachine) {
+    auto ip = GameTools::GetIP(ADDRESSFAM::IPv4);
+    ASSERT_TRUE(ip.ok()) << ip.error;
+    ASSERT_TRUE(ip.value.has_value());
+    in_addr parsed{};
+    EXPECT_EQ(inet_pton(AF_INET, ip.value->c_str(), &parsed), 1) << *ip.value;
+
+    auto ip6 = GameTools::GetIP(ADDRESSFAM::IPv6);
+    ASSERT_TRUE(ip6.ok()) << ip6.error;
+    if (ip6.value && !ip6.value->empty()) {
+        std::string address = ip6.value->substr(0, ip6.value->find('%'));
+        in6_addr parsed6{};
+        EXPECT_EQ(inet_pton(AF_INET6, address.c_str(), &parsed6), 1) << *ip6.value;
+    }
+}
+
+// Preferences that outlive a "run": each run gets its own object over the same storage.
+class MapPrefs : public StringPrefs {
+public:
+    explicit MapPrefs(std::map<std::string, std::string>& storage) : storage_(storage) {}
+    std::string GetString(const std::string& key, const std::string& fallback) override {
+        auto found = storage_.find(key);
+        return found == storage_.end() ? fallback : found->second;
+    }
+    void SetString(const std::string& key, const std::string& value) override {
+        storage_[key] = value;
+    }
+
+private:
+    std::map<std::string, std::string>& storage_;
+};
+
+TEST(GameToolsTest, GetUdidIsCreatedOnceAndKeptAcrossRestarts) {
+    std::map<std::string, std::string> device;
+    std::string first;
+    {
+        MapPrefs run(device);
+        first = GameTools::GetUdid(run);
+        EXPECT_EQ(GameTools::GetUdid(run), first);
+    }
+    ASSERT_EQ(first.size(), 32u);
+    EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(device["udid"], first);
+    {
+        MapPrefs restarted(device);
+        EXPECT_EQ(GameTools::GetUdid(restarted), first);
+    }
+    std::map<std::string, std::string> otherDevice{{"udid", ""}};
+    MapPrefs other(otherDevice);
+    EXPECT_NE(GameTools::GetUdid(other), first) << "an empty stored id is replaced";
+    EXPECT_EQ(otherDevice["udid"].size(), 32u);
+}
+
+TEST(GameToolsTest, DesktopVibrationIsALogLine) {
+    engine::CapturedLog log;
+    GameTools::SetVibrator();
+    EXPECT_EQ(log.Count("vibrate 10 ms"), 1u);
+    EXPECT_FALSE(GameTools::IsBangs());
+}
+
+}  // namespace
