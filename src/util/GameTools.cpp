@@ -69,7 +69,7 @@ std::string GameTools::addition(int64_t v1, int64_t v2) {
     return std::to_string(static_cast<int64_t>(sum));
 }
 
-float GameTools::angle_360(ToolPoint from_, ToolPoint to_) {
+float GameTools::angle_360(engine::Vector3 from_, engine::Vector3 to_) {
     constexpr float kPi = 3.1415927f;
     float dx = from_.x - to_.x;
     float dy = from_.y - to_.y;

@@ -11,18 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/core/Result.h"
 #include "util/StringPrefs.h"
 
 enum class ADDRESSFAM { IPv4 = 0, IPv6 = 1 };
-
-// A point as the scripts hand it over; z is carried but never used here.
-struct ToolPoint {
-    float x = 0;
-    float y = 0;
-    float z = 0;
-};
 
 class GameTools {
 public:
@@ -31,8 +25,8 @@ public:
     static float division(int64_t v1, int64_t v2);
     // Decimal text of the sum, wrapping around on overflow.
     static std::string addition(int64_t v1, int64_t v2);
-    // Signed degrees in (-180, 180] of from_ - to_; NaN for equal points.
-    static float angle_360(ToolPoint from_, ToolPoint to_);
+    // Signed degrees in (-180, 180] of from_ - to_ (z ignored); NaN for equal points.
+    static float angle_360(engine::Vector3 from_, engine::Vector3 to_);
     static bool IsBangs() { return false; }
     static void Vibrator() {}
 

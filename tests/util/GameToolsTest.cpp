@@ -105,7 +105,7 @@ TEST(GameToolsTest, IntegerArithmeticForScripts) {
 }
 
 TEST(GameToolsTest, Angle360IsSignedFromMinus180To180) {
-    ToolPoint origin{0, 0, 0};
+    engine::Vector3 origin{0, 0, 0};
     EXPECT_FLOAT_EQ(GameTools::angle_360({0, -1, 0}, origin), -90.0f);
     EXPECT_EQ(GameTools::angle_360({-1, 0, 5}, origin), 180.0f);
     EXPECT_FLOAT_EQ(GameTools::angle_360({1, 0, 0}, origin), 0.0f);
