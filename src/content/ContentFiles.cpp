@@ -1,7 +1,8 @@
 #include "content/ContentFiles.h"
 
+#include "engine/crypto/Md5.h"
+
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,21 +26,6 @@ struct FdCloser {
 
 std::string ErrnoText() {
     return std::strerror(errno);
-}
-
-struct DigestFree {
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
-
-std::string HexOf(const unsigned char* digest, unsigned int size) {
-    static const char* digits = "0123456789abcdef";
-    std::string text;
-    text.reserve(size * 2);
-    for (unsigned int i = 0; i < size; ++i) {
-        text.push_back(digits[digest[i] >> 4]);
-        text.push_back(digits[digest[i] & 15]);
-    }
-    return text;
 }
 
 std::string Trimmed(const std::string& text) {
@@ -121,46 +107,20 @@ ContentStatus WriteFileText(const std::filesystem::path& path, const std::string
 }
 
 std::string Md5Hex(std::span<const uint8_t> bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr);
-    return HexOf(digest, size);
+    return engine::Md5Hex(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::string Md5Hex(const std::string& text) {
-    return Md5Hex(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    return engine::Md5Hex(text);
 }
 
 ContentResult<std::string> Md5File(const std::filesystem::path& path) {
-    using Result = ContentResult<std::string>;
-    FdCloser file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0) {
-        return Result::Fail("md5file() fail, error:" + path.string() + ": " + ErrnoText());
+    engine::FileDigest digest = engine::Md5HexOfFile(path);
+    if (!digest.ok()) {
+        return ContentResult<std::string>::Fail("md5file() fail, error:" + digest.error);
     }
-    ::posix_fadvise(file.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    std::unique_ptr<EVP_MD_CTX, DigestFree> ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) {
-        return Result::Fail("md5file() fail, error:cannot start MD5");
-    }
-    constexpr size_t kChunk = 1 << 18;
-    auto buffer = std::make_unique<uint8_t[]>(kChunk);
-    while (true) {
-        ssize_t n = ::read(file.fd, buffer.get(), kChunk);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return Result::Fail("md5file() fail, error:" + path.string() + ": " + ErrnoText());
-        }
-        if (n == 0) {
-            break;
-        }
-        EVP_DigestUpdate(ctx.get(), buffer.get(), static_cast<size_t>(n));
-    }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_DigestFinal_ex(ctx.get(), digest, &size);
-    return Result::Ok(HexOf(digest, size));
+    return ContentResult<std::string>::Ok(std::move(digest.hex));
 }
 
 bool Md5Matches(const std::string& manifestMd5, const std::string& hex) {

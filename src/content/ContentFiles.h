@@ -18,10 +18,11 @@ ContentResult<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& p
 ContentStatus WriteFileBytes(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 ContentStatus WriteFileText(const std::filesystem::path& path, const std::string& text);
 
-// MD5 as 32 lower-case hexadecimal digits (OpenSSL EVP).
+// MD5 as 32 lower-case hexadecimal digits (engine/crypto/Md5.h).
 std::string Md5Hex(std::span<const uint8_t> bytes);
 std::string Md5Hex(const std::string& text);
-// MD5 of a file's bytes in one streaming pass; an unreadable file is an error.
+// MD5 of a file's bytes in one pass; an unreadable file is an error whose message begins
+// "md5file() fail, error:".
 ContentResult<std::string> Md5File(const std::filesystem::path& path);
 
 // Whether a manifest's MD5 text names `hex` (our lower-case form), ignoring the case and
