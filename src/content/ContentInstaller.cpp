@@ -1,0 +1,203 @@
+#include "content/ContentInstaller.h"
+
+#include <system_error>
+
+#include "content/ContentFiles.h"
+#include "content/ContentPath.h"
+#include "engine/log/Log.h"
+
+namespace content {
+
+namespace fs = std::filesystem;
+
+std::string UnpackingProgressText(size_t index, size_t total) {
+    return "Unpacking: " + std::to_string(index) + "/" + std::to_string(total);
+}
+
+ContentInstaller::ContentInstaller(fs::path dataPath, PackagedContentSource& source,
+                                   ProgressCallback onProgress, InstallOptions options)
+    : dataPath_(std::move(dataPath)),
+      staging_(StagingPathFor(dataPath_)),
+      source_(source),
+      onProgress_(std::move(onProgress)),
+      options_(options) {
+    if (options_.readAhead == 0) {
+        options_.readAhead = 1;
+    }
+}
+
+ContentInstaller::State ContentInstaller::Step(std::chrono::microseconds budget) {
+    const auto start = std::chrono::steady_clock::now();
+    while (state_ == State::Running) {
+        if (DoUnit() == Progress::Waiting) {
+            break;
+        }
+        if (std::chrono::steady_clock::now() - start >= budget) {
+            break;
+        }
+    }
+    return state_;
+}
+
+ContentInstaller::State ContentInstaller::RunToEnd() {
+    while (state_ == State::Running) {
+        const size_t before = next_;
+        const Phase phase = phase_;
+        Step(std::chrono::hours(1));
+        if (state_ == State::Running && before == next_ && phase == phase_) {
+            Fail("packaged content source did not complete a read");
+        }
+    }
+    return state_;
+}
+
+void ContentInstaller::Fail(std::string message) {
+    error_ = std::move(message);
+    state_ = State::Failed;
+    engine::Log::Error("content extraction failed: " + error_);
+    // Drop what was staged; the data path was never touched.
+    std::error_code ec;
+    if (!switch_) {
+        fs::remove_all(staging_, ec);
+    }
+}
+
+std::shared_ptr<ContentInstaller::PendingRead> ContentInstaller::StartRead(
+    const std::string& path) {
+    auto pending = std::make_shared<PendingRead>();
+    // The source may complete after this installer is gone; it then fills an orphan slot.
+    source_.Read(path, [pending](PackagedReadResult result) {
+        pending->result = std::move(result);
+        pending->done = true;
+    });
+    return pending;
+}
+
+ContentStatus ContentInstaller::EnsureFolder(const fs::path& folder) {
+    if (folders_.count(folder) != 0) {
+        return ContentStatus::Ok();
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        return ContentStatus::Fail("cannot create folder " + folder.string() + ": " + ec.message());
+    }
+    folders_.insert(folder);
+    return ContentStatus::Ok();
+}
+
+ContentInstaller::Progress ContentInstaller::DoUnit() {
+    switch (phase_) {
+        case Phase::Prepare: {
+            std::error_code ec;
+            fs::remove_all(staging_, ec);
+            if (ec) {
+                Fail("cannot clear " + staging_.string() + ": " + ec.message());
+                return Progress::Worked;
+            }
+            if (auto s = EnsureFolder(staging_); !s) {
+                Fail(s.error());
+                return Progress::Worked;
+            }
+            phase_ = Phase::RequestManifest;
+            return Progress::Worked;
+        }
+        case Phase::RequestManifest:
+            manifestRead_ = StartRead(kContentManifestName);
+            phase_ = Phase::WaitManifest;
+            return Progress::Worked;
+        case Phase::WaitManifest: {
+            if (!manifestRead_->done) {
+                return Progress::Waiting;
+            }
+            PackagedReadResult result = std::move(manifestRead_->result);
+            manifestRead_.reset();
+            if (!result.ok) {
+                Fail("cannot read packaged files.txt: " + result.error);
+                return Progress::Worked;
+            }
+            std::string text(result.bytes.begin(), result.bytes.end());
+            auto parsed = ContentManifest::Parse(text);
+            if (!parsed) {
+                Fail("packaged " + parsed.error());
+                return Progress::Worked;
+            }
+            manifest_ = std::move(parsed.value());
+            manifestBytes_ = std::move(result.bytes);
+            phase_ = Phase::Files;
+            return Progress::Worked;
+        }
+        case Phase::Files:
+            return DoFileUnit();
+        case Phase::WriteManifest:
+            // Last file of the new set, so staged content without it is never complete.
+            if (auto s = WriteFileBytes(staging_ / kContentManifestName, manifestBytes_); !s) {
+                Fail(s.error());
+                return Progress::Worked;
+            }
+            switch_ = std::make_unique<ContentSwitch>(staging_, dataPath_, options_.switchMode,
+                                                      options_.durable);
+            phase_ = Phase::Switch;
+            return Progress::Worked;
+        case Phase::Switch:
+            if (auto s = switch_->Step(); !s) {
+                Fail(s.error());
+                return Progress::Worked;
+            }
+            if (switch_->Done()) {
+                state_ = State::Succeeded;
+            }
+            return Progress::Worked;
+    }
+    return Progress::Worked;
+}
+
+ContentInstaller::Progress ContentInstaller::DoFileUnit() {
+    const size_t total = manifest_.entries.size();
+    if (next_ == total) {
+        phase_ = Phase::WriteManifest;
+        return Progress::Worked;
+    }
+    while (requested_ < total && requested_ - next_ < options_.readAhead) {
+        reads_.push_back(StartRead(manifest_.entries[requested_].path));
+        ++requested_;
+    }
+    const ContentManifestEntry& entry = manifest_.entries[next_];
+    if (!announced_) {
+        announced_ = true;
+        if (onProgress_) {
+            onProgress_({next_ + 1, total, entry.path});
+        }
+    }
+    if (!reads_.front()->done) {
+        return Progress::Waiting;
+    }
+    PackagedReadResult result = std::move(reads_.front()->result);
+    reads_.pop_front();
+    if (!result.ok) {
+        Fail("cannot read packaged " + entry.path + ": " + result.error);
+        return Progress::Worked;
+    }
+    if (!Md5Matches(entry.md5, Md5Hex(result.bytes))) {
+        Fail("MD5 of packaged " + entry.path + " does not match files.txt");
+        return Progress::Worked;
+    }
+    auto target = ContentFilePath(staging_, entry.path);
+    if (!target) {
+        Fail("unsafe content path refused: " + entry.path);
+        return Progress::Worked;
+    }
+    if (auto s = EnsureFolder(target->parent_path()); !s) {
+        Fail(s.error());
+        return Progress::Worked;
+    }
+    if (auto s = WriteFileBytes(*target, result.bytes); !s) {
+        Fail(s.error());
+        return Progress::Worked;
+    }
+    ++next_;
+    announced_ = false;
+    return Progress::Worked;
+}
+
+}  // namespace content

@@ -1,0 +1,54 @@
+#pragma once
+// The one place where content in the data path is replaced. New content is built whole in
+// a staging folder beside the data path and then swapped in by renames, so after a crash
+// at any point the data path holds wholly the old set, wholly the new one, or (on a first
+// install) nothing; RecoverContentDir at start-up tidies what a crash left behind.
+
+#include <filesystem>
+
+#include "content/ContentResult.h"
+
+namespace content {
+
+// "<data path>.staging" and "<data path>.old", beside the data path (same file system, so
+// renames between them are atomic). A trailing "/" on the data path is ignored.
+std::filesystem::path StagingPathFor(const std::filesystem::path& dataPath);
+std::filesystem::path RetiredPathFor(const std::filesystem::path& dataPath);
+
+// Run once at start-up, before the data path is looked at: puts back old content that a
+// crash between two renames left retired, and removes any staging folder.
+ContentStatus RecoverContentDir(const std::filesystem::path& dataPath);
+
+// Swaps a complete staging folder into the data path, one step at a time, so callers can
+// spread the work over frames and tests can stop it anywhere.
+class ContentSwitch {
+public:
+    enum class Mode {
+        Exchange,    // one atomic exchange of the two folders (renameat2), then cleanup
+        TwoRenames,  // data path -> retired, staging -> data path, then cleanup
+    };
+    // Exchange where the system has it.
+    static Mode BestMode();
+
+    // `durable`: flush the staged files to disk before the switch, so a power cut cannot
+    // leave renamed folders with unwritten files.
+    ContentSwitch(std::filesystem::path staging, std::filesystem::path dataPath,
+                  Mode mode = BestMode(), bool durable = true);
+
+    // Does the next step. After a failure nothing more is done and Done() stays false.
+    ContentStatus Step();
+    bool Done() const { return step_ == Stage::Done; }
+    // Runs every remaining step.
+    ContentStatus Run();
+
+private:
+    enum class Stage { Flush, Swap, Finish, Cleanup, Done, Failed };
+    std::filesystem::path staging_;
+    std::filesystem::path dataPath_;
+    Mode mode_;
+    bool durable_;
+    Stage step_ = Stage::Flush;
+    bool hadOldContent_ = false;
+};
+
+}  // namespace content

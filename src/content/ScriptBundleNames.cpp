@@ -1,0 +1,59 @@
+#include "content/ScriptBundleNames.h"
+
+#include <cctype>
+
+namespace content {
+
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string ScriptBundleForFolder(std::string_view folder) {
+    if (folder.empty()) {
+        return "lua";
+    }
+    std::string name = "lua_" + Lower(folder);
+    for (char& c : name) {
+        if (c == '/') {
+            c = '_';
+        }
+    }
+    return name;
+}
+
+ScriptModuleLocation LocateScriptModule(std::string_view module) {
+    ScriptModuleLocation location;
+    std::string_view name = module;
+    size_t slash = module.rfind('/');
+    // A "/" in first place alone does not name a folder.
+    if (slash != std::string_view::npos && slash > 0) {
+        location.bundle = ScriptBundleForFolder(module.substr(0, slash));
+        name = module.substr(slash + 1);
+    } else {
+        location.bundle = "lua";
+    }
+    location.entry = std::string(name);
+    if (!location.entry.ends_with(".lua")) {
+        location.entry += ".lua";
+    }
+    location.entry += ".bytes";
+    return location;
+}
+
+std::string ScriptBundleFile(std::string_view bundle) {
+    return "lua/" + std::string(bundle) + ".unity3d";
+}
+
+std::string ScriptEntryName(std::string_view fileName) {
+    return std::string(fileName) + ".bytes";
+}
+
+}  // namespace content

@@ -1,0 +1,51 @@
+#pragma once
+// A loaded asset bundle: a zip archive whose entries are the bundle's assets by name.
+// Opening or reading a truncated or damaged archive gives an error result, never a crash.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/bundle/BundleResult.h"
+
+struct zip;
+
+namespace engine {
+
+class AssetBundleArchive {
+public:
+    // Reads the whole file and opens it from memory, so the file may change afterwards.
+    static BundleResult<AssetBundleArchive> OpenFile(const std::filesystem::path& path);
+    // `label` names the bundle in error messages.
+    static BundleResult<AssetBundleArchive> OpenBytes(std::vector<uint8_t> bytes,
+                                                      std::string label = "bundle");
+
+    AssetBundleArchive(AssetBundleArchive&&) noexcept;
+    AssetBundleArchive& operator=(AssetBundleArchive&&) noexcept;
+    ~AssetBundleArchive();
+
+    // Entry names in archive order; directory entries (ending in "/") are left out.
+    std::vector<std::string> EntryNames() const;
+    // Exact, case-sensitive match.
+    bool Contains(const std::string& name) const;
+    // The entry's bytes; a missing entry or a failed read (bad CRC, cut data) is an error.
+    BundleResult<std::vector<uint8_t>> Read(const std::string& name) const;
+
+    const std::string& Label() const { return label_; }
+
+private:
+    struct ZipCloser {
+        void operator()(zip* archive) const;
+    };
+    AssetBundleArchive(std::unique_ptr<std::vector<uint8_t>> bytes,
+                       std::unique_ptr<zip, ZipCloser> archive, std::string label);
+
+    // libzip reads from this buffer for the archive's whole life.
+    std::unique_ptr<std::vector<uint8_t>> bytes_;
+    std::unique_ptr<zip, ZipCloser> archive_;
+    std::string label_;
+};
+
+}  // namespace engine

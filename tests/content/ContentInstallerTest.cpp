@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "content/ContentFiles.h"
+#include "content/ContentInstaller.h"
+#include "content/ContentSwitch.h"
+#include "content/ContentTestSupport.h"
+#include "engine/log/Log.h"
+
+namespace content {
+namespace {
+
+namespace fs = std::filesystem;
+using Files = std::map<std::string, std::string>;
+using testing::Snapshot;
+using testing::TempDir;
+using testing::WriteText;
+
+// Writes `files` and a "files.txt" listing them (or `manifest` when given) under `root`.
+void MakeContent(const fs::path& root, const Files& files, const std::string& manifest = {}) {
+    std::string listing;
+    for (const auto& [path, text] : files) {
+        WriteText(root / path, text);
+        listing += path + "|" + Md5Hex(text) + "\n";
+    }
+    WriteText(root / "files.txt", manifest.empty() ? listing : manifest);
+}
+
+const Files kOld = {{"lua/lua.unity3d", "old scripts"},
+                    {"StreamingAssets", "old manifest"},
+                    {"old-only.txt", "gone after the install"}};
+const Files kNew = {{"lua/lua.unity3d", "new scripts"},
+                    {"lua/lua_logic.unity3d", "new logic"},
+                    {"StreamingAssets", "new manifest"},
+                    {"ui/panels/main.unity3d", std::string(70000, 'p')}};
+
+// Completes reads only when pumped, like a read that finishes next frame.
+class NextFrameSource : public PackagedContentSource {
+public:
+    explicit NextFrameSource(fs::path root) : files_(std::move(root)) {}
+    void Read(const std::string& path, ReadDone done) override {
+        queue_.push_back({path, std::move(done)});
+    }
+    void Pump() {
+        auto batch = std::move(queue_);
+        queue_.clear();
+        for (auto& [path, done] : batch) {
+            files_.Read(path, std::move(done));
+        }
+    }
+
+private:
+    DirectoryContentSource files_;
+    std::deque<std::pair<std::string, ReadDone>> queue_;
+};
+
+// Packaged files held in memory, so a package can hold what no folder could.
+class MemorySource : public PackagedContentSource {
+public:
+    explicit MemorySource(Files files) : files_(std::move(files)) {}
+    void Read(const std::string& path, ReadDone done) override {
+        PackagedReadResult result;
+        auto it = files_.find(path);
+        result.ok = it != files_.end();
+        if (result.ok) {
+            result.bytes.assign(it->second.begin(), it->second.end());
+        } else {
+            result.error = "no packaged file " + path;
+        }
+        done(std::move(result));
+    }
+
+private:
+    Files files_;
+};
+
+class ContentInstallerTest : public ::testing::Test {
+protected:
+    fs::path package() const { return dir_.path() / "package"; }
+    fs::path data() const { return dir_.path() / "luagame"; }
+    TempDir dir_;
+};
+
+TEST_F(ContentInstallerTest, FirstInstallWritesTheWholeSetWithProgressInOrder) {
+    MakeContent(package(), kNew);
+    Files expected = Snapshot(package());
+    DirectoryContentSource source(package());
+    std::vector<std::string> texts;
+    ContentInstaller installer(data(), source, [&](const InstallProgress& p) {
+        texts.push_back(UnpackingProgressText(p.index, p.total) + " " + p.path);
+    });
+    ASSERT_EQ(installer.RunToEnd(), ContentInstaller::State::Succeeded) << installer.error();
+    EXPECT_EQ(Snapshot(data()), expected);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Unpacking: 1/4 StreamingAssets",
+                                               "Unpacking: 2/4 lua/lua.unity3d",
+                                               "Unpacking: 3/4 lua/lua_logic.unity3d",
+                                               "Unpacking: 4/4 ui/panels/main.unity3d"}));
+    EXPECT_FALSE(fs::exists(StagingPathFor(data())));
+    EXPECT_FALSE(fs::exists(RetiredPathFor(data())));
+}
+
+TEST_F(ContentInstallerTest, ReadsCompletingNextFrameStillInstallManyFilesPerFrame) {
+    Files many;
+    for (int i = 0; i < 40; ++i) {
+        many["f/" + std::to_string(100 + i)] = "file " + std::to_string(i);
+    }
+    MakeContent(package(), many);
+    MakeContent(data(), kOld);
+    NextFrameSource source(package());
+    size_t progressCalls = 0;
+    ContentInstaller installer(data(), source, [&](const InstallProgress&) { ++progressCalls; });
+    int frames = 0;
+    while (installer.Step(std::chrono::milliseconds(8)) == ContentInstaller::State::Running) {
+        source.Pump();
+        ASSERT_LT(++frames, 100);
+    }
+    ASSERT_EQ(installer.state(), ContentInstaller::State::Succeeded) << installer.error();
+    EXPECT_EQ(Snapshot(data()), Snapshot(package()));
+    EXPECT_EQ(progressCalls, 40u);
+    EXPECT_LE(frames, 8) << "eight reads ahead should take about one frame per eight files";
+}
+
+TEST_F(ContentInstallerTest, FailuresLeaveTheOldContentWhole) {
+    struct Case {
+        const char* name;
+        std::string manifest;  // packaged files.txt
+        const char* expectedError;
+    };
+    const std::string good = Md5Hex(std::string("new scripts"));
+    const Case cases[] = {
+        {"MD5 mismatch", "lua/lua.unity3d|" + Md5Hex(std::string("other")) + "\n",
+         "MD5 of packaged lua/lua.unity3d does not match"},
+        {"missing packaged file", "lua/lua.unity3d|" + good + "\nnot/there|" + good + "\n",
+         "cannot read packaged not/there: no packaged file not/there"},
+        // "lua" is already a folder when the file "lua" is written.
+        {"failed write", "lua/lua.unity3d|" + good + "\nlua|" + good + "\n", "cannot create"},
+        {"unsafe path", "lua/lua.unity3d|" + good + "\n../escaped|" + good + "\n",
+         "unsafe content path refused: ../escaped"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        fs::path dataPath = dir.path() / "luagame";
+        MemorySource source({{"files.txt", c.manifest},
+                             {"lua/lua.unity3d", "new scripts"},
+                             {"lua", "new scripts"}});
+        MakeContent(dataPath, kOld);
+        Files before = Snapshot(dataPath);
+        engine::CapturedLog log;
+        ContentInstaller installer(dataPath, source);
+        EXPECT_EQ(installer.RunToEnd(), ContentInstaller::State::Failed) << c.name;
+        EXPECT_NE(installer.error().find(c.expectedError), std::string::npos)
+            << c.name << ": " << installer.error();
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "content extraction failed")) << c.name;
+        EXPECT_EQ(Snapshot(dataPath), before) << c.name;
+        EXPECT_FALSE(fs::exists(StagingPathFor(dataPath))) << c.name;
+        EXPECT_FALSE(fs::exists(dir.path() / "escaped")) << c.name;
+    }
+}
+
+// Stops the installer after every possible number of work units, as a crash would, then
+// starts again: the data path must hold wholly the old set or wholly the new one.
+TEST_F(ContentInstallerTest, InterruptionAtAnyStepLeavesOldOrNewContent) {
+    MakeContent(package(), kNew);
+    const Files newSet = Snapshot(package());
+    for (auto mode : {ContentSwitch::Mode::Exchange, ContentSwitch::Mode::TwoRenames}) {
+        for (bool firstInstall : {false, true}) {
+            size_t units = 0;
+            bool finished = false;
+            for (size_t stopAfter = 0; !finished; ++stopAfter) {
+                TempDir dir;
+                fs::path dataPath = dir.path() / "luagame";
+                if (!firstInstall) {
+                    MakeContent(dataPath, kOld);
+                }
+                const Files oldSet = Snapshot(dataPath);
+                DirectoryContentSource source(package());
+                {
+                    InstallOptions options;
+                    options.switchMode = mode;
+                    options.durable = false;
+                    ContentInstaller installer(dataPath, source, {}, options);
+                    for (size_t i = 0; i < stopAfter; ++i) {
+                        installer.Step(std::chrono::microseconds(0));
+                    }
+                    finished = installer.state() == ContentInstaller::State::Succeeded;
+                }
+                ASSERT_TRUE(RecoverContentDir(dataPath).ok());
+                Files now = Snapshot(dataPath);
+                bool whollyOld = now == oldSet;
+                bool whollyNew = now == newSet;
+                EXPECT_TRUE(whollyOld || whollyNew)
+                    << "stopped after " << stopAfter << " units, mode " << static_cast<int>(mode)
+                    << ", first install " << firstInstall;
+                if (finished) {
+                    EXPECT_TRUE(whollyNew);
+                }
+                EXPECT_FALSE(fs::exists(StagingPathFor(dataPath)));
+                EXPECT_FALSE(fs::exists(RetiredPathFor(dataPath)));
+                units = stopAfter;
+                ASSERT_LT(units, 100u);
+            }
+            EXPECT_GT(units, kNew.size()) << "every file is at least one unit";
+        }
+    }
+}
+
+TEST(ContentSwitchTest, RecoveryRestoresOldContentRetiredBeforeTheSecondRename) {
+    TempDir dir;
+    fs::path dataPath = dir.path() / "luagame";
+    MakeContent(dataPath, kOld);
+    const Files oldSet = Snapshot(dataPath);
+    MakeContent(StagingPathFor(dataPath), kNew);
+    ContentSwitch contentSwitch(StagingPathFor(dataPath), dataPath, ContentSwitch::Mode::TwoRenames,
+                                false);
+    ASSERT_TRUE(contentSwitch.Step().ok());  // flush
+    ASSERT_TRUE(contentSwitch.Step().ok());  // data path -> retired
+    EXPECT_FALSE(fs::exists(dataPath));
+    engine::CapturedLog log;
+    ASSERT_TRUE(RecoverContentDir(dataPath.string() + "/").ok());
+    EXPECT_EQ(Snapshot(dataPath), oldSet);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "restoring"));
+}
+
+}  // namespace
+}  // namespace content

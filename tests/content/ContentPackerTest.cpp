@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <lua.hpp>
+
+#include "content/ContentFiles.h"
+#include "content/ContentManifest.h"
+#include "content/ContentPacker.h"
+#include "content/ContentSignature.h"
+#include "content/ContentTestSupport.h"
+#include "content/ScriptBundleNames.h"
+#include "engine/bundle/AssetBundleArchive.h"
+#include "engine/bundle/BundleManifest.h"
+
+namespace content {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Snapshot;
+using testing::TempDir;
+using testing::WriteText;
+
+std::string Text(const std::vector<uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+// The script text for `module`, found the way the script loader finds it.
+std::string ScriptSource(const fs::path& out, const std::string& module) {
+    ScriptModuleLocation at = LocateScriptModule(module);
+    auto bundle = engine::AssetBundleArchive::OpenFile(out / ScriptBundleFile(at.bundle));
+    EXPECT_TRUE(bundle.ok()) << bundle.error();
+    auto bytes = bundle.value().Read(at.entry);
+    EXPECT_TRUE(bytes.ok()) << bytes.error();
+    return Text(bytes.value());
+}
+
+TEST(ContentPackerTest, DemoContentPacksTheSameBytesAndItsScriptsRun) {
+    TempDir dir;
+    const fs::path src = fs::path(LUAGAME_SOURCE_DIR) / "content-src";
+    PackOptions options{src, dir.path() / "one", std::nullopt};
+    ASSERT_TRUE(PackContent(options).ok());
+    options.outDir = dir.path() / "two";
+    ASSERT_TRUE(PackContent(options).ok());
+    ASSERT_TRUE(PackContent(options).ok()) << "an earlier output is replaced";
+    const auto one = Snapshot(dir.path() / "one");
+    EXPECT_EQ(one, Snapshot(dir.path() / "two"));
+
+    auto listed = ContentManifest::Parse(one.at("files.txt"));
+    ASSERT_TRUE(listed.ok());
+    std::vector<std::string> paths;
+    for (const auto& e : listed.value().entries) {
+        paths.push_back(e.path);
+        EXPECT_EQ(e.md5, Md5Hex(one.at(e.path))) << e.path;
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"StreamingAssets", "lua/lua.unity3d",
+                                               "lua/lua_logic.unity3d"}));
+
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    for (const char* module : {"Main.lua", "Version", "Logic/Game"}) {
+        std::string source = ScriptSource(dir.path() / "one", module);
+        ASSERT_EQ(luaL_loadbuffer(L, source.data(), source.size(), module), 0) << module;
+        ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0) << lua_tostring(L, -1);
+    }
+    ASSERT_EQ(luaL_dostring(L, "Main(); Game.OnInitOK(); return Version.GetVersion()"), 0)
+        << lua_tostring(L, -1);
+    EXPECT_EQ(lua_tointeger(L, -1), 6);
+    lua_close(L);
+}
+
+TEST(ContentPackerTest, AssetBundlesGetLowerCaseNamesDependenciesAndHashes) {
+    TempDir dir;
+    const fs::path src = dir.path() / "src";
+    WriteText(src / "bundles/UI/Main/MainPanel.json", "{\"panel\":1}");
+    WriteText(src / "bundles/UI/Main/.deps", "Common\r\n\n");
+    WriteText(src / "bundles/Common/Font.png", "png bytes");
+    WriteText(src / "bundles/Common/.gitkeep", "");
+    WriteText(src / "lua/a/B/c.lua", "return 1");
+    WriteText(src / "lua/notes.txt", "ignored");
+    const std::string pem = [] {
+        EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
+        BIO* bio = BIO_new(BIO_s_mem());
+        PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
+        char* data = nullptr;
+        long size = BIO_get_mem_data(bio, &data);
+        std::string text(data, static_cast<size_t>(size));
+        BIO_free(bio);
+        EVP_PKEY_free(key);
+        return text;
+    }();
+    const fs::path out = dir.path() / "out";
+    auto report = PackContent({src, out, pem});
+    ASSERT_TRUE(report.ok()) << report.error();
+    EXPECT_EQ(report.value().assetBundles, 2u);
+    EXPECT_EQ(report.value().scriptBundles, 1u);
+
+    const auto files = Snapshot(out);
+    auto lua = engine::AssetBundleArchive::OpenBytes(std::vector<uint8_t>(
+        files.at("lua/lua_a_b.unity3d").begin(), files.at("lua/lua_a_b.unity3d").end()));
+    EXPECT_EQ(lua.value().EntryNames(), std::vector<std::string>{"c.lua.bytes"});
+    auto ui = engine::AssetBundleArchive::OpenFile(out / "ui/main.unity3d");
+    ASSERT_TRUE(ui.ok());
+    EXPECT_EQ(ui.value().EntryNames(), std::vector<std::string>{"MainPanel.json"});
+    auto common = engine::AssetBundleArchive::OpenFile(out / "common.unity3d");
+    EXPECT_EQ(common.value().EntryNames(), std::vector<std::string>{"Font.png"});
+
+    auto manifestBundle = engine::AssetBundleArchive::OpenFile(out / "StreamingAssets");
+    auto manifest = engine::BundleManifest::Parse(
+        Text(manifestBundle.value().Read("AssetBundleManifest").value()));
+    ASSERT_TRUE(manifest.ok()) << manifest.error();
+    EXPECT_EQ(manifest.value().GetAllDependencies("ui/main.unity3d"),
+              std::vector<std::string>{"common.unity3d"});
+    EXPECT_EQ(manifest.value().GetAssetBundleHash("ui/main.unity3d")->ToHex(),
+              Md5Hex(files.at("ui/main.unity3d")));
+
+    const std::string& filesTxt = files.at("files.txt");
+    const std::string& sig = files.at("files.txt.sig");
+    EXPECT_EQ(VerifyManifestSignature(std::vector<uint8_t>(filesTxt.begin(), filesTxt.end()),
+                                      std::vector<uint8_t>(sig.begin(), sig.end()),
+                                      report.value().publicKeyBase64),
+              SignatureCheck::Valid);
+}
+
+TEST(ContentPackerTest, BadSourcesAndUnrelatedOutputFoldersAreRefused) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> files;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"unknown dependency",
+         {{"bundles/ui/a.json", "{}"}, {"bundles/ui/.deps", "nope"}},
+         "depends on unknown bundle nope.unity3d"},
+        {"case collision",
+         {{"bundles/UI/a.json", "{}"}, {"bundles/ui/b.json", "{}"}},
+         "both become ui.unity3d"},
+        {"loose asset", {{"bundles/a.json", "{}"}}, "lies directly in bundles/"},
+        {"script collision",
+         {{"lua/Logic/x.lua", "1"}, {"lua/logic/x.lua", "2"}},
+         "both become x.lua.bytes"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        for (const auto& [path, text] : c.files) {
+            WriteText(dir.path() / "src" / path, text);
+        }
+        auto report = PackContent({dir.path() / "src", dir.path() / "out", std::nullopt});
+        ASSERT_FALSE(report.ok()) << c.name;
+        EXPECT_NE(report.error().find(c.expected), std::string::npos)
+            << c.name << ": " << report.error();
+    }
+    TempDir dir;
+    WriteText(dir.path() / "src/lua/Main.lua", "");
+    WriteText(dir.path() / "home/precious.txt", "keep me");
+    auto report = PackContent({dir.path() / "src", dir.path() / "home", std::nullopt});
+    ASSERT_FALSE(report.ok());
+    EXPECT_EQ(Snapshot(dir.path() / "home").at("precious.txt"), "keep me");
+}
+
+}  // namespace
+}  // namespace content

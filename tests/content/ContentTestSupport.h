@@ -1,0 +1,53 @@
+#pragma once
+// Temporary folders and whole-tree snapshots for the content tests.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "content/ContentFiles.h"
+
+namespace content::testing {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "content_test_XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline void WriteText(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    ASSERT_TRUE(WriteFileText(path, text).ok());
+}
+
+// Every file under `root` (relative path -> contents); empty when root is missing.
+inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& root) {
+    std::map<std::string, std::string> files;
+    if (!std::filesystem::exists(root)) {
+        return files;
+    }
+    for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
+        if (item.is_regular_file()) {
+            auto bytes = ReadFileBytes(item.path()).value();
+            files[item.path().lexically_relative(root).generic_string()] =
+                std::string(bytes.begin(), bytes.end());
+        }
+    }
+    return files;
+}
+
+}  // namespace content::testing

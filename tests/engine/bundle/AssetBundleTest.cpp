@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/bundle/AssetBundleArchive.h"
+#include "engine/bundle/AssetBundleWriter.h"
+
+namespace engine {
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+std::vector<uint8_t> SampleBundle() {
+    AssetBundleWriter writer;
+    writer.Add("b/second.json", std::string(5000, 'x') + "{\"a\":1}");
+    writer.Add("First.txt", std::string("hello"));
+    writer.Add("empty", std::vector<uint8_t>{});
+    auto built = writer.Build();
+    EXPECT_TRUE(built.ok()) << built.error();
+    return built.value();
+}
+
+TEST(AssetBundleTest, RoundTripFromBytesAndFile) {
+    std::vector<uint8_t> bytes = SampleBundle();
+    auto path = std::filesystem::temp_directory_path() / "asset_bundle_test.unity3d";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    auto fromBytes = AssetBundleArchive::OpenBytes(bytes);
+    auto fromFile = AssetBundleArchive::OpenFile(path);
+    std::filesystem::remove(path);
+    for (auto* opened : {&fromBytes, &fromFile}) {
+        ASSERT_TRUE(opened->ok()) << opened->error();
+        const AssetBundleArchive& bundle = opened->value();
+        EXPECT_EQ(bundle.EntryNames(),
+                  (std::vector<std::string>{"First.txt", "b/second.json", "empty"}));
+        EXPECT_EQ(bundle.Read("First.txt").value(), Bytes("hello"));
+        EXPECT_EQ(bundle.Read("b/second.json").value(),
+                  Bytes(std::string(5000, 'x') + "{\"a\":1}"));
+        EXPECT_TRUE(bundle.Read("empty").value().empty());
+        EXPECT_FALSE(bundle.Contains("first.txt")) << "entry names are case-sensitive";
+        auto missing = bundle.Read("nope.txt");
+        ASSERT_FALSE(missing.ok());
+        EXPECT_NE(missing.error().find("no entry nope.txt"), std::string::npos);
+    }
+}
+
+TEST(AssetBundleTest, SameEntriesGiveSameBytesWhateverTheOrder) {
+    AssetBundleWriter a;
+    a.Add("z.txt", std::string("zz"));
+    a.Add("a.txt", std::string("aa"));
+    AssetBundleWriter b;
+    b.Add("a.txt", std::string("old"));
+    b.Add("z.txt", std::string("zz"));
+    b.Add("a.txt", std::string("aa"));
+    EXPECT_EQ(a.Build().value(), b.Build().value());
+    EXPECT_EQ(a.Build().value(), a.Build().value());
+}
+
+TEST(AssetBundleTest, EmptyWriterGivesAnOpenableEmptyBundle) {
+    auto built = AssetBundleWriter().Build();
+    ASSERT_TRUE(built.ok());
+    auto opened = AssetBundleArchive::OpenBytes(built.value());
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    EXPECT_TRUE(opened.value().EntryNames().empty());
+}
+
+TEST(AssetBundleTest, TruncatedOrGarbageArchivesAreErrors) {
+    std::vector<uint8_t> good = SampleBundle();
+    std::vector<std::vector<uint8_t>> damaged = {
+        {},
+        Bytes("not a zip at all, just text"),
+        std::vector<uint8_t>(good.begin(), good.begin() + 10),
+        std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2),
+        std::vector<uint8_t>(good.begin(), good.end() - 1),
+    };
+    for (const auto& bytes : damaged) {
+        auto opened = AssetBundleArchive::OpenBytes(bytes, "ui.unity3d");
+        ASSERT_FALSE(opened.ok()) << "size " << bytes.size();
+        EXPECT_NE(opened.error().find("ui.unity3d"), std::string::npos) << opened.error();
+    }
+    auto noFile = AssetBundleArchive::OpenFile("/nonexistent/x.unity3d");
+    ASSERT_FALSE(noFile.ok());
+    EXPECT_NE(noFile.error().find("/nonexistent/x.unity3d"), std::string::npos);
+}
+
+TEST(AssetBundleTest, CorruptEntryDataIsAReadError) {
+    AssetBundleWriter writer;
+    std::string payload(20000, '\0');
+    for (size_t i = 0; i < payload.size(); ++i) {
+        payload[i] = static_cast<char>((i * 7919) % 251);
+    }
+    writer.Add("data.bin", payload);
+    std::vector<uint8_t> bytes = writer.Build().value();
+    // The local header is 30 bytes plus the name; flip bytes inside the compressed data.
+    for (size_t i = 30 + 8 + 100; i < 30 + 8 + 140; ++i) {
+        bytes[i] ^= 0x5a;
+    }
+    auto opened = AssetBundleArchive::OpenBytes(bytes, "data.unity3d");
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    auto read = opened.value().Read("data.bin");
+    ASSERT_FALSE(read.ok());
+    EXPECT_NE(read.error().find("damaged"), std::string::npos) << read.error();
+}
+
+}  // namespace
+}  // namespace engine
