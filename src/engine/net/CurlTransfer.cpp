@@ -1,0 +1,90 @@
+#include "engine/net/CurlTransfer_private.h"
+
+#include <mutex>
+
+namespace engine::curl_transfer {
+namespace {
+
+int OnProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+    auto& watch = *static_cast<ProgressWatch*>(user);
+    if (watch.cancel && watch.cancel->load(std::memory_order_relaxed)) {
+        watch.cancelled = true;
+        return 1;
+    }
+    auto now = std::chrono::steady_clock::now();
+    if (received != watch.last_received || sent != watch.last_sent) {
+        watch.last_received = received;
+        watch.last_sent = sent;
+        watch.last_progress = now;
+        return 0;
+    }
+    if (watch.no_progress_timeout.count() > 0 &&
+        now - watch.last_progress >= watch.no_progress_timeout) {
+        watch.stalled = true;
+        return 1;
+    }
+    return 0;
+}
+
+std::string Milliseconds(std::chrono::milliseconds duration) {
+    return std::to_string(duration.count()) + " ms";
+}
+
+}  // namespace
+
+void EnsureGlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+void ApplyCommonOptions(CURL* curl, const std::string& url, const TransferOptions& options,
+                        TransferState& state) {
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Signals cannot interrupt a transfer on a worker thread; the threaded resolver
+    // keeps name look-ups from blocking without them.
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout.count()));
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, state.error_buffer);
+    state.error_buffer[0] = '\0';
+
+    state.watch.no_progress_timeout = options.no_progress_timeout;
+    state.watch.last_progress = std::chrono::steady_clock::now();
+    state.watch.last_received = -1;
+    state.watch.last_sent = -1;
+    state.watch.stalled = false;
+    state.watch.cancelled = false;
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state.watch);
+}
+
+std::string DescribeFailure(CURLcode code, const TransferState& state,
+                            const TransferOptions& options) {
+    if (state.watch.cancelled) {
+        return "cancelled";
+    }
+    if (state.watch.stalled) {
+        return "no-progress time-out: no data for " +
+               Milliseconds(options.no_progress_timeout);
+    }
+    std::string detail = state.error_buffer[0] ? state.error_buffer : curl_easy_strerror(code);
+    switch (code) {
+        case CURLE_OPERATION_TIMEDOUT: return "time-out: " + detail;
+        case CURLE_PARTIAL_FILE: return "reply cut short: " + detail;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CONNECT_ERROR: return "TLS failure: " + detail;
+        default: return detail;
+    }
+}
+
+}  // namespace engine::curl_transfer

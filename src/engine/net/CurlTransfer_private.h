@@ -1,0 +1,46 @@
+#pragma once
+// What HttpClient and FileDownloader share: libcurl's global start, the options every
+// transfer gets, the no-progress watch and the wording of failures.
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+
+#include "engine/net/TransferOptions.h"
+
+namespace engine::curl_transfer {
+
+// Starts libcurl once per process; safe from any thread.
+void EnsureGlobalInit();
+
+// Watches one transfer from libcurl's progress callback: fails it when no byte has moved
+// for the no-progress time-out, or when the cancel flag is raised.
+struct ProgressWatch {
+    std::chrono::milliseconds no_progress_timeout{0};
+    const std::atomic<bool>* cancel = nullptr;
+    std::chrono::steady_clock::time_point last_progress;
+    curl_off_t last_received = -1;
+    curl_off_t last_sent = -1;
+    bool stalled = false;
+    bool cancelled = false;
+};
+
+// The state libcurl writes into while a transfer runs; must outlive the transfer.
+struct TransferState {
+    ProgressWatch watch;
+    char error_buffer[CURL_ERROR_SIZE] = {};
+};
+
+// Sets the URL (sent exactly as given: no dot-segment removal), GET, the allowed
+// protocols (http, https, file; redirects to http and https only), TLS verification of
+// peer and host, the time-outs, and the progress watch writing into `state`.
+void ApplyCommonOptions(CURL* curl, const std::string& url, const TransferOptions& options,
+                        TransferState& state);
+
+// Why a transfer that ended with `code` failed, in words.
+std::string DescribeFailure(CURLcode code, const TransferState& state,
+                            const TransferOptions& options);
+
+}  // namespace engine::curl_transfer

@@ -1,0 +1,51 @@
+#pragma once
+// Blocking downloads to a file, for a worker thread (libcurl easy). The body goes to a
+// temporary file beside the destination, which is renamed into place only when the
+// transfer completed with a 2xx status; on any failure the temporary file is removed,
+// the destination is left as it was, and the result says why.
+//
+// One downloader per thread; it keeps its connections open between downloads.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "engine/net/TransferOptions.h"
+
+namespace engine {
+
+struct DownloadOptions : TransferOptions {
+    // When set, raising the flag (from any thread) stops the download within about a
+    // second; the result is "cancelled".
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+struct DownloadResult {
+    // The file is complete at the destination.
+    bool ok = false;
+    // The final HTTP status (after redirects); 0 when no reply arrived, and for file://.
+    long status = 0;
+    // Empty when ok; otherwise why: "HTTP 404", "cannot write ...: No space left on device".
+    std::string error;
+    // Body bytes received (all of them written to the destination when ok).
+    uint64_t bytes = 0;
+};
+
+class FileDownloader {
+public:
+    FileDownloader();
+    ~FileDownloader();
+    FileDownloader(const FileDownloader&) = delete;
+    FileDownloader& operator=(const FileDownloader&) = delete;
+
+    // Downloads `url` (sent exactly as given) to `destination`, whose folder must exist.
+    // file:// URLs succeed on a complete read, as they have no status.
+    DownloadResult Download(const std::string& url, const std::filesystem::path& destination,
+                            const DownloadOptions& options = {});
+
+private:
+    void* curl_ = nullptr;  // CURL*, kept out of this header
+};
+
+}  // namespace engine
