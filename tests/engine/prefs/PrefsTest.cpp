@@ -1,6 +1,9 @@
 #include "engine/prefs/Prefs.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <filesystem>
@@ -57,6 +60,27 @@ TEST_F(PrefsTest, EachTypeRoundTripsAndSurvivesReopen) {
     }
     Prefs reopened(path_);
     check(reopened);
+}
+
+TEST_F(PrefsTest, WritesSurviveAProcessKilledRightAfter) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Prefs prefs(path_);
+        prefs.SetInt("level", 8);
+        prefs.SetString("name", "英雄");
+        prefs.DeleteKey("level");
+        prefs.SetFloat("volume", 0.25f);
+        kill(getpid(), SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    Prefs prefs(path_);
+    EXPECT_FALSE(prefs.HasKey("level"));
+    EXPECT_EQ(prefs.GetString("name"), "英雄");
+    EXPECT_EQ(prefs.GetFloat("volume"), 0.25f);
 }
 
 TEST_F(PrefsTest, MissingKeyOrOtherTypeAnswersTheDefault) {
