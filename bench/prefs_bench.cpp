@@ -1,13 +1,15 @@
 // A durable Prefs::SetInt against a raw prepared SQLite INSERT OR REPLACE on the same
 // schema with the same durability (WAL, synchronous=FULL), measured in one run.
+// Each write waits for an fsync, whose cost drifts over seconds, so the printed ratio
+// comes from the interleaved benchmark: both writes alternate in one loop.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -17,11 +19,13 @@ namespace {
 
 constexpr int kKeys = 64;
 
-std::filesystem::path BenchDir() {
+std::filesystem::path BenchFile(const char* name) {
     auto dir = std::filesystem::temp_directory_path() /
                ("luagame-prefs-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    return dir;
+    auto path = dir / name;
+    std::filesystem::remove(path);
+    return path;
 }
 
 std::vector<std::string> Keys() {
@@ -32,10 +36,56 @@ std::vector<std::string> Keys() {
     return keys;
 }
 
+// The reference: what a hand-written durable insert costs.
+class RawStore {
+public:
+    explicit RawStore(const std::filesystem::path& path) {
+        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_exec(db_,
+                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                     "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL,"
+                     " value NOT NULL) WITHOUT ROWID;",
+                     nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(db_,
+                           "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)",
+                           -1, &stmt_, nullptr);
+    }
+    ~RawStore() {
+        sqlite3_finalize(stmt_);
+        sqlite3_close(db_);
+    }
+    RawStore(const RawStore&) = delete;
+    RawStore& operator=(const RawStore&) = delete;
+
+    bool Insert(const std::string& key, int32_t value) {
+        sqlite3_bind_text(stmt_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int(stmt_, 2, 0);
+        sqlite3_bind_int(stmt_, 3, value);
+        bool done = sqlite3_step(stmt_) == SQLITE_DONE;
+        sqlite3_reset(stmt_);
+        return done;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+void BM_RawSqliteInsert(benchmark::State& state) {
+    RawStore raw(BenchFile("raw.db"));
+    auto keys = Keys();
+    int32_t i = 0;
+    for (auto _ : state) {
+        if (!raw.Insert(keys[i % kKeys], i)) {
+            state.SkipWithError("raw insert failed");
+            break;
+        }
+        ++i;
+    }
+}
+
 void BM_PrefsSetInt(benchmark::State& state) {
-    auto path = BenchDir() / "prefs.db";
-    std::filesystem::remove(path);
-    engine::Prefs prefs(path.string());
+    engine::Prefs prefs(BenchFile("prefs.db").string());
     auto keys = Keys();
     int32_t i = 0;
     for (auto _ : state) {
@@ -44,72 +94,46 @@ void BM_PrefsSetInt(benchmark::State& state) {
     }
 }
 
-void BM_RawSqliteInsert(benchmark::State& state) {
-    auto path = BenchDir() / "raw.db";
-    std::filesystem::remove(path);
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    sqlite3_exec(db,
-                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-                 "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL,"
-                 " value NOT NULL) WITHOUT ROWID;",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)",
-                       -1, &stmt, nullptr);
+double g_ratio = 0.0;
+
+void BM_InterleavedRatio(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    RawStore raw(BenchFile("raw-interleaved.db"));
+    engine::Prefs prefs(BenchFile("prefs-interleaved.db").string());
     auto keys = Keys();
+    Clock::duration raw_time{};
+    Clock::duration prefs_time{};
     int32_t i = 0;
     for (auto _ : state) {
         const auto& key = keys[i % kKeys];
-        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        sqlite3_bind_int(stmt, 2, 0);
-        sqlite3_bind_int(stmt, 3, i);
-        if (sqlite3_step(stmt) != SQLITE_DONE) {
-            state.SkipWithError(sqlite3_errmsg(db));
-            break;
-        }
-        sqlite3_reset(stmt);
+        auto start = Clock::now();
+        raw.Insert(key, i);
+        auto middle = Clock::now();
+        prefs.SetInt(key, i);
+        auto end = Clock::now();
+        raw_time += middle - start;
+        prefs_time += end - middle;
         ++i;
     }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
+    g_ratio = raw_time.count() > 0
+                  ? static_cast<double>(prefs_time.count()) / static_cast<double>(raw_time.count())
+                  : 0.0;
+    state.counters["prefs/raw"] = g_ratio;
 }
 
-BENCHMARK(BM_RawSqliteInsert)->MinTime(1.0);
-BENCHMARK(BM_PrefsSetInt)->MinTime(1.0);
-
-// Keeps the mean time per iteration of every run so main can print the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-    double Time(const std::string& name) const {
-        auto it = times_.find(name);
-        return it == times_.end() ? 0.0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
+BENCHMARK(BM_RawSqliteInsert)->MinTime(0.5);
+BENCHMARK(BM_PrefsSetInt)->MinTime(0.5);
+BENCHMARK(BM_InterleavedRatio)->MinTime(1.0);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove_all(BenchDir());
-    double raw = reporter.Time("BM_RawSqliteInsert");
-    double prefs = reporter.Time("BM_PrefsSetInt");
-    if (raw > 0.0 && prefs > 0.0) {
-        std::fflush(stdout);
-        std::printf("durable Prefs::SetInt / raw SQLite insert: %.3f (target <= 1.2)\n",
-                    prefs / raw);
+    std::filesystem::remove_all(BenchFile("x").parent_path());
+    if (g_ratio > 0.0) {
+        std::printf("durable Prefs::SetInt / raw SQLite insert: %.3f (target <= 1.2)\n", g_ratio);
     }
     return 0;
 }
