@@ -1,6 +1,8 @@
 #include "engine/net/CurlTransfer_private.h"
 
+#include <cctype>
 #include <mutex>
+#include <string_view>
 
 namespace engine::curl_transfer {
 namespace {
@@ -30,6 +32,38 @@ std::string Milliseconds(std::chrono::milliseconds duration) {
     return std::to_string(duration.count()) + " ms";
 }
 
+bool IsFileUrl(const std::string& url) {
+    static constexpr std::string_view kScheme = "file:";
+    if (url.size() < kScheme.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < kScheme.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A local path with spaces is a common file URL that libcurl refuses as malformed; the
+// bytes it refuses are escaped (libcurl decodes them again for file://).
+std::string EscapeFileUrl(const std::string& url) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    escaped.reserve(url.size());
+    for (char c : url) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7f) {
+            escaped += '%';
+            escaped += kHex[byte >> 4];
+            escaped += kHex[byte & 0xf];
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
 }  // namespace
 
 void EnsureGlobalInit() {
@@ -39,7 +73,8 @@ void EnsureGlobalInit() {
 
 void ApplyCommonOptions(CURL* curl, const std::string& url, const TransferOptions& options,
                         TransferState& state) {
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    // libcurl copies the text, so the temporary is enough.
+    curl_easy_setopt(curl, CURLOPT_URL, IsFileUrl(url) ? EscapeFileUrl(url).c_str() : url.c_str());
     curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");

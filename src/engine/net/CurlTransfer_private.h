@@ -33,7 +33,8 @@ struct TransferState {
     char error_buffer[CURL_ERROR_SIZE] = {};
 };
 
-// Sets the URL (sent exactly as given: no dot-segment removal), GET, the allowed
+// Sets the URL (sent exactly as given: no dot-segment removal; in a file:// URL, spaces
+// and control characters are escaped so that plain local paths work), GET, the allowed
 // protocols (http, https, file; redirects to http and https only), TLS verification of
 // peer and host, the time-outs, and the progress watch writing into `state`.
 void ApplyCommonOptions(CURL* curl, const std::string& url, const TransferOptions& options,
