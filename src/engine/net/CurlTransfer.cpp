@@ -86,7 +86,8 @@ void ApplyCommonOptions(CURL* curl, const std::string& url, const TransferOption
     // Signals cannot interrupt a transfer on a worker thread; the threaded resolver
     // keeps name look-ups from blocking without them.
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count()));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(options.connect_timeout.count()));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout.count()));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, state.error_buffer);
     state.error_buffer[0] = '\0';
@@ -108,17 +109,20 @@ std::string DescribeFailure(CURLcode code, const TransferState& state,
         return "cancelled";
     }
     if (state.watch.stalled) {
-        return "no-progress time-out: no data for " +
-               Milliseconds(options.no_progress_timeout);
+        return "no-progress time-out: no data for " + Milliseconds(options.no_progress_timeout);
     }
     std::string detail = state.error_buffer[0] ? state.error_buffer : curl_easy_strerror(code);
     switch (code) {
-        case CURLE_OPERATION_TIMEDOUT: return "time-out: " + detail;
-        case CURLE_PARTIAL_FILE: return "reply cut short: " + detail;
+        case CURLE_OPERATION_TIMEDOUT:
+            return "time-out: " + detail;
+        case CURLE_PARTIAL_FILE:
+            return "reply cut short: " + detail;
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CACERT_BADFILE:
-        case CURLE_SSL_CONNECT_ERROR: return "TLS failure: " + detail;
-        default: return detail;
+        case CURLE_SSL_CONNECT_ERROR:
+            return "TLS failure: " + detail;
+        default:
+            return detail;
     }
 }
 

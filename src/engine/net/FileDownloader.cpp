@@ -61,7 +61,9 @@ bool OpenPartFile(const std::filesystem::path& destination, PartFile& part) {
     return false;
 }
 
-std::string ErrnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
+std::string ErrnoText(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
 
 bool IsSuccess(CURL* curl, long status) {
     if (status >= 200 && status < 300) {
@@ -131,8 +133,8 @@ DownloadResult FileDownloader::Download(const std::string& url,
             result.ok = true;
             return result;
         }
-        result.error = "cannot rename " + part.path + " to " + destination.string() + ": " +
-                       error.message();
+        result.error =
+            "cannot rename " + part.path + " to " + destination.string() + ": " + error.message();
     }
     std::error_code ignored;  // already failing; the cause above is what matters
     std::filesystem::remove(part.path, ignored);

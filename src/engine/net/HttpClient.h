@@ -2,7 +2,7 @@
 // HTTP GET requests that transfer in the background (libcurl multi) and complete on the
 // main thread: Poll(), called once per frame, runs the callbacks of finished requests
 // there and nowhere else. file:// URLs work the same way (packaged content is read
-// through this).
+// through this); a local path with spaces may be put after "file://" as it is.
 //
 // Callback contract: a callback may start new requests and cancel others (a cancelled
 // request's callback never runs, even if its transfer had already finished). It must

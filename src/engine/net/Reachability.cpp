@@ -32,9 +32,12 @@ bool IsUsableAddress(const sockaddr* address) {
 
 const char* ReachabilityName(Reachability reachability) {
     switch (reachability) {
-        case Reachability::NotReachable: return "NotReachable";
-        case Reachability::ViaCarrierDataNetwork: return "ViaCarrierDataNetwork";
-        case Reachability::ViaLocalAreaNetwork: return "ViaLocalAreaNetwork";
+        case Reachability::NotReachable:
+            return "NotReachable";
+        case Reachability::ViaCarrierDataNetwork:
+            return "ViaCarrierDataNetwork";
+        case Reachability::ViaLocalAreaNetwork:
+            return "ViaLocalAreaNetwork";
     }
     return "NotReachable";
 }

@@ -123,8 +123,7 @@ TEST_F(FileDownloaderTest, FailedWriteLeavesNoFile) {
         result = downloader_.Download(server_.Url("/big"), destination_);
     }
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.error.rfind("cannot write " + destination_ + ".part-", 0), 0u)
-        << result.error;
+    EXPECT_EQ(result.error.rfind("cannot write " + destination_ + ".part-", 0), 0u) << result.error;
     EXPECT_NE(result.error.find("File too large"), std::string::npos) << result.error;
     EXPECT_TRUE(Entries().empty());
 }

@@ -37,7 +37,8 @@ bool PollUntil(HttpClient& client, const std::function<bool()>& done,
 std::optional<HttpResponse> Fetch(HttpClient& client, const std::string& url,
                                   const TransferOptions& options = {}) {
     std::optional<HttpResponse> response;
-    client.Get(url, [&](HttpResponse r) { response = std::move(r); }, options);
+    client.Get(
+        url, [&](HttpResponse r) { response = std::move(r); }, options);
     PollUntil(client, [&] { return response.has_value(); });
     return response;
 }
@@ -169,7 +170,8 @@ TEST_F(HttpClientTest, CallbackMayCancelARequestFinishedInTheSamePoll) {
     bool second_called = false;
     client_.Get("file://" + dir.File("a.txt"),
                 [&](HttpResponse) { cancelled = client_.Cancel(second); });
-    second = client_.Get("file://" + dir.File("a.txt"), [&](HttpResponse) { second_called = true; });
+    second =
+        client_.Get("file://" + dir.File("a.txt"), [&](HttpResponse) { second_called = true; });
     client_.Poll();
     client_.Poll();
     EXPECT_TRUE(cancelled);

@@ -21,12 +21,9 @@ public:
     static constexpr size_t kCutAnnounced = 1000;
     static constexpr size_t kCutSent = 10;
 
-    LocalHttpServer() : server_(std::make_unique<httplib::Server>()), scheme_("http") {
-        Start();
-    }
+    LocalHttpServer() : server_(std::make_unique<httplib::Server>()), scheme_("http") { Start(); }
     LocalHttpServer(const std::string& certificate_file, const std::string& key_file)
-        : server_(std::make_unique<httplib::SSLServer>(certificate_file.c_str(),
-                                                       key_file.c_str())),
+        : server_(std::make_unique<httplib::SSLServer>(certificate_file.c_str(), key_file.c_str())),
           scheme_("https") {
         Start();
     }

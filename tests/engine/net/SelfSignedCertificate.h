@@ -24,8 +24,7 @@ inline bool WriteSelfSignedCertificate(const std::string& certificate_file,
         X509_set_pubkey(certificate, key);
         X509_NAME* name = X509_get_subject_name(certificate);
         X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
-                                   0);
+                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
         X509_set_issuer_name(certificate, name);
         ok = X509_sign(certificate, key, EVP_sha256()) > 0;
     }
