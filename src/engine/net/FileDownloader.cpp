@@ -1,10 +1,10 @@
 #include "engine/net/FileDownloader.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -71,7 +71,7 @@ bool IsSuccess(CURL* curl, long status) {
     }
     const char* scheme = nullptr;
     curl_easy_getinfo(curl, CURLINFO_SCHEME, &scheme);
-    return status == 0 && scheme && std::strcmp(scheme, "FILE") == 0;
+    return status == 0 && scheme && strcasecmp(scheme, "file") == 0;
 }
 
 }  // namespace
@@ -103,8 +103,14 @@ DownloadResult FileDownloader::Download(const std::string& url,
     }
 
     CURL* curl = curl_;
-    curl_easy_reset(curl);  // keeps the open connections
     curl_transfer::TransferState state;
+    // Reset before and after: the handle must not keep pointers to this call's locals.
+    // Resetting keeps the open connections.
+    struct ResetOnExit {
+        CURL* curl;
+        ~ResetOnExit() { curl_easy_reset(curl); }
+    } reset_on_exit{curl};
+    curl_easy_reset(curl);
     state.watch.cancel = options.cancel;
     curl_transfer::ApplyCommonOptions(curl, url, options, state);
     // An error status ends the transfer at once: its body is not wanted on disk.
