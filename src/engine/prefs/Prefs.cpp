@@ -1,5 +1,8 @@
 #include "engine/prefs/Prefs.h"
 
+#include <cmath>
+#include <limits>
+
 #include <sqlite3.h>
 
 #include <utility>
@@ -95,6 +98,8 @@ void Prefs::Load() {
             values_[key] = static_cast<int32_t>(sqlite3_column_int(raw, 2));
         } else if (kind == Kind::Float && type == SQLITE_FLOAT) {
             values_[key] = static_cast<float>(sqlite3_column_double(raw, 2));
+        } else if (kind == Kind::Float && type == SQLITE_TEXT) {
+            values_[key] = std::numeric_limits<float>::quiet_NaN();  // stored as "nan"
         } else if (kind == Kind::String && type == SQLITE_TEXT) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 2));
             values_[key] = std::string(text ? text : "", sqlite3_column_bytes(raw, 2));
@@ -140,7 +145,12 @@ void Prefs::Store(std::string_view key, const Value& value) {
         sqlite3_bind_int(stmt, 3, *i);
     } else if (const auto* f = std::get_if<float>(&value)) {
         sqlite3_bind_int(stmt, 2, static_cast<int>(Kind::Float));
-        sqlite3_bind_double(stmt, 3, *f);
+        // SQLite turns a NaN double into NULL, which the column refuses: keep it as text.
+        if (std::isnan(*f)) {
+            sqlite3_bind_text(stmt, 3, "nan", 3, SQLITE_STATIC);
+        } else {
+            sqlite3_bind_double(stmt, 3, *f);
+        }
     } else {
         const auto& s = std::get<std::string>(value);
         sqlite3_bind_int(stmt, 2, static_cast<int>(Kind::String));

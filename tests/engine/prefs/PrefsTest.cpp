@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 
@@ -60,6 +62,18 @@ TEST_F(PrefsTest, EachTypeRoundTripsAndSurvivesReopen) {
     }
     Prefs reopened(path_);
     check(reopened);
+}
+
+TEST_F(PrefsTest, NanFloatIsStoredAndTheStoreStaysPersistent) {
+    {
+        Prefs prefs(path_);
+        prefs.SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+        prefs.SetInt("after", 5);
+        EXPECT_TRUE(prefs.IsPersistent());
+    }
+    Prefs reopened(path_);
+    EXPECT_TRUE(std::isnan(reopened.GetFloat("nan", 1.0f)));
+    EXPECT_EQ(reopened.GetInt("after", 0), 5);
 }
 
 TEST_F(PrefsTest, WritesSurviveAProcessKilledRightAfter) {
