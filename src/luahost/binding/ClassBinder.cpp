@@ -274,7 +274,8 @@ void ClassBinderBase::SetProperty(const char* name, bool isStatic, const std::st
     Record(ApiListing::Kind::Property, signature);
 }
 
-void ClassBinderBase::InheritFrom(const void* baseTag, void* (*upcast)(void*)) {
+void ClassBinderBase::InheritFrom(const void* baseTag, void* (*upcast)(void*),
+                                  void* (*downcast)(void*)) {
     if (!PushMetatable(L_, baseTag)) {
         engine::Log::Error("Lua binding: the base class of " + name_ + " is not bound yet");
         return;
@@ -286,8 +287,11 @@ void ClassBinderBase::InheritFrom(const void* baseTag, void* (*upcast)(void*)) {
     lua_rawgeti(L_, base, kInfoSlot);
     lua_rawgeti(L_, mt, kInfoSlot);
     auto* info = static_cast<ClassInfo*>(lua_touserdata(L_, -1));
-    info->base = static_cast<const ClassInfo*>(lua_touserdata(L_, -2));
+    auto* baseInfo = static_cast<ClassInfo*>(lua_touserdata(L_, -2));
+    info->base = baseInfo;
     info->upcast = upcast;
+    info->downcast = downcast;
+    baseInfo->derived.push_back(info);
     std::string baseName = info->base->name;
     lua_pop(L_, 2);
 

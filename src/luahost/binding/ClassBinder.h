@@ -14,7 +14,8 @@
 //
 // Static operations are called with '.', instance operations with ':'. A derived class
 // calls .Base<B>() right after its binder is made, once B is fully bound: it then has
-// B's methods and properties, and passes where B is expected. Reading an unknown field
+// B's methods and properties, and passes where B is expected; a polymorphic object pushed
+// as a B* gets its most derived bound class. Reading an unknown field
 // gives nil; writing one is an error. Everything bound is recorded in the API listing.
 
 #include <string>
@@ -120,7 +121,7 @@ protected:
     // Stores the entry userdata at the top as an instance or static property.
     void SetProperty(const char* name, bool isStatic, const std::string& signature);
     void SetMeta(const char* name);  // function at top
-    void InheritFrom(const void* baseTag, void* (*upcast)(void*));
+    void InheritFrom(const void* baseTag, void* (*upcast)(void*), void* (*downcast)(void*));
     ClassInfo* Info();
     // Allocates a property entry as a userdata (pushed), with __gc when needed.
     template <class E, class... A>
@@ -172,8 +173,13 @@ public:
     template <class B>
     ClassBinder& Base() {
         static_assert(std::is_base_of_v<B, T>, "Base<B>() needs B to be a base of T");
-        InheritFrom(detail::TagOf<B>(),
-                    [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); });
+        void* (*downcast)(void*) = nullptr;
+        if constexpr (std::is_polymorphic_v<B>) {
+            downcast = [](void* p) -> void* { return dynamic_cast<T*>(static_cast<B*>(p)); };
+        }
+        InheritFrom(
+            detail::TagOf<B>(),
+            [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); }, downcast);
         return *this;
     }
 

@@ -20,6 +20,13 @@ const ClassInfo* InfoAt(lua_State* L, int index) {
     return info;
 }
 
+const ClassInfo* InfoOfMetatable(lua_State* L, int index) {
+    lua_rawgeti(L, index, 1);
+    auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return info;
+}
+
 bool PushMetatable(lua_State* L, const void* tag) {
     lua_pushlightuserdata(L, const_cast<void*>(tag));
     lua_rawget(L, LUA_REGISTRYINDEX);
@@ -85,7 +92,21 @@ void* ObjectAt(lua_State* L, int index, const void* tag, bool nullable) {
     throw ArgError(index, expected + " expected, got " + got);
 }
 
-void PushHandle(lua_State* L, const void* tag, uint64_t id) {
+namespace {
+
+// The most derived class below `info` that `object` (of class `info`) belongs to.
+const ClassInfo* MostDerived(const ClassInfo* info, void* object) {
+    for (const ClassInfo* d : info->derived) {
+        if (void* down = d->downcast ? d->downcast(object) : nullptr) {
+            return MostDerived(d, down);
+        }
+    }
+    return info;
+}
+
+}  // namespace
+
+void PushHandle(lua_State* L, const void* tag, uint64_t id, void* object) {
     if (!PushMetatable(L, tag)) {
         PushUnbound(L, tag);
         return;
@@ -96,8 +117,14 @@ void PushHandle(lua_State* L, const void* tag, uint64_t id) {
     if (lua_type(L, -1) != LUA_TUSERDATA) {
         lua_pop(L, 1);
         static_cast<HandleBox*>(lua_newuserdata(L, sizeof(HandleBox)))->id = id;
-        lua_pushvalue(L, -3);
-        lua_setmetatable(L, -2);
+        const ClassInfo* info = InfoOfMetatable(L, -3);
+        const ClassInfo* actual = info ? MostDerived(info, object) : nullptr;
+        if (actual && actual != info && PushMetatable(L, actual->tag)) {
+            lua_setmetatable(L, -2);
+        } else {
+            lua_pushvalue(L, -3);
+            lua_setmetatable(L, -2);
+        }
         lua_pushnumber(L, static_cast<lua_Number>(id));
         lua_pushvalue(L, -2);
         lua_rawset(L, -4);

@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include <lua.hpp>
 
@@ -51,8 +52,10 @@ struct ClassInfo {
     const void* tag = nullptr;
     std::string name;
     const ClassInfo* base = nullptr;
-    void* (*upcast)(void*) = nullptr;      // object of this class -> its base part
-    void* (*resolve)(uint64_t) = nullptr;  // handle classes only
+    void* (*upcast)(void*) = nullptr;       // object of this class -> its base part
+    void* (*downcast)(void*) = nullptr;     // base part -> this class, null when it is not one
+    std::vector<const ClassInfo*> derived;  // bound classes with this one as base
+    void* (*resolve)(uint64_t) = nullptr;   // handle classes only
     std::string (*describe)(uint64_t) = nullptr;
     bool handle = false;
 };
@@ -66,6 +69,8 @@ const ClassInfo* InfoAt(lua_State* L, int index);
 // Pushes the metatable of the class tagged `tag`; returns false (pushing nothing) when
 // the class is not bound in this state.
 bool PushMetatable(lua_State* L, const void* tag);
+// The ClassInfo of the class metatable at `index`.
+const ClassInfo* InfoOfMetatable(lua_State* L, int index);
 // The bound name of the class, or "object" when it is not bound.
 std::string ClassName(lua_State* L, const void* tag);
 
@@ -78,7 +83,9 @@ void* ObjectAt(lua_State* L, int index, const void* tag, bool nullable);
 void* SelfAs(lua_State* L, int index, const ClassInfo* info, const void* owner);
 [[noreturn]] void ThrowDestroyed(const ClassInfo* info, uint64_t id);
 
-void PushHandle(lua_State* L, const void* tag, uint64_t id);
+// Pushes the one userdata of the object (`object` is a T* for the class tagged `tag`).
+// A new userdata gets the most derived bound class the object is an instance of.
+void PushHandle(lua_State* L, const void* tag, uint64_t id, void* object);
 // Pushes nil and logs: pushing an object of a class that was never bound.
 void PushUnbound(lua_State* L, const void* tag);
 

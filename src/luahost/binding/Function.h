@@ -119,6 +119,7 @@ std::string CalledName(lua_State* L);
 
 template <class... P>
 std::string ParamNames(lua_State* L, TypeList<P...>, bool skipSelf) {
+    (void)L;
     std::string text;
     int index = 0;
     ((index++ >= (skipSelf ? 1 : 0) ? void(text += (text.empty() ? "" : ", ") + Arg<P>::Name(L))

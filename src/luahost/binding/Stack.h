@@ -300,14 +300,16 @@ int PushResult(lua_State* L, R&& value) {
         if (!value) {
             lua_pushnil(L);
         } else if constexpr (HandleType<T>) {
-            detail::PushHandle(L, detail::TagOf<T>(), HandleTraits<T>::IdOf(*value));
+            detail::PushHandle(L, detail::TagOf<T>(), HandleTraits<T>::IdOf(*value),
+                               const_cast<T*>(&*value));
         } else {
             Stack<T>::Push(L, *value);
         }
         return 1;
     } else if constexpr (HandleType<V>) {
         static_assert(std::is_lvalue_reference_v<R>, "handle objects are returned by reference");
-        detail::PushHandle(L, detail::TagOf<V>(), HandleTraits<V>::IdOf(value));
+        detail::PushHandle(L, detail::TagOf<V>(), HandleTraits<V>::IdOf(value),
+                           const_cast<V*>(&value));
         return 1;
     } else if constexpr (
         requires { std::tuple_size<V>::value; } && !requires { Stack<V>::kOptional; }) {
