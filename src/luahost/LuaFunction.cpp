@@ -51,17 +51,6 @@ void LuaFunction::Push(lua_State* L) const {
     }
 }
 
-int LuaFunction::Prepare() const {
-    if (!IsSet()) {
-        return 0;
-    }
-    lua_State* L = link_->L;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, link_->handlerRef);
-    int handler = lua_gettop(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
-    return handler;
-}
-
 namespace detail {
 
 std::vector<LuaValue> TakeResults(lua_State* L, int handler) {

@@ -52,7 +52,16 @@ public:
 
 private:
     // Pushes handler and function; returns the handler's index, or 0 when not set.
-    int Prepare() const;
+    int Prepare() const {
+        if (!IsSet()) {
+            return 0;
+        }
+        lua_State* L = link_->L;
+        lua_rawgeti(L, LUA_REGISTRYINDEX, link_->handlerRef);
+        int handler = lua_gettop(L);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+        return handler;
+    }
     std::shared_ptr<StateLink> link_;
     int ref_ = LUA_NOREF;
 };
@@ -101,9 +110,15 @@ std::optional<R> LuaFunction::CallAs(A&&... args) const {
     lua_State* L = link_->L;
     (PushResult(L, std::forward<A>(args)), ...);
     std::optional<R> result;
-    if (ProtectedCall(L, sizeof...(A), 1, handler, "Lua callback") == CallStatus::Ok &&
-        Stack<R>::Match(L, -1)) {
-        result = Stack<R>::Check(L, -1);
+    if (ProtectedCall(L, sizeof...(A), 1, handler, "Lua callback") == CallStatus::Ok) {
+        if constexpr (std::is_arithmetic_v<R> && !std::is_same_v<R, bool>) {
+            lua_Number n = lua_tonumber(L, -1);
+            if (n != 0 || lua_isnumber(L, -1)) {
+                result = static_cast<R>(n);
+            }
+        } else if (Stack<R>::Match(L, -1)) {
+            result = Stack<R>::Check(L, -1);
+        }
     }
     lua_settop(L, handler - 1);
     return result;

@@ -11,19 +11,6 @@ namespace {
 // The registry slot that leads from a lua_State to its link.
 const char kLinkKey = 0;
 
-int Traceback(lua_State* L) {
-    const char* message = lua_tostring(L, 1);
-    if (!message) {
-        if (luaL_callmeta(L, 1, "__tostring") && lua_isstring(L, -1)) {
-            message = lua_tostring(L, -1);
-        } else {
-            message = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
-        }
-    }
-    luaL_traceback(L, L, message, 1);
-    return 1;
-}
-
 int Panic(lua_State* L) {
     const char* message = lua_tostring(L, -1);
     engine::Log::Error(std::string("Lua panic: ") + (message ? message : "(no message)"));
@@ -95,7 +82,7 @@ bool LuaState::Start() {
     lua_setmetatable(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
 
-    lua_pushcfunction(L, Traceback);
+    lua_pushcfunction(L, TracebackHandler);
     link_->handlerRef = luaL_ref(L, LUA_REGISTRYINDEX);
     return true;
 }

@@ -29,22 +29,31 @@ const char* CallStatusName(CallStatus status) {
     return "unknown";
 }
 
+int TracebackHandler(lua_State* L) {
+    const char* message = lua_tostring(L, 1);
+    if (!message) {
+        if (luaL_callmeta(L, 1, "__tostring") && lua_isstring(L, -1)) {
+            message = lua_tostring(L, -1);
+        } else {
+            message = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+        }
+    }
+    luaL_traceback(L, L, message, 1);
+    return 1;
+}
+
 void PushErrorHandler(lua_State* L) {
     auto link = LinkOf(L);
     if (link && link->handlerRef != LUA_NOREF) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, link->handlerRef);
     } else {
-        lua_pushnil(L);  // no handler: errors come back without a traceback
+        lua_pushcfunction(L, TracebackHandler);
     }
 }
 
-CallStatus ProtectedCall(lua_State* L, int nargs, int nresults, int handlerIndex,
-                         std::string_view what) {
-    int errfunc = lua_isfunction(L, handlerIndex) ? handlerIndex : 0;
-    int rc = lua_pcall(L, nargs, nresults, errfunc);
-    if (rc == 0) {
-        return CallStatus::Ok;
-    }
+namespace detail {
+
+CallStatus ReportCallError(lua_State* L, int rc, std::string_view what) {
     size_t len = 0;
     const char* msg = lua_tolstring(L, -1, &len);
     std::string text(what);
@@ -61,6 +70,8 @@ CallStatus ProtectedCall(lua_State* L, int nargs, int nresults, int handlerIndex
             return CallStatus::RuntimeError;
     }
 }
+
+}  // namespace detail
 
 #ifndef NDEBUG
 StackGuard::~StackGuard() {

@@ -22,15 +22,30 @@ enum class CallStatus {
 
 const char* CallStatusName(CallStatus status);
 
+// The message handler: the error message with a traceback appended.
+int TracebackHandler(lua_State* L);
+
 // Pushes the traceback handler of L's state (registered by LuaState::Start).
 void PushErrorHandler(lua_State* L);
 
 // Calls the function below `nargs` arguments at the top of L. `handlerIndex` is the
-// absolute index of the handler pushed with PushErrorHandler (below the function). On
+// absolute index of the handler pushed with PushErrorHandler (below the function), or 0
+// for none. On
 // success `nresults` results are left (all with LUA_MULTRET); on error nothing is left
 // and "<what>: <message and traceback>" is logged as an error.
-CallStatus ProtectedCall(lua_State* L, int nargs, int nresults, int handlerIndex,
-                         std::string_view what);
+inline CallStatus ProtectedCall(lua_State* L, int nargs, int nresults, int handlerIndex,
+                                std::string_view what);
+
+namespace detail {
+// Logs the error at the top of L (and pops it); the status for pcall's result `rc`.
+CallStatus ReportCallError(lua_State* L, int rc, std::string_view what);
+}  // namespace detail
+
+inline CallStatus ProtectedCall(lua_State* L, int nargs, int nresults, int handlerIndex,
+                                std::string_view what) {
+    int rc = lua_pcall(L, nargs, nresults, handlerIndex);
+    return rc == 0 ? CallStatus::Ok : detail::ReportCallError(L, rc, what);
+}
 
 // Logs an error unless the stack top is `expected` when the scope ends (debug builds).
 class StackGuard {

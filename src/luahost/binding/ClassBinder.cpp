@@ -17,35 +17,43 @@ std::string KeyText(lua_State* L, int index) {
     return std::string("(") + luaL_typename(L, index) + ")";
 }
 
-// __index of instances once a class has properties: upvalues members, info.
+// Value classes have no derived classes, so their userdata is the object itself.
+void* PropertySelf(lua_State* L, const PropertyEntry* entry) {
+    if (entry->valueSelf) {
+        return lua_touserdata(L, 1);
+    }
+    auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+    return SelfAs(L, 1, info, entry->owner);
+}
+
+// __index of instances once a class has properties: upvalues members, info. Members are
+// methods (functions) and property entries (full userdata); the key is consumed.
 int IndexBody(lua_State* L) {
-    lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(1));
-    if (lua_type(L, -1) != LUA_TUSERDATA) {
+    auto* entry = static_cast<const PropertyEntry*>(lua_touserdata(L, 2));
+    if (!entry) {
         return 1;  // a method, or nil
     }
-    auto* entry = static_cast<const PropertyEntry*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
-    return entry->get(L, entry, SelfAs(L, 1, info, entry->owner));
+    return entry->get(L, entry, PropertySelf(L, entry));
 }
 
 int NewIndexBody(lua_State* L) {
-    auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(1));
-    if (lua_type(L, -1) != LUA_TUSERDATA) {
+    auto* entry = static_cast<const PropertyEntry*>(lua_touserdata(L, 4));
+    if (!entry) {
+        auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
         throw ScriptError(info->name + " has no field '" + KeyText(L, 2) + "'");
     }
-    auto* entry = static_cast<const PropertyEntry*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
     if (!entry->set) {
+        auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
         throw ScriptError("field '" + KeyText(L, 2) + "' of " + info->name + " is read-only");
     }
-    void* self = SelfAs(L, 1, info, entry->owner);
+    void* self = PropertySelf(L, entry);
     try {
         return entry->set(L, entry, self);
     } catch (const ArgError& e) {
+        auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
         throw ScriptError("bad value for field '" + KeyText(L, 2) + "' of " + info->name + " (" +
                           e.what() + ")");
     }

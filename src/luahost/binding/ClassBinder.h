@@ -39,6 +39,7 @@ namespace detail {
 // static fields. `owner` is the tag of the class the accessors take.
 struct PropertyEntry {
     const void* owner = nullptr;
+    bool valueSelf = false;  // the object is the userdata's own memory (value classes)
     int (*get)(lua_State* L, const PropertyEntry* entry, void* self) = nullptr;
     int (*set)(lua_State* L, const PropertyEntry* entry, void* self) = nullptr;  // value at 3
 };
@@ -234,6 +235,7 @@ public:
     ClassBinder& Property(const char* name) {
         auto* entry = NewEntry<detail::PropertyEntry>();
         entry->owner = detail::TagOf<T>();
+        entry->valueSelf = !HandleType<T>;
         entry->get = &detail::GetWith<T, Getter>;
         if constexpr (!std::is_null_pointer_v<decltype(Setter)>) {
             entry->set = &detail::SetWith<T, Setter>;
@@ -246,6 +248,7 @@ public:
         using E = detail::CallableProperty<G, S>;
         auto* entry = NewEntry<E>(std::move(getter), std::move(setter));
         entry->owner = detail::TagOf<T>();
+        entry->valueSelf = !HandleType<T>;
         entry->get = &detail::CallableGet<T, G, S>;
         entry->set = &detail::CallableSet<T, G, S>;
         SetProperty(name, !kInstances, CallablePropertyText<G>(name, true));
@@ -256,6 +259,7 @@ public:
         using E = detail::CallableProperty<G, int>;
         auto* entry = NewEntry<E>(std::move(getter), 0);
         entry->owner = detail::TagOf<T>();
+        entry->valueSelf = !HandleType<T>;
         entry->get = &detail::CallableGet<T, G, int>;
         SetProperty(name, !kInstances, CallablePropertyText<G>(name, false));
         return *this;
