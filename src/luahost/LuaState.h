@@ -1,0 +1,84 @@
+#pragma once
+// The host's Lua state (LuaJIT, Lua 5.1 API): start, run code and modules, call global
+// functions by dotted name, collect garbage, close. Every call into Lua is protected:
+// an error is logged with its traceback and the host goes on.
+//
+//   LuaState lua;
+//   lua.Start();
+//   lua.RunModule("Main");
+//   auto results = lua.Call("Game.OnInitOK", 1, "two");   // nullopt: missing or raised
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "luahost/LuaFunction.h"
+#include "luahost/LuaValue.h"
+#include "luahost/ProtectedCall.h"
+#include "luahost/StateLink.h"
+#include "luahost/binding/ApiListing.h"
+#include "luahost/binding/Stack.h"
+
+namespace luahost {
+
+class LuaState {
+public:
+    LuaState() = default;
+    ~LuaState() { Close(); }
+    LuaState(const LuaState&) = delete;
+    LuaState& operator=(const LuaState&) = delete;
+
+    // Opens a new state with the standard libraries. False (logged) when out of memory or
+    // already started.
+    bool Start();
+    bool IsOpen() const { return link_ && link_->L; }
+
+    CallStatus DoString(std::string_view code, std::string_view chunkName = "=(host)");
+    CallStatus DoFile(const std::string& path);
+    // require(name): goes through package.loaders, so added loaders are used.
+    CallStatus RunModule(const std::string& name);
+
+    // Calls the function at the dotted path ("Game.OnInitOK", looked up through the
+    // global tables) with `args`; its results, or nullopt when it is missing (logged,
+    // nothing called) or raised (logged with traceback).
+    template <class... A>
+    std::optional<std::vector<LuaValue>> Call(std::string_view dottedName, A&&... args);
+    std::optional<std::vector<LuaValue>> CallFunction(std::string_view dottedName,
+                                                      const std::vector<LuaValue>& args);
+
+    void Collect();
+    // Closes the state; references to it stop working. Safe to call again.
+    void Close();
+
+    lua_State* Raw() const { return link_ ? link_->L : nullptr; }
+    // Host-held registry references (function references and LuaValue tables etc.).
+    int LiveRefCount() const { return link_ ? link_->liveRefs : 0; }
+    // Markdown listing of every class bound into this state.
+    std::string DumpLuaApi() const { return api_ ? api_->Markdown() : std::string(); }
+
+private:
+    // Pushes handler and the function at `dottedName`; returns the handler's index, or 0
+    // (stack unchanged, logged) when there is no such function.
+    int PrepareCall(std::string_view dottedName);
+    std::optional<std::vector<LuaValue>> FinishCall(int handler, int nargs,
+                                                    std::string_view dottedName);
+
+    std::shared_ptr<StateLink> link_;
+    std::unique_ptr<ApiListing> api_;
+};
+
+template <class... A>
+std::optional<std::vector<LuaValue>> LuaState::Call(std::string_view dottedName, A&&... args) {
+    int handler = PrepareCall(dottedName);
+    if (!handler) {
+        return std::nullopt;
+    }
+    (PushResult(link_->L, std::forward<A>(args)), ...);
+    return FinishCall(handler, sizeof...(A), dottedName);
+}
+
+}  // namespace luahost

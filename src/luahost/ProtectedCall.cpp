@@ -1,0 +1,86 @@
+#include "luahost/ProtectedCall.h"
+
+#include <string>
+
+#include "engine/log/Log.h"
+#include "luahost/StateLink.h"
+
+namespace luahost {
+
+const char* CallStatusName(CallStatus status) {
+    switch (status) {
+        case CallStatus::Ok:
+            return "ok";
+        case CallStatus::NotFound:
+            return "not found";
+        case CallStatus::RuntimeError:
+            return "runtime error";
+        case CallStatus::SyntaxError:
+            return "syntax error";
+        case CallStatus::FileError:
+            return "file error";
+        case CallStatus::MemoryError:
+            return "out of memory";
+        case CallStatus::HandlerError:
+            return "error in error handler";
+        case CallStatus::Closed:
+            return "state closed";
+    }
+    return "unknown";
+}
+
+int TracebackHandler(lua_State* L) {
+    const char* message = lua_tostring(L, 1);
+    if (!message) {
+        if (luaL_callmeta(L, 1, "__tostring") && lua_isstring(L, -1)) {
+            message = lua_tostring(L, -1);
+        } else {
+            message = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+        }
+    }
+    luaL_traceback(L, L, message, 1);
+    return 1;
+}
+
+void PushErrorHandler(lua_State* L) {
+    auto link = LinkOf(L);
+    if (link && link->handlerRef != LUA_NOREF) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, link->handlerRef);
+    } else {
+        lua_pushcfunction(L, TracebackHandler);
+    }
+}
+
+namespace detail {
+
+CallStatus ReportCallError(lua_State* L, int rc, std::string_view what) {
+    size_t len = 0;
+    const char* msg = lua_tolstring(L, -1, &len);
+    std::string text(what);
+    text += ": ";
+    text += msg ? std::string_view(msg, len) : std::string_view("(error object is not a string)");
+    lua_pop(L, 1);
+    engine::Log::Error(text);
+    switch (rc) {
+        case LUA_ERRMEM:
+            return CallStatus::MemoryError;
+        case LUA_ERRERR:
+            return CallStatus::HandlerError;
+        default:
+            return CallStatus::RuntimeError;
+    }
+}
+
+}  // namespace detail
+
+#ifndef NDEBUG
+StackGuard::~StackGuard() {
+    int top = lua_gettop(L_);
+    if (top != expected_) {
+        engine::Log::Error("Lua stack unbalanced after " + std::string(what_) + ": expected " +
+                           std::to_string(expected_) + ", got " + std::to_string(top));
+    }
+}
+#endif
+
+}  // namespace luahost

@@ -1,0 +1,71 @@
+#pragma once
+// The one way the host calls into Lua: a protected call with a traceback handler. Errors
+// are logged (message and traceback) and come back as a status; nothing unwinds into
+// the caller.
+
+#include <string_view>
+
+#include <lua.hpp>
+
+namespace luahost {
+
+enum class CallStatus {
+    Ok,
+    NotFound,      // no such function or module; nothing was called
+    RuntimeError,  // the code raised; logged with its traceback
+    SyntaxError,   // the chunk did not compile
+    FileError,     // the file could not be read
+    MemoryError,   // Lua ran out of memory
+    HandlerError,  // the traceback handler itself failed
+    Closed,        // the state is not started or already closed
+};
+
+const char* CallStatusName(CallStatus status);
+
+// The message handler: the error message with a traceback appended.
+int TracebackHandler(lua_State* L);
+
+// Pushes the traceback handler of L's state (registered by LuaState::Start).
+void PushErrorHandler(lua_State* L);
+
+// Calls the function below `nargs` arguments at the top of L. `handlerIndex` is the
+// absolute index of the handler pushed with PushErrorHandler (below the function), or 0
+// for none. On
+// success `nresults` results are left (all with LUA_MULTRET); on error nothing is left
+// and "<what>: <message and traceback>" is logged as an error.
+inline CallStatus ProtectedCall(lua_State* L, int nargs, int nresults, int handlerIndex,
+                                std::string_view what);
+
+namespace detail {
+// Logs the error at the top of L (and pops it); the status for pcall's result `rc`.
+CallStatus ReportCallError(lua_State* L, int rc, std::string_view what);
+}  // namespace detail
+
+inline CallStatus ProtectedCall(lua_State* L, int nargs, int nresults, int handlerIndex,
+                                std::string_view what) {
+    int rc = lua_pcall(L, nargs, nresults, handlerIndex);
+    return rc == 0 ? CallStatus::Ok : detail::ReportCallError(L, rc, what);
+}
+
+// Logs an error unless the stack top is `expected` when the scope ends (debug builds).
+class StackGuard {
+public:
+#ifndef NDEBUG
+    StackGuard(lua_State* L, std::string_view what, int delta = 0)
+        : L_(L), what_(what), expected_(lua_gettop(L) + delta) {}
+    ~StackGuard();
+#else
+    StackGuard(lua_State*, std::string_view, int = 0) {}
+#endif
+    StackGuard(const StackGuard&) = delete;
+    StackGuard& operator=(const StackGuard&) = delete;
+
+#ifndef NDEBUG
+private:
+    lua_State* L_;
+    std::string_view what_;
+    int expected_;
+#endif
+};
+
+}  // namespace luahost

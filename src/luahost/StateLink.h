@@ -1,0 +1,25 @@
+#pragma once
+// The small shared object that outlives a LuaState while references to it exist. A
+// reference holds the link, not the state: after Close() the link's state is null and
+// every reference call or release does nothing.
+
+#include <memory>
+
+#include <lua.hpp>
+
+namespace luahost {
+
+class ApiListing;
+
+struct StateLink {
+    lua_State* L = nullptr;      // the main thread; null once the state is closed
+    int handlerRef = LUA_NOREF;  // registry slot of the traceback handler
+    int liveRefs = 0;            // registry references held by host objects
+    ApiListing* api = nullptr;   // what the binding layer recorded for this state
+};
+
+// The link of the state `L` belongs to (any thread of it); null for a state that was not
+// made by LuaState.
+std::shared_ptr<StateLink> LinkOf(lua_State* L);
+
+}  // namespace luahost

@@ -1,0 +1,337 @@
+#include "luahost/binding/ClassBinder.h"
+
+#include "engine/log/Log.h"
+
+namespace luahost::detail {
+namespace {
+
+// Metatable slots of a class (see ClassInfo.h): 1 info, 2 identity cache, 3 members.
+constexpr int kInfoSlot = 1;
+constexpr int kCacheSlot = 2;
+constexpr int kMembersSlot = 3;
+
+std::string KeyText(lua_State* L, int index) {
+    if (lua_type(L, index) == LUA_TSTRING) {
+        return lua_tostring(L, index);
+    }
+    return std::string("(") + luaL_typename(L, index) + ")";
+}
+
+// Value classes have no derived classes, so their userdata is the object itself.
+void* PropertySelf(lua_State* L, const PropertyEntry* entry) {
+    if (entry->valueSelf) {
+        return lua_touserdata(L, 1);
+    }
+    auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+    return SelfAs(L, 1, info, entry->owner);
+}
+
+// __index of instances once a class has properties: upvalues members, info. Members are
+// methods (functions) and property entries (full userdata); the key is consumed.
+int IndexBody(lua_State* L) {
+    lua_rawget(L, lua_upvalueindex(1));
+    auto* entry = static_cast<const PropertyEntry*>(lua_touserdata(L, 2));
+    if (!entry) {
+        return 1;  // a method, or nil
+    }
+    return entry->get(L, entry, PropertySelf(L, entry));
+}
+
+int NewIndexBody(lua_State* L) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    auto* entry = static_cast<const PropertyEntry*>(lua_touserdata(L, 4));
+    if (!entry) {
+        auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+        throw ScriptError(info->name + " has no field '" + KeyText(L, 2) + "'");
+    }
+    if (!entry->set) {
+        auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+        throw ScriptError("field '" + KeyText(L, 2) + "' of " + info->name + " is read-only");
+    }
+    void* self = PropertySelf(L, entry);
+    try {
+        return entry->set(L, entry, self);
+    } catch (const ArgError& e) {
+        auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+        throw ScriptError("bad value for field '" + KeyText(L, 2) + "' of " + info->name + " (" +
+                          e.what() + ")");
+    }
+}
+
+// __index / __newindex of a class table: upvalue 1 the static fields, 2 the class name.
+int StaticIndexBody(lua_State* L) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    if (lua_type(L, -1) != LUA_TUSERDATA) {
+        return 1;
+    }
+    auto* entry = static_cast<const PropertyEntry*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return entry->get(L, entry, nullptr);
+}
+
+int StaticNewIndexBody(lua_State* L) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    if (lua_type(L, -1) != LUA_TUSERDATA) {
+        lua_pop(L, 1);
+        lua_rawset(L, 1);  // scripts may add their own functions to a class table
+        return 0;
+    }
+    auto* entry = static_cast<const PropertyEntry*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    std::string owner = lua_tostring(L, lua_upvalueindex(2));
+    if (!entry->set) {
+        throw ScriptError("field '" + KeyText(L, 2) + "' of " + owner + " is read-only");
+    }
+    try {
+        return entry->set(L, entry, nullptr);
+    } catch (const ArgError& e) {
+        throw ScriptError("bad value for field '" + KeyText(L, 2) + "' of " + owner + " (" +
+                          e.what() + ")");
+    }
+}
+
+int ToStringBody(lua_State* L) {
+    const ClassInfo* info = InfoAt(L, 1);
+    if (!info) {
+        lua_pushstring(L, "object");
+        return 1;
+    }
+    if (info->handle) {
+        uint64_t id = static_cast<HandleBox*>(lua_touserdata(L, 1))->id;
+        if (!info->resolve(id)) {
+            lua_pushfstring(L, "%s (destroyed)", info->name.c_str());
+        } else {
+            std::string text = info->name + ": " + info->describe(id);
+            lua_pushlstring(L, text.data(), text.size());
+        }
+    } else {
+        lua_pushfstring(L, "%s: %p", info->name.c_str(), lua_touserdata(L, 1));
+    }
+    return 1;
+}
+
+int DestroyInfo(lua_State* L) {
+    static_cast<ClassInfo*>(lua_touserdata(L, 1))->~ClassInfo();
+    return 0;
+}
+
+// Pushes the class table of `name`, creating it, and its metatable, when missing. A
+// table scripts made first is kept and given the metatable.
+void PushClassTable(lua_State* L, const std::string& name) {
+    lua_getglobal(L, name.c_str());
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setglobal(L, name.c_str());
+    }
+    if (lua_getmetatable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_createtable(L, 1, 2);
+    lua_newtable(L);  // static fields
+    lua_pushvalue(L, -1);
+    lua_rawseti(L, -3, 1);
+    lua_pushvalue(L, -1);
+    lua_pushcclosure(L, &Guarded<&StaticIndexBody>, 1);
+    lua_setfield(L, -3, "__index");
+    lua_pushstring(L, name.c_str());
+    lua_pushcclosure(L, &Guarded<&StaticNewIndexBody>, 2);
+    lua_setfield(L, -2, "__newindex");
+    lua_setmetatable(L, -2);
+}
+
+// Makes instances' __index the C function that also serves properties.
+void UseIndexFunction(lua_State* L, int metatable) {
+    lua_rawgeti(L, metatable, kMembersSlot);
+    lua_rawgeti(L, metatable, kInfoSlot);
+    lua_pushcclosure(L, &Guarded<&IndexBody>, 2);
+    lua_setfield(L, metatable, "__index");
+}
+
+}  // namespace
+
+ClassBinderBase::ClassBinderBase(lua_State* L, std::string name, const void* tag, bool instances)
+    : L_(L), name_(std::move(name)), tag_(tag) {
+    PushClassTable(L, name_);
+    lua_pop(L, 1);
+    if (ApiListing* api = ApiOf(L)) {
+        api->AddClass(name_);
+    }
+    if (!instances || PushMetatable(L, tag)) {
+        if (instances) {
+            lua_pop(L, 1);
+        }
+        return;
+    }
+    lua_newtable(L);
+    int mt = lua_gettop(L);
+    auto* info = new (lua_newuserdata(L, sizeof(ClassInfo))) ClassInfo();
+    info->tag = tag;
+    info->name = name_;
+    lua_createtable(L, 0, 1);
+    lua_pushcfunction(L, &DestroyInfo);
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, -2);
+    lua_rawseti(L, mt, kInfoSlot);
+
+    lua_newtable(L);  // identity cache: id -> userdata, weak values
+    lua_createtable(L, 0, 1);
+    lua_pushstring(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_rawseti(L, mt, kCacheSlot);
+
+    lua_newtable(L);  // members
+    lua_pushvalue(L, -1);
+    lua_rawseti(L, mt, kMembersSlot);
+    lua_setfield(L, mt, "__index");
+
+    lua_rawgeti(L, mt, kMembersSlot);
+    lua_rawgeti(L, mt, kInfoSlot);
+    lua_pushcclosure(L, &Guarded<&NewIndexBody>, 2);
+    lua_setfield(L, mt, "__newindex");
+    lua_pushcfunction(L, &Guarded<&ToStringBody>);
+    lua_setfield(L, mt, "__tostring");
+    lua_pushstring(L, name_.c_str());  // keeps scripts from replacing the metatable
+    lua_setfield(L, mt, "__metatable");
+
+    lua_pushlightuserdata(L, const_cast<void*>(tag));
+    lua_pushvalue(L, mt);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pop(L, 1);
+}
+
+ClassInfo* ClassBinderBase::Info() {
+    if (!PushMetatable(L_, tag_)) {
+        return nullptr;
+    }
+    lua_rawgeti(L_, -1, kInfoSlot);
+    auto* info = static_cast<ClassInfo*>(lua_touserdata(L_, -1));
+    lua_pop(L_, 2);
+    return info;
+}
+
+void ClassBinderBase::Record(ApiListing::Kind kind, const std::string& signatures) {
+    ApiListing* api = ApiOf(L_);
+    if (!api) {
+        return;
+    }
+    size_t start = 0;
+    while (start < signatures.size()) {
+        size_t end = signatures.find('\n', start);
+        if (end == std::string::npos) {
+            end = signatures.size();
+        }
+        if (end > start) {
+            api->Add(name_, kind, signatures.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+}
+
+void ClassBinderBase::SetStatic(const char* name, const std::string& signature) {
+    PushClassTable(L_, name_);
+    lua_insert(L_, -2);
+    lua_pushstring(L_, name);
+    lua_insert(L_, -2);
+    lua_rawset(L_, -3);
+    lua_pop(L_, 1);
+    Record(ApiListing::Kind::Static, signature);
+}
+
+void ClassBinderBase::SetMethod(const char* name, const std::string& signature) {
+    PushMetatable(L_, tag_);
+    lua_rawgeti(L_, -1, kMembersSlot);
+    lua_pushvalue(L_, -3);
+    lua_setfield(L_, -2, name);
+    lua_pop(L_, 3);
+    Record(ApiListing::Kind::Method, signature);
+}
+
+void ClassBinderBase::SetMeta(const char* name) {
+    PushMetatable(L_, tag_);
+    lua_insert(L_, -2);
+    lua_setfield(L_, -2, name);
+    lua_pop(L_, 1);
+}
+
+void ClassBinderBase::SetProperty(const char* name, bool isStatic, const std::string& signature) {
+    if (isStatic) {
+        PushClassTable(L_, name_);
+        lua_getmetatable(L_, -1);
+        lua_rawgeti(L_, -1, 1);
+        lua_pushvalue(L_, -4);
+        lua_setfield(L_, -2, name);
+        lua_pop(L_, 4);
+        Record(ApiListing::Kind::StaticField, signature);
+        return;
+    }
+    PushMetatable(L_, tag_);
+    int mt = lua_gettop(L_);
+    lua_rawgeti(L_, mt, kMembersSlot);
+    lua_pushvalue(L_, mt - 1);
+    lua_setfield(L_, -2, name);
+    lua_pop(L_, 1);
+    UseIndexFunction(L_, mt);
+    lua_pop(L_, 2);
+    Record(ApiListing::Kind::Property, signature);
+}
+
+void ClassBinderBase::InheritFrom(const void* baseTag, void* (*upcast)(void*),
+                                  void* (*downcast)(void*)) {
+    if (!PushMetatable(L_, baseTag)) {
+        engine::Log::Error("Lua binding: the base class of " + name_ + " is not bound yet");
+        return;
+    }
+    int base = lua_gettop(L_);
+    PushMetatable(L_, tag_);
+    int mt = base + 1;
+
+    lua_rawgeti(L_, base, kInfoSlot);
+    lua_rawgeti(L_, mt, kInfoSlot);
+    auto* info = static_cast<ClassInfo*>(lua_touserdata(L_, -1));
+    auto* baseInfo = static_cast<ClassInfo*>(lua_touserdata(L_, -2));
+    info->base = baseInfo;
+    info->upcast = upcast;
+    info->downcast = downcast;
+    baseInfo->derived.push_back(info);
+    std::string baseName = info->base->name;
+    lua_pop(L_, 2);
+
+    lua_rawgeti(L_, base, kCacheSlot);  // one identity per object across the hierarchy
+    lua_rawseti(L_, mt, kCacheSlot);
+
+    bool baseHasProperties = false;
+    lua_rawgeti(L_, mt, kMembersSlot);
+    lua_rawgeti(L_, base, kMembersSlot);
+    lua_pushnil(L_);
+    while (lua_next(L_, -2) != 0) {
+        baseHasProperties = baseHasProperties || lua_type(L_, -1) == LUA_TUSERDATA;
+        lua_pushvalue(L_, -2);
+        lua_rawget(L_, -5);
+        bool own = !lua_isnil(L_, -1);
+        lua_pop(L_, 1);
+        if (own) {
+            lua_pop(L_, 1);
+        } else {
+            lua_pushvalue(L_, -2);
+            lua_insert(L_, -2);
+            lua_rawset(L_, -5);
+        }
+    }
+    lua_pop(L_, 2);
+    if (baseHasProperties) {
+        UseIndexFunction(L_, mt);
+    }
+    lua_pop(L_, 2);
+    if (ApiListing* api = ApiOf(L_)) {
+        api->SetBase(name_, baseName);
+    }
+}
+
+}  // namespace luahost::detail

@@ -1,0 +1,121 @@
+#pragma once
+// How bound C++ objects live in Lua. Two kinds:
+// - value classes (e.g. Vector3): the object is copied into the userdata;
+// - handle classes (HandleTraits specialized): the userdata holds only an id, resolved
+//   on every use, so a destroyed object is a clear Lua error and never a dangling pointer.
+// Each class has a metatable kept in the registry under its type tag; mt[1] is its
+// ClassInfo, mt[2] the identity cache of handle classes (id -> userdata, weak values).
+
+#include <concepts>
+#include <cstdint>
+#include <new>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "luahost/binding/Errors.h"
+
+namespace luahost {
+
+// Specialize for a class Lua reaches only through ids:
+//   template <> struct HandleTraits<Foo> {
+//       static Foo* Resolve(uint64_t id);        // nullptr once the object is gone
+//       static uint64_t IdOf(const Foo& foo);    // ids must stay below 2^53
+//       static std::string Describe(uint64_t id);  // e.g. the object's name, for errors
+//   };
+template <class T>
+struct HandleTraits {};
+
+template <class T>
+concept HandleType = requires(uint64_t id, const T& object) {
+    { HandleTraits<T>::Resolve(id) } -> std::convertible_to<T*>;
+    { HandleTraits<T>::IdOf(object) } -> std::convertible_to<uint64_t>;
+    { HandleTraits<T>::Describe(id) } -> std::convertible_to<std::string>;
+};
+
+namespace detail {
+
+template <class T>
+struct TypeTag {
+    static constexpr char id = 0;
+};
+template <class T>
+const void* TagOf() {
+    return &TypeTag<std::remove_cv_t<T>>::id;
+}
+
+struct ClassInfo {
+    static constexpr uint64_t kMagic = 0x4c7561486f737431;  // marks our own userdata
+    uint64_t magic = kMagic;
+    const void* tag = nullptr;
+    std::string name;
+    const ClassInfo* base = nullptr;
+    void* (*upcast)(void*) = nullptr;       // object of this class -> its base part
+    void* (*downcast)(void*) = nullptr;     // base part -> this class, null when it is not one
+    std::vector<const ClassInfo*> derived;  // bound classes with this one as base
+    void* (*resolve)(uint64_t) = nullptr;   // handle classes only
+    std::string (*describe)(uint64_t) = nullptr;
+    bool handle = false;
+};
+
+struct HandleBox {
+    uint64_t id;
+};
+
+// The ClassInfo of our userdata at `index`, or null for anything else.
+const ClassInfo* InfoAt(lua_State* L, int index);
+// Pushes the metatable of the class tagged `tag`; returns false (pushing nothing) when
+// the class is not bound in this state.
+bool PushMetatable(lua_State* L, const void* tag);
+// The ClassInfo of the class metatable at `index`.
+const ClassInfo* InfoOfMetatable(lua_State* L, int index);
+// The bound name of the class, or "object" when it is not bound.
+std::string ClassName(lua_State* L, const void* tag);
+
+// The object at `index` as the class tagged `tag` (upcast from a derived class when
+// needed). Throws ArgError for a wrong type; for nil returns null when `nullable`.
+// Throws ScriptError when a handle's object is gone.
+void* ObjectAt(lua_State* L, int index, const void* tag, bool nullable);
+// The object behind userdata at `index` whose class is known to be `info`, as the class
+// tagged `owner` (one of info's bases or info itself).
+void* SelfAs(lua_State* L, int index, const ClassInfo* info, const void* owner);
+[[noreturn]] void ThrowDestroyed(const ClassInfo* info, uint64_t id);
+
+// Pushes the one userdata of the object (`object` is a T* for the class tagged `tag`).
+// A new userdata gets the most derived bound class the object is an instance of.
+void PushHandle(lua_State* L, const void* tag, uint64_t id, void* object);
+// Pushes nil and logs: pushing an object of a class that was never bound.
+void PushUnbound(lua_State* L, const void* tag);
+
+// The metatable is set only once the copy exists, so __gc never sees a half-made object.
+template <class T>
+void PushValue(lua_State* L, T&& value) {
+    using V = std::remove_cvref_t<T>;
+    static_assert(alignof(V) <= 8, "bound value classes need at most 8-byte alignment");
+    if (!PushMetatable(L, TagOf<V>())) {
+        PushUnbound(L, TagOf<V>());
+        return;
+    }
+    new (lua_newuserdata(L, sizeof(V))) V(std::forward<T>(value));
+    lua_insert(L, -2);
+    lua_setmetatable(L, -2);
+}
+
+template <class T>
+void* ResolveHandle(uint64_t id) {
+    return HandleTraits<T>::Resolve(id);
+}
+template <class T>
+std::string DescribeHandle(uint64_t id) {
+    return HandleTraits<T>::Describe(id);
+}
+template <class T>
+int DestroyValue(lua_State* L) {
+    static_cast<T*>(lua_touserdata(L, 1))->~T();
+    return 0;
+}
+
+}  // namespace detail
+}  // namespace luahost

@@ -1,0 +1,81 @@
+#pragma once
+// Errors of bound functions. Bound C++ code never raises a Lua error itself: it throws
+// one of these (or any std::exception), Guarded catches it, and the Lua error is raised
+// after every C++ object of the call is gone, outside the catch block.
+
+#include <cxxabi.h>
+
+#include <exception>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include <lua.hpp>
+
+namespace luahost {
+
+// A bad argument: becomes "bad argument #N to 'name' (<message>)".
+class ArgError : public std::exception {
+public:
+    ArgError(int arg, std::string message) : arg_(arg), message_(std::move(message)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+    int Arg() const { return arg_; }
+
+private:
+    int arg_;
+    std::string message_;
+};
+
+// Any other error a script caused, raised with its message as given
+// ("Attempt to use destroyed GameObject 'Hero'").
+class ScriptError : public std::exception {
+public:
+    explicit ScriptError(std::string message) : message_(std::move(message)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
+};
+
+// "number expected, got nil" for the value at `index`.
+[[noreturn]] void ThrowTypeError(lua_State* L, int index, std::string_view expected);
+
+// Rejects keys of the option table at `index` that are not in `allowed` (catches
+// misspellings such as "volumn"). Non-string keys are rejected too.
+void CheckOptionKeys(lua_State* L, int index, std::initializer_list<std::string_view> allowed);
+
+namespace detail {
+
+// Trivially destructible, so nothing is left to destroy when the Lua error is raised.
+struct PendingError {
+    int arg = 0;  // 0: not an argument error
+    char text[480];
+};
+
+void Capture(PendingError& pending, int arg, const char* text);
+// Raises the captured error as a Lua error (with the caller's position). Never returns.
+int Raise(lua_State* L, const PendingError& pending);
+
+}  // namespace detail
+
+// Wraps a lua_CFunction body that may throw. Lua errors raised by Lua API calls inside
+// `Body` (foreign exceptions on x64) are passed through untouched.
+template <int (*Body)(lua_State*)>
+int Guarded(lua_State* L) {
+    detail::PendingError pending;
+    try {
+        return Body(L);
+    } catch (const ArgError& e) {
+        detail::Capture(pending, e.Arg(), e.what());
+    } catch (const std::exception& e) {
+        detail::Capture(pending, 0, e.what());
+    } catch (...) {
+        if (abi::__cxa_current_exception_type() == nullptr) {
+            throw;  // a Lua error unwinding through us
+        }
+        detail::Capture(pending, 0, "unknown C++ exception");
+    }
+    return detail::Raise(L, pending);
+}
+
+}  // namespace luahost
