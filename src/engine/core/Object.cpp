@@ -22,6 +22,8 @@ Table& TheTable() {
     return table;
 }
 
+constexpr uint32_t kMaxGeneration = 1u << 21;
+
 uint32_t IndexOf(ObjectId id) {
     return static_cast<uint32_t>(id & 0xffffffffu);
 }
@@ -75,8 +77,9 @@ void ObjectTable::Unregister(ObjectId id, const std::string& description) {
     slot.object = nullptr;
     slot.tombstone = description;
     ++slot.generation;
-    // A slot whose generation wrapped is retired rather than risk an old id matching.
-    if (slot.generation != 0) {
+    // Scripts see ids as Lua numbers, exact only below 2^53: a slot whose generation
+    // would pass 2^21 is retired instead of reused.
+    if (slot.generation < kMaxGeneration) {
         t.free_slots.push_back(index);
     }
     --t.live;
