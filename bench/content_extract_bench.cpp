@@ -96,15 +96,31 @@ void Install(benchmark::State& state, bool durable) {
     }
 }
 
-void BM_Install(benchmark::State& state) { Install(state, false); }
-void BM_InstallDurable(benchmark::State& state) { Install(state, true); }
+void BM_Install(benchmark::State& state) {
+    Install(state, false);
+}
+void BM_InstallDurable(benchmark::State& state) {
+    Install(state, true);
+}
 
 void BM_CopyThenMd5sum(benchmark::State& state) {
     SyntheticSet& set = Set();
     const std::string command = "rm -rf '" + set.copy.string() + "' && cp -r '" +
-                                set.package.string() + "' '" + set.copy.string() +
-                                "' && find '" + set.copy.string() +
+                                set.package.string() + "' '" + set.copy.string() + "' && find '" +
+                                set.copy.string() +
                                 "' -type f -print0 | xargs -0 md5sum > /dev/null";
+    for (auto _ : state) {
+        RunShell(state, command);
+    }
+}
+
+// The fair reference for the durable install: the same copy, flushed to disk as well.
+void BM_CopyThenMd5sumSynced(benchmark::State& state) {
+    SyntheticSet& set = Set();
+    const std::string command =
+        "rm -rf '" + set.copy.string() + "' && cp -r '" + set.package.string() + "' '" +
+        set.copy.string() + "' && find '" + set.copy.string() +
+        "' -type f -print0 | xargs -0 md5sum > /dev/null && sync -f '" + set.copy.string() + "'";
     for (auto _ : state) {
         RunShell(state, command);
     }
@@ -133,6 +149,7 @@ void BM_Md5sum(benchmark::State& state) {
 
 // Order matters: the MD5 pass reads what the install wrote.
 BENCHMARK(BM_CopyThenMd5sum)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CopyThenMd5sumSynced)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Install)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_InstallDurable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Md5sum)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -171,8 +188,10 @@ int main(int argc, char** argv) {
     const std::string suffix = "/iterations:3/real_time";
     PrintRatio(reporter, "install vs cp -r + md5sum", "BM_Install" + suffix,
                "BM_CopyThenMd5sum" + suffix, 1.3);
-    PrintRatio(reporter, "install (synced to disk) vs cp -r + md5sum",
-               "BM_InstallDurable" + suffix, "BM_CopyThenMd5sum" + suffix, 1.3);
+    PrintRatio(reporter, "install (synced to disk) vs cp -r + md5sum", "BM_InstallDurable" + suffix,
+               "BM_CopyThenMd5sum" + suffix, 1.3);
+    PrintRatio(reporter, "install (synced) vs cp -r + md5sum + sync", "BM_InstallDurable" + suffix,
+               "BM_CopyThenMd5sumSynced" + suffix, 1.3);
     PrintRatio(reporter, "MD5 pass over up-to-date content vs md5sum",
                "BM_Md5PassUpToDate" + suffix, "BM_Md5sum" + suffix, 1.1);
     benchmark::Shutdown();
