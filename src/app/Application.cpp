@@ -65,9 +65,29 @@ Application::Application(LaunchOptions options)
         clock = std::make_unique<engine::SteadyClock>();
     }
     engine_ = std::make_unique<engine::Engine>(std::move(clock));
+    http_ = std::make_unique<engine::HttpClient>();
+    http_hook_ = engine_->AddHook(engine::FramePhase::Events, [this] { http_->Poll(); });
+    tweens_ = std::make_unique<engine::TweenManager>(*engine_);
+    OpenPrefs();
 }
 
-Application::~Application() = default;
+Application::~Application() {
+    engine_->RemoveHook(http_hook_);
+}
+
+void Application::OpenPrefs() {
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::path(prefs_file_).parent_path();
+    if (!folder.empty()) {
+        std::filesystem::create_directories(folder, ec);
+    }
+    if (ec) {
+        engine::Log::Error("cannot create the folder of the stored preferences " + folder.string() +
+                           ": " + ec.message());
+    }
+    // Prefs itself falls back to memory, logged, when the file cannot be opened.
+    prefs_ = std::make_unique<engine::Prefs>(prefs_file_);
+}
 
 void Application::Quit(int exitCode) {
     exit_code_ = exitCode;

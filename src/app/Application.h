@@ -9,7 +9,11 @@
 
 #include "app/LaunchOptions.h"
 #include "app/Settings.h"
+#include "engine/core/Random.h"
 #include "engine/loop/Engine.h"
+#include "engine/net/HttpClient.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/tween/TweenManager.h"
 #include "util/PlatformFolders.h"
 
 namespace luagame {
@@ -34,6 +38,14 @@ public:
     const Settings& settings() const { return settings_; }
     const PlatformFolders& folders() const { return folders_; }
     engine::Engine& engine() { return *engine_; }
+    // The one HTTP client of the game; its callbacks run in the Events phase.
+    engine::HttpClient& http() { return *http_; }
+    // The one tween manager of the game, advanced in the Tweens phase.
+    engine::TweenManager& tweens() { return *tweens_; }
+    // The stored preferences, opened at prefsFile().
+    engine::Prefs& prefs() { return *prefs_; }
+    // The game's random source (Util.Random draws from it).
+    engine::Random& random() { return random_; }
     // The stored preferences file: --prefs, else $XDG_CONFIG_HOME/luagame/prefs.sqlite.
     const std::string& prefsFile() const { return prefs_file_; }
 
@@ -48,11 +60,19 @@ public:
     std::function<void(RunSummary&)> fillSummary;
 
 private:
+    void OpenPrefs();
+
     LaunchOptions options_;
     Settings settings_;
     PlatformFolders folders_;
     std::string prefs_file_;
     std::unique_ptr<engine::Engine> engine_;
+    // Declared after the engine: they hook into its frame loop and go first.
+    std::unique_ptr<engine::HttpClient> http_;
+    engine::Engine::HookId http_hook_ = 0;
+    std::unique_ptr<engine::TweenManager> tweens_;
+    std::unique_ptr<engine::Prefs> prefs_;
+    engine::Random random_;
     std::atomic<bool> quit_requested_{false};
     int exit_code_ = 0;
 };
