@@ -60,41 +60,89 @@ void GameObject::SetParentInternal(GameObject* parent) {
     RefreshActive();
 }
 
+bool GameObject::ComputeActive() const {
+    return active_self_ && !destroying_ && (!parent_ || parent_->active_in_hierarchy_);
+}
+
 void GameObject::RefreshActive() {
-    bool now = active_self_ && !destroying_ && (!parent_ || parent_->active_in_hierarchy_);
+    if (children_.empty()) {  // the common case, a new object: no list to build
+        bool now = ComputeActive();
+        if (now != active_in_hierarchy_) {
+            active_in_hierarchy_ = now;
+            SendActiveHooks();
+        }
+        return;
+    }
+    GameObject* self = this;
+    RefreshActive(std::span<GameObject* const>(&self, 1));
+}
+
+void GameObject::RefreshActive(std::span<GameObject* const> tops) {
+    std::vector<ObjectId> changed;
+    for (GameObject* top : tops) {
+        top->UpdateActiveFlags(changed);
+    }
+    // By id: a hook may destroy objects further down the list.
+    for (ObjectId id : changed) {
+        if (auto* o = static_cast<GameObject*>(ObjectTable::Resolve(id)); o && !o->destroying_) {
+            o->SendActiveHooks();
+        }
+    }
+}
+
+void GameObject::UpdateActiveFlags(std::vector<ObjectId>& changed) {
+    bool now = ComputeActive();
     if (now != active_in_hierarchy_) {
         active_in_hierarchy_ = now;
-        // By index: a hook may add components to this object.
-        for (size_t i = 0; i < components_.size(); ++i) {
-            Component& c = *components_[i];
-            if (c.destroying_) {
-                continue;
+        changed.push_back(Id());
+    }
+    for (GameObject* child : children_) {
+        child->UpdateActiveFlags(changed);
+    }
+}
+
+bool GameObject::SendActiveHooks() {
+    const ObjectId self = Id();
+    auto alive = [&] { return ObjectTable::Resolve(self) == this; };
+    // By index: a hook may add components to this object (they wake as they are added).
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (c->destroying_) {
+            continue;
+        }
+        // The flag is read again before each hook: an earlier hook may have changed it.
+        if (active_in_hierarchy_) {
+            if (!c->awoken_) {
+                const ObjectId cid = c->Id();
+                c->awoken_ = true;
+                c->Awake();
+                if (!alive()) {
+                    return false;
+                }
+                if (ObjectTable::Resolve(cid) != c) {
+                    --i;  // it destroyed itself; the next one moved into its place
+                    continue;
+                }
             }
-            if (now) {
-                if (!c.awoken_) {
-                    c.awoken_ = true;
-                    c.Awake();
+            if (c->enabled_ && !c->enable_sent_ && !c->destroying_ && active_in_hierarchy_) {
+                c->enable_sent_ = true;
+                c->OnEnable();
+                if (!alive()) {
+                    return false;
                 }
-                if (c.enabled_ && !c.enable_sent_ && active_in_hierarchy_) {
-                    c.enable_sent_ = true;
-                    c.OnEnable();
-                }
-            } else {
-                scene_->tasks().StopAll(c.Id());
-                if (c.enable_sent_) {
-                    c.enable_sent_ = false;
-                    c.OnDisable();
+            }
+        } else {
+            scene_->tasks().StopAll(c->Id());
+            if (c->enable_sent_) {
+                c->enable_sent_ = false;
+                c->OnDisable();
+                if (!alive()) {
+                    return false;
                 }
             }
         }
     }
-    // A copy: hooks may reparent or create children.
-    std::vector<GameObject*> children = children_;
-    for (GameObject* child : children) {
-        if (child->parent_ == this) {
-            child->RefreshActive();
-        }
-    }
+    return true;
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 // destroyed through their Scene, which owns them.
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -92,6 +93,13 @@ private:
     void SetParentInternal(GameObject* parent);
     // Recomputes active-in-hierarchy for this subtree and sends wake/enable/disable.
     void RefreshActive();
+    // The same for several subtrees at once: every flag is set before any hook runs, so a
+    // hook sees the whole activated hierarchy (a parent's Awake finds its active children).
+    static void RefreshActive(std::span<GameObject* const> tops);
+    bool ComputeActive() const;
+    void UpdateActiveFlags(std::vector<ObjectId>& changed);
+    // Sends the hooks the object's current flag calls for; false when a hook destroyed it.
+    bool SendActiveHooks();
 
     Scene* scene_;
     std::string name_;

@@ -30,6 +30,13 @@ GameObject& Scene::CreateGameObject(std::string name, GameObject* parent, bool a
     return object;
 }
 
+void Scene::SetActive(std::span<GameObject* const> objects, bool active) {
+    for (GameObject* o : objects) {
+        o->active_self_ = active;
+    }
+    GameObject::RefreshActive(objects);
+}
+
 void Scene::Track(Component& component) {
     if (component.WantsUpdate()) {
         behaviours_.push_back(&component);

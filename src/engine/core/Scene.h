@@ -4,6 +4,7 @@
 // the frame, DestroyImmediate at once.
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,6 +27,11 @@ public:
     // Created as inactive when `active` is false (templates are kept that way).
     GameObject& CreateGameObject(std::string name, GameObject* parent = nullptr,
                                  bool active = true);
+
+    // Sets the own active flag of several objects, then sends the hooks as one
+    // activation: every object that becomes active is so before any Awake or OnEnable
+    // runs. Loading and copying trees activate this way.
+    void SetActive(std::span<GameObject* const> objects, bool active);
 
     // Destruction at the end of this frame; the object still counts as a child until then.
     void Destroy(GameObject& object);

@@ -150,5 +150,34 @@ TEST(SceneTest, ComponentAddedDuringUpdateStartsNextFrame) {
     EXPECT_EQ(j, (std::vector<std::string>{"n:Awake", "n:OnEnable", "n:Start", "n:Update"}));
 }
 
+// An activation sets every flag of the subtree before the first hook: a parent's Awake
+// finds its children active, and one destroying itself in Awake stops nothing else.
+TEST(SceneTest, AwakeSeesTheWholeActivatedHierarchy) {
+    struct Marker : Component {
+        const char* TypeName() const override { return "Marker"; }
+    };
+    struct Seeker : Component {
+        bool found = false;
+        const char* TypeName() const override { return "Seeker"; }
+        void Awake() override { found = gameObject().GetComponentInChildren<Marker>() != nullptr; }
+    };
+    struct SelfDestroyer : Component {
+        const char* TypeName() const override { return "SelfDestroyer"; }
+        void Awake() override { scene().DestroyImmediate(*this); }
+    };
+    std::vector<std::string> j;
+    Scene scene;
+    GameObject& root = scene.CreateGameObject("Root", nullptr, false);
+    auto& seeker = root.AddComponent<Seeker>();
+    root.AddComponent<SelfDestroyer>();
+    root.AddComponent<Recorder>(j, "r");
+    GameObject& child = scene.CreateGameObject("Child", &root);
+    child.AddComponent<Marker>();
+    root.SetActive(true);
+    EXPECT_TRUE(seeker.found);
+    EXPECT_EQ(j, (std::vector<std::string>{"r:Awake", "r:OnEnable"}));
+    EXPECT_EQ(root.GetComponent("SelfDestroyer"), nullptr);
+}
+
 }  // namespace
 }  // namespace engine
