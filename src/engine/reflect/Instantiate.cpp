@@ -1,0 +1,119 @@
+#include "engine/reflect/Instantiate.h"
+
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/log/Log.h"
+#include "engine/reflect/TypeRegistry.h"
+
+namespace engine {
+namespace {
+
+using IdMap = std::unordered_map<ObjectId, ObjectId>;
+
+void Remap(FieldValue& value, const IdMap& copies) {
+    if (auto* ref = std::get_if<ObjectRef>(&value)) {
+        if (auto it = copies.find(ref->id); it != copies.end()) {
+            ref->id = it->second;
+        }
+    } else if (auto* list = std::get_if<FieldList>(&value)) {
+        for (FieldValue& element : *list) {
+            Remap(element, copies);
+        }
+    } else if (auto* fields = std::get_if<FieldStruct>(&value)) {
+        for (FieldEntry& entry : *fields) {
+            Remap(entry.value, copies);
+        }
+    }
+}
+
+struct Source {
+    const GameObject* object;
+    int parent;  // index in the list, -1 for the top
+};
+
+void Collect(const GameObject& o, int parent, std::vector<Source>& out) {
+    int index = static_cast<int>(out.size());
+    out.push_back({&o, parent});
+    for (const GameObject* child : o.children()) {
+        Collect(*child, index, out);
+    }
+}
+
+}  // namespace
+
+GameObject* Instantiate(const GameObject& original, GameObject* parent) {
+    // The subtree is listed before anything is created: `parent` may lie inside it.
+    std::vector<Source> sources;
+    Collect(original, -1, sources);
+    const TypeRegistry& types = TypeRegistry::Instance();
+    for (const Source& s : sources) {
+        for (const auto& c : s.object->components()) {
+            if (c.get() != &s.object->transform() && !types.Of(*c)) {
+                Log::Error("Instantiate: '" + s.object->name() + "' has a component " +
+                           c->TypeName() + ", which is not reflected; nothing was copied");
+                return nullptr;
+            }
+        }
+    }
+
+    struct Copied {
+        const FieldInfo* fields;
+        size_t count;
+        const void* from;
+        void* to;
+    };
+    std::vector<Copied> pending;
+    std::vector<GameObject*> copies;
+    copies.reserve(sources.size());
+    IdMap ids;
+    ids.reserve(sources.size() * 3);
+    Scene& scene = original.scene();
+    for (const Source& s : sources) {
+        const GameObject& from = *s.object;
+        GameObject* under = s.parent < 0 ? parent : copies[s.parent];
+        // The top is built inactive; nothing wakes before every field is set.
+        GameObject& to =
+            scene.CreateGameObject(from.name(), under, s.parent < 0 ? false : from.activeSelf());
+        copies.push_back(&to);
+        to.SetTag(from.tag());
+        to.SetLayer(from.layer());
+        to.transform().SetLocalPosition(from.transform().localPosition());
+        to.transform().SetLocalRotation(from.transform().localRotation());
+        to.transform().SetLocalScale(from.transform().localScale());
+        ids.emplace(from.Id(), to.Id());
+        ids.emplace(from.transform().Id(), to.transform().Id());
+        for (const auto& c : from.components()) {
+            if (c.get() == &from.transform()) {
+                continue;
+            }
+            const TypeInfo* type = types.Of(*c);
+            Component& made = to.AddComponent(type->Create());
+            made.SetEnabled(c->enabled());
+            ids.emplace(c->Id(), made.Id());
+            pending.push_back(
+                {type->fields().data(), type->fields().size(), type->Cast(*c), type->Cast(made)});
+        }
+    }
+    for (const Copied& p : pending) {
+        for (size_t i = 0; i < p.count; ++i) {
+            const FieldInfo& f = p.fields[i];
+            FieldValue value = f.Get(p.from);
+            if (f.type().hasRefs) {
+                Remap(value, ids);
+            }
+            std::string error;
+            if (!f.Set(p.to, value, error)) {
+                Log::Error("Instantiate: field '" + f.name() + "': " + error);
+            }
+        }
+    }
+    GameObject* top = copies.front();
+    if (original.activeSelf()) {
+        scene.SetActive(std::span<GameObject* const>(&top, 1), true);
+    }
+    return top;
+}
+
+}  // namespace engine
