@@ -1,6 +1,7 @@
 #include "engine/reflect/Instantiate.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Scene.h"
@@ -10,11 +11,14 @@
 namespace engine {
 namespace {
 
-using IdMap = std::unordered_map<ObjectId, ObjectId>;
+// Original id to copy id, sorted by the original: one block, searched by halving.
+using IdMap = std::vector<std::pair<ObjectId, ObjectId>>;
 
 void Remap(FieldValue& value, const IdMap& copies) {
     if (auto* ref = std::get_if<ObjectRef>(&value)) {
-        if (auto it = copies.find(ref->id); it != copies.end()) {
+        auto it =
+            std::lower_bound(copies.begin(), copies.end(), std::make_pair(ref->id, kNoObject));
+        if (it != copies.end() && it->first == ref->id) {
             ref->id = it->second;
         }
     } else if (auto* list = std::get_if<FieldList>(&value)) {
@@ -48,13 +52,19 @@ GameObject* Instantiate(const GameObject& original, GameObject* parent) {
     std::vector<Source> sources;
     Collect(original, -1, sources);
     const TypeRegistry& types = TypeRegistry::Instance();
+    std::vector<const TypeInfo*> componentTypes;  // in the order the copy meets them
     for (const Source& s : sources) {
         for (const auto& c : s.object->components()) {
-            if (c.get() != &s.object->transform() && !types.Of(*c)) {
+            if (c.get() == &s.object->transform()) {
+                continue;
+            }
+            const TypeInfo* type = types.Of(*c);
+            if (!type) {
                 Log::Error("Instantiate: '" + s.object->name() + "' has a component " +
                            c->TypeName() + ", which is not reflected; nothing was copied");
                 return nullptr;
             }
+            componentTypes.push_back(type);
         }
     }
 
@@ -65,10 +75,12 @@ GameObject* Instantiate(const GameObject& original, GameObject* parent) {
         void* to;
     };
     std::vector<Copied> pending;
+    pending.reserve(componentTypes.size());
     std::vector<GameObject*> copies;
     copies.reserve(sources.size());
     IdMap ids;
-    ids.reserve(sources.size() * 3);
+    ids.reserve(sources.size() * 2 + componentTypes.size());
+    size_t nextType = 0;
     Scene& scene = original.scene();
     for (const Source& s : sources) {
         const GameObject& from = *s.object;
@@ -82,20 +94,21 @@ GameObject* Instantiate(const GameObject& original, GameObject* parent) {
         to.transform().SetLocalPosition(from.transform().localPosition());
         to.transform().SetLocalRotation(from.transform().localRotation());
         to.transform().SetLocalScale(from.transform().localScale());
-        ids.emplace(from.Id(), to.Id());
-        ids.emplace(from.transform().Id(), to.transform().Id());
+        ids.emplace_back(from.Id(), to.Id());
+        ids.emplace_back(from.transform().Id(), to.transform().Id());
         for (const auto& c : from.components()) {
             if (c.get() == &from.transform()) {
                 continue;
             }
-            const TypeInfo* type = types.Of(*c);
+            const TypeInfo* type = componentTypes[nextType++];
             Component& made = to.AddComponent(type->Create());
             made.SetEnabled(c->enabled());
-            ids.emplace(c->Id(), made.Id());
+            ids.emplace_back(c->Id(), made.Id());
             pending.push_back(
                 {type->fields().data(), type->fields().size(), type->Cast(*c), type->Cast(made)});
         }
     }
+    std::sort(ids.begin(), ids.end());
     for (const Copied& p : pending) {
         for (size_t i = 0; i < p.count; ++i) {
             const FieldInfo& f = p.fields[i];
