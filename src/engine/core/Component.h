@@ -47,8 +47,8 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-    // Which per-frame hooks a type overrides; the scene skips the others. A type that
-    // updates says so by returning true (the default assumes it might).
+    // False for a type with no Update, FixedUpdate or LateUpdate, so the scene's frame
+    // passes skip it. Start and the other hooks run either way.
     virtual bool WantsUpdate() const { return true; }
 
 private:

@@ -38,15 +38,19 @@ void Scene::SetActive(std::span<GameObject* const> objects, bool active) {
 }
 
 void Scene::Track(Component& component) {
+    unstarted_.push_back(&component);
     if (component.WantsUpdate()) {
         behaviours_.push_back(&component);
     }
 }
 
 void Scene::Untrack(Component& component) {
-    auto it = std::find(behaviours_.begin(), behaviours_.end(), &component);
-    if (it != behaviours_.end()) {
-        *it = nullptr;  // compacted after the frame's destroys, never during a pass
+    // Nulled, not erased: compacted after the frame's destroys, never during a pass.
+    for (auto* list : {&behaviours_, &unstarted_}) {
+        auto it = std::find(list->begin(), list->end(), &component);
+        if (it != list->end()) {
+            *it = nullptr;
+        }
     }
 }
 
@@ -219,14 +223,17 @@ void Scene::RunFixedUpdate() {
 }
 
 void Scene::RunStart() {
-    ForEachRunning(
-        [](Component& c) {
-            if (!c.started_) {
-                c.started_ = true;
-                c.Start();
-            }
-        },
-        false);
+    // Only components not started yet are visited; one that is inactive or disabled
+    // stays in the list until it first runs. By index: Start may add components.
+    for (size_t i = 0; i < unstarted_.size(); ++i) {
+        Component* c = unstarted_[i];
+        if (c && !c->started_ && c->IsActiveAndEnabled()) {
+            unstarted_[i] = nullptr;
+            c->started_ = true;
+            c->Start();
+        }
+    }
+    unstarted_.erase(std::remove(unstarted_.begin(), unstarted_.end(), nullptr), unstarted_.end());
 }
 
 void Scene::RunUpdate() {

@@ -78,6 +78,7 @@ private:
     std::unordered_map<ObjectId, std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     std::vector<Component*> behaviours_;  // components with per-frame hooks; null = gone
+    std::vector<Component*> unstarted_;   // components whose Start has not run; null = done
     std::vector<ObjectId> pending_destroy_;
     TaskScheduler tasks_;
     Time time_;

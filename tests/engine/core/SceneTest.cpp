@@ -181,3 +181,30 @@ TEST(SceneTest, AwakeSeesTheWholeActivatedHierarchy) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(SceneStartTest, StartRunsForComponentsWithoutFrameHooksAndWaitsForActivation) {
+    struct Quiet : Component {
+        int starts = 0;
+        const char* TypeName() const override { return "Quiet"; }
+        bool WantsUpdate() const override { return false; }
+        void Start() override { ++starts; }
+    };
+    Scene scene;
+    GameObject& on = scene.CreateGameObject("On");
+    GameObject& off = scene.CreateGameObject("Off", nullptr, false);
+    auto& a = on.AddComponent<Quiet>();
+    auto& b = off.AddComponent<Quiet>();
+    scene.RunStart();
+    scene.RunStart();
+    EXPECT_EQ(a.starts, 1);
+    EXPECT_EQ(b.starts, 0);  // waits until its object is active
+    off.SetActive(true);
+    scene.RunStart();
+    EXPECT_EQ(b.starts, 1);
+}
+
+}  // namespace
+}  // namespace engine
