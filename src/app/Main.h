@@ -13,7 +13,8 @@ public:
     // Both must outlive the component.
     Main(SocialSdk& social, AppServices& services) : social_(social), services_(services) {}
     const char* TypeName() const override { return "Main"; }
-    bool WantsUpdate() const override { return false; }
+    // Needs its Start.
+    bool WantsUpdate() const override { return true; }
 
     void Awake() override;
     // Sends the registry its "StartUp" notification.
