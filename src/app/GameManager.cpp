@@ -445,12 +445,15 @@ int32_t GameManager::ConvertDateTimeInt(const std::tm& localTime) {
 }
 
 void GameManager::OnDestroy() {
-    // No download callback may run once this manager is gone.
-    if (luahost::ThreadManager* threads = ThreadManager()) {
-        threads->Shutdown();
-    }
-    if (NetworkManager()) {
-        Registry().RemoveManager("NetworkManager");
+    // Shut-down looks managers up without creating a registry on a scene that is ending.
+    if (auto* registry = gameObject().GetComponent<luahost::ManagerRegistry>()) {
+        // No download callback may run once this manager is gone.
+        if (auto* threads = registry->GetManager<luahost::ThreadManager>("ThreadManager")) {
+            threads->Shutdown();
+        }
+        if (registry->HasManager("NetworkManager")) {
+            registry->RemoveManager("NetworkManager");
+        }
     }
     CloseLuaHost();
     engine::Log::Info("~GameManager was destroyed");
