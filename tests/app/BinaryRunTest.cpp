@@ -105,8 +105,8 @@ TEST_F(BinaryRunTest, KilledRunsAreFollowedByCompleteContent) {
         TempFolder run;
         const std::string data = (run.path() / "data").string();
         const std::string prefs = (run.path() / "prefs.sqlite").string();
-        const char* argv[] = {kBinary.c_str(), "--headless", "--frames", "100000",
-                              "--data-dir", data.c_str(), "--prefs", prefs.c_str(), nullptr};
+        const char* argv[] = {kBinary.c_str(), "--headless", "--frames",    "100000", "--data-dir",
+                              data.c_str(),    "--prefs",    prefs.c_str(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

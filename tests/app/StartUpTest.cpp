@@ -18,7 +18,9 @@ namespace {
 
 class StartUpTest : public ::testing::Test {
 protected:
-    void SetUp() override { PackInto(DemoContentSource(), root.path() / "app" / "StreamingAssets"); }
+    void SetUp() override {
+        PackInto(DemoContentSource(), root.path() / "app" / "StreamingAssets");
+    }
     TempFolder root;
 };
 
@@ -36,8 +38,8 @@ TEST_F(StartUpTest, FirstStartExtractsThenScriptsStartAndSecondStartDoesNotExtra
         EXPECT_EQ(world.prefs().GetInt("UnPackCode"), 1);
         EXPECT_EQ(world.Game()->luaStarts(), 1);
         // Every listed file is in the data path with its MD5.
-        auto manifest = content::ContentManifest::Parse(
-            Util::GetFileText(world.DataPath() / "files.txt"));
+        auto manifest =
+            content::ContentManifest::Parse(Util::GetFileText(world.DataPath() / "files.txt"));
         ASSERT_TRUE(manifest.ok());
         for (const auto& entry : manifest.value().entries) {
             EXPECT_EQ(Util::md5file(world.DataPath() / entry.path), entry.md5) << entry.path;
@@ -47,10 +49,9 @@ TEST_F(StartUpTest, FirstStartExtractsThenScriptsStartAndSecondStartDoesNotExtra
         for (const auto& c : world.Registry()->gameObject().components()) {
             order.push_back(c->TypeName());
         }
-        const std::vector<std::string> expected = {"Transform",        "ManagerRegistry",
-                                                   "TimerManager",     "ResourceManager",
-                                                   "ThreadManager",    "ObjectPoolManager",
-                                                   "GameManager"};
+        const std::vector<std::string> expected = {
+            "Transform",     "ManagerRegistry",   "TimerManager", "ResourceManager",
+            "ThreadManager", "ObjectPoolManager", "GameManager"};
         EXPECT_EQ(order, expected);
         EXPECT_TRUE(world.Registry()->HasCommand("DispatchMessage"));
     }
@@ -145,9 +146,10 @@ TEST_F(StartUpTest, ScenePrefsAndRootsAreSetWhenTheHolderIsCreated) {
     const std::string stamp = world.prefs().GetString("StartPageTime");
     ASSERT_FALSE(stamp.empty());
     EXPECT_NEAR(std::stoll(stamp), Util::GetTime() / 1000, 5);
-    for (auto* root : {roots->GameRoot.Get(), roots->UIRoot.Get(), roots->GuiCameraGameObject.Get(),
-                       roots->MapContainer.Get(), roots->MainGameParent.Get(),
-                       roots->GoMainCamera.Get(), roots->TipsRoot.Get(), roots->LoadingRoot.Get()}) {
+    for (auto* root :
+         {roots->GameRoot.Get(), roots->UIRoot.Get(), roots->GuiCameraGameObject.Get(),
+          roots->MapContainer.Get(), roots->MainGameParent.Get(), roots->GoMainCamera.Get(),
+          roots->TipsRoot.Get(), roots->LoadingRoot.Get()}) {
         EXPECT_NE(root, nullptr);
     }
     EXPECT_TRUE(roots->GuideUI && roots->GuideGame);

@@ -72,10 +72,10 @@ public:
             http_.Poll();
             reader_.Poll();
         });
-        services_ = std::unique_ptr<AppServices>(new AppServices{
-            engine_, *prefs_, http_, reader_, folders_, settings_,
-            [this](const std::string& url) { openedUrls.push_back(url); }, true,
-            [this] { ++scriptsStarted; }});
+        services_ = std::unique_ptr<AppServices>(
+            new AppServices{engine_, *prefs_, http_, reader_, folders_, settings_,
+                            [this](const std::string& url) { openedUrls.push_back(url); }, true,
+                            [this] { ++scriptsStarted; }});
         GameManager::initialize = false;
     }
     ~StartupWorld() {

@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 class ResourceManagerTest : public ::testing::Test {
@@ -46,8 +47,9 @@ protected:
         writer.Add(engine::kBundleManifestAssetName, manifest.ToJson());
         WriteBytes(root / "StreamingAssets", writer.Build().value());
         engine.AddHook(engine::FramePhase::Events, [this] { reader.Poll(); });
-        manager = &engine.scene().CreateGameObject("GameManager").AddComponent<ResourceManager>(
-            reader, folders);
+        manager = &engine.scene()
+                       .CreateGameObject("GameManager")
+                       .AddComponent<ResourceManager>(reader, folders);
     }
     void TearDown() override { fs::remove_all(root); }
 
@@ -104,7 +106,8 @@ TEST_F(ResourceManagerTest, ThreeCallsInOneFrameLoadOnceAndAnswerInOrder) {
 
     // Already loaded: served without a load, in a new task, one more reference.
     int served = 0;
-    manager->LoadPrefab("ui/main.unity3d", "Other", [&](const ResourceManager::Assets&) { ++served; });
+    manager->LoadPrefab("ui/main.unity3d", "Other",
+                        [&](const ResourceManager::Assets&) { ++served; });
     Frames(1);
     EXPECT_EQ(served, 1);
     EXPECT_EQ(manager->bundleLoads() - before, 3);
@@ -127,8 +130,8 @@ TEST_F(ResourceManagerTest, DependencyCountsAndUnloading) {
     engine::CapturedLog log;
     manager->UnloadAssetBundle("main");
     EXPECT_EQ(Count("ui/main.unity3d"), -1);
-    // The manifest bundle stays loaded too. base is released first (its listed order) and goes at 0; common then no longer
-    // counts as loaded, so its release does nothing and its entry stays.
+    // The manifest bundle stays loaded too. base is released first (its listed order) and goes at
+    // 0; common then no longer counts as loaded, so its release does nothing and its entry stays.
     EXPECT_EQ(Count("base.unity3d"), -1);
     EXPECT_EQ(Count("common.unity3d"), 2);
     EXPECT_EQ(manager->GetLoadedAssetBundle("common.unity3d"), nullptr);
@@ -165,7 +168,8 @@ TEST_F(ResourceManagerTest, NameResolution) {
 
 TEST_F(ResourceManagerTest, DamagedOrMissingBundlesFailWithoutCallbacks) {
     Init();
-    std::ofstream(root / "ui" / "solo.unity3d", std::ios::binary | std::ios::trunc) << "PK\x03\x04cut";
+    std::ofstream(root / "ui" / "solo.unity3d", std::ios::binary | std::ios::trunc)
+        << "PK\x03\x04cut";
     engine::CapturedLog log;
     int called = 0;
     manager->LoadPrefab("solo", "Solo", [&](const ResourceManager::Assets&) { ++called; });

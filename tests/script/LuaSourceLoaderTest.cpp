@@ -37,7 +37,8 @@ protected:
         auto bytes = writer.Build().value();
         fs::create_directories((data / path).parent_path());
         std::ofstream(data / path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
     }
     fs::path data;
 };
@@ -51,10 +52,10 @@ TEST_F(LuaSourceLoaderTest, ModulesMapToBundleEntries) {
         const char* module;
         const char* seen;  // what running it appends, or null when not found
     };
-    for (Case c : {Case{"Main.lua", "main;"}, Case{"Main", "main;"}, Case{"Logic/Game", "game;"},
-                   Case{"logic/game", "lower;"}, Case{"LOGIC/Game", "game;"},
-                   Case{"/Odd", "odd;"}, Case{"Logic/Missing", nullptr},
-                   Case{"Nowhere/Game", nullptr}, Case{"a/b/c", nullptr}}) {
+    for (Case c :
+         {Case{"Main.lua", "main;"}, Case{"Main", "main;"}, Case{"Logic/Game", "game;"},
+          Case{"logic/game", "lower;"}, Case{"LOGIC/Game", "game;"}, Case{"/Odd", "odd;"},
+          Case{"Logic/Missing", nullptr}, Case{"Nowhere/Game", nullptr}, Case{"a/b/c", nullptr}}) {
         luahost::LuaState lua;
         ASSERT_TRUE(lua.Start());
         LuaSourceLoader::Install(lua.Raw(), loader);
