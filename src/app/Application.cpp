@@ -1,11 +1,14 @@
 #include "app/Application.h"
 
+#include <spawn.h>
+
 #include <cstdlib>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
 
 #include "app/AppConst.h"
+#include "app/FirstScene.h"
 #include "engine/log/Log.h"
 
 namespace luagame {
@@ -31,6 +34,20 @@ std::string DefaultSettingsFile() {
         return (exe.parent_path() / "config" / "settings.json").string();
     }
     return "config/settings.json";
+}
+
+// Opens a web address with the desktop's opener, directly, never through a shell.
+void OpenInBrowser(const std::string& url, bool headless) {
+    engine::Log::Info("open in browser: " + url);
+    if (headless) {
+        return;
+    }
+    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) !=
+        0) {
+        engine::Log::Warning("cannot start xdg-open");
+    }
 }
 
 }  // namespace
@@ -69,10 +86,33 @@ Application::Application(LaunchOptions options)
     http_hook_ = engine_->AddHook(engine::FramePhase::Events, [this] { http_->Poll(); });
     tweens_ = std::make_unique<engine::TweenManager>(*engine_);
     OpenPrefs();
+    content_reader_ = engine::ContentReader(http_.get());
+    content_hook_ =
+        engine_->AddHook(engine::FramePhase::Events, [this] { content_reader_.Poll(); });
+    services_ = std::unique_ptr<AppServices>(new AppServices{
+        *engine_,
+        *prefs_,
+        *http_,
+        content_reader_,
+        folders_,
+        settings_,
+        [headless = options_.headless](const std::string& url) { OpenInBrowser(url, headless); },
+        options_.headless,
+        {}});
 }
 
 Application::~Application() {
+    // The scene's components (GameManager's shut-down above all) still see every service.
+    engine::Scene& scene = engine_->scene();
+    while (!scene.roots().empty()) {
+        scene.DestroyImmediate(*scene.roots().back());
+    }
+    engine_->RemoveHook(content_hook_);
     engine_->RemoveHook(http_hook_);
+}
+
+void Application::StartGame() {
+    BuildFirstScene(engine_->scene(), *services_, social_);
 }
 
 void Application::OpenPrefs() {

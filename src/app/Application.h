@@ -7,13 +7,16 @@
 #include <memory>
 #include <string>
 
+#include "app/AppServices.h"
 #include "app/LaunchOptions.h"
 #include "app/Settings.h"
 #include "engine/core/Random.h"
+#include "engine/io/ContentReader.h"
 #include "engine/loop/Engine.h"
 #include "engine/net/HttpClient.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/tween/TweenManager.h"
+#include "services/SocialSdk.h"
 #include "util/PlatformFolders.h"
 
 namespace luagame {
@@ -48,6 +51,13 @@ public:
     engine::Random& random() { return random_; }
     // The stored preferences file: --prefs, else $XDG_CONFIG_HOME/luagame/prefs.sqlite.
     const std::string& prefsFile() const { return prefs_file_; }
+    // Reads packaged content (and bundle files) by requests completed in the Events phase.
+    engine::ContentReader& contentReader() { return content_reader_; }
+    // What the start-up components are handed.
+    AppServices& services() { return *services_; }
+
+    // Builds the first scene; its start object starts the registry on the first frame.
+    void StartGame();
 
     // Runs frames until --frames / --seconds is reached, Quit is called, or (without
     // either limit) for ever. Returns the process exit code.
@@ -72,6 +82,10 @@ private:
     engine::Engine::HookId http_hook_ = 0;
     std::unique_ptr<engine::TweenManager> tweens_;
     std::unique_ptr<engine::Prefs> prefs_;
+    engine::ContentReader content_reader_;
+    engine::Engine::HookId content_hook_ = 0;
+    DesktopSocialSdk social_;
+    std::unique_ptr<AppServices> services_;
     engine::Random random_;
     std::atomic<bool> quit_requested_{false};
     int exit_code_ = 0;

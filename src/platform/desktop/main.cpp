@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
             app.Quit(130);
         }
     });
+    app.StartGame();
     int code = app.Run();
     luagame::RunSummary summary;
     summary.frames = app.engine().time().frameCount;

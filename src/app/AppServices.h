@@ -1,0 +1,33 @@
+#pragma once
+// What the start-up components are handed when the registry creates them: the engine,
+// the stored preferences, the web client, the packaged-content reader, the folders and
+// the settings. All owned by the Application and outliving the scene.
+
+#include <functional>
+#include <string>
+
+#include "app/Settings.h"
+#include "engine/io/ContentReader.h"
+#include "engine/loop/Engine.h"
+#include "engine/net/HttpClient.h"
+#include "engine/prefs/Prefs.h"
+#include "util/PlatformFolders.h"
+
+namespace luagame {
+
+struct AppServices {
+    engine::Engine& engine;
+    engine::Prefs& prefs;
+    engine::HttpClient& http;
+    engine::ContentReader& contentReader;
+    const PlatformFolders& folders;
+    const Settings& settings;
+    // Opens an address in the system's browser; only ever given http(s) addresses.
+    std::function<void(const std::string& url)> openUrl;
+    // Headless runs print what the loading screen shows.
+    bool headless = true;
+    // Runs each time the Lua game scripts have been started (after Game.OnInitOK).
+    std::function<void()> onScriptsStarted;
+};
+
+}  // namespace luagame

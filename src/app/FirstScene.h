@@ -1,0 +1,16 @@
+#pragma once
+// The first scene: the start object with `Main`, the root holder with
+// `DefultObjectManager` and every root, the loading screen under "LoadingRoot", and the
+// empty "GameManager" object the registry fills. Built here in one place until scenes
+// are loaded from content files.
+
+#include "app/AppServices.h"
+#include "engine/core/Scene.h"
+#include "services/SocialSdk.h"
+
+namespace luagame {
+
+// `social` and `services` must outlive the scene's objects.
+void BuildFirstScene(engine::Scene& scene, AppServices& services, SocialSdk& social);
+
+}  // namespace luagame

@@ -1,0 +1,462 @@
+#include "app/GameManager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "app/AppConst.h"
+#include "app/DefultObjectManager.h"
+#include "content/ContentFiles.h"
+#include "content/ContentInstaller.h"
+#include "content/ContentManifest.h"
+#include "content/ContentSwitch.h"
+#include "content/ContentUpdate.h"
+#include "content/ReaderContentSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/log/Log.h"
+#include "engine/ui/Text.h"
+#include "resources/ResourceManager.h"
+#include "util/GameTools.h"
+#include "util/Util.h"
+
+namespace luagame {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::chrono::microseconds kExtractBudget{8000};
+
+std::string WithoutBackslashes(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\\'), text.end());
+    return text;
+}
+
+bool IsWebAddress(const std::string& url) {
+    return url.starts_with("http://") || url.starts_with("https://");
+}
+
+// The first result of a script call as a positive integer, or 0.
+int PositiveVersion(const luahost::LuaValue& value) {
+    try {
+        int version = 0;
+        if (value.IsNumber()) {
+            version = Util::Int(value.AsNumber());
+        } else if (value.IsString()) {
+            version = Util::Int(value.AsString());
+        }
+        return version > 0 ? version : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// Waits for a web request and gives its response.
+engine::Request<engine::HttpResponse> Fetch(engine::HttpClient& http, const std::string& url) {
+    engine::Request<engine::HttpResponse> request;
+    http.Get(url, [request](engine::HttpResponse response) mutable {
+        request.Complete(std::move(response));
+    });
+    return request;
+}
+
+}  // namespace
+
+std::string GameManager::DataPath() const {
+    return Util::DataPath(services_.folders);
+}
+
+void GameManager::Init() {
+    services_.engine.neverSleep = true;
+    services_.engine.targetFrameRate = AppConst::GameFrameRate;
+    DefultObjectManager* roots = DefultObjectManager::getInstance();
+    engine::GameObject* loadingRoot = roots ? roots->LoadingRoot.Get() : nullptr;
+    loadingComponent = loadingRoot ? loadingRoot->GetComponent<LoadingComponent>() : nullptr;
+    if (LoadingComponent* loading = loadingComponent.Get()) {
+        if (services_.headless) {
+            // No screen: the progress text goes to the log as it changes.
+            if (auto* text = Util::Get<engine::Text>(&loading->gameObject(), "TextProgress")) {
+                text->onTextChanged = [](const std::string& shown) { engine::Log::Info(shown); };
+            }
+        }
+        loading->PlayAnimation();
+    }
+    scene().MarkPersistent(gameObject());
+    // Before the data path is looked at: put back what a crash between renames left.
+    if (auto status = content::RecoverContentDir(DataPath()); !status) {
+        engine::Log::Error("content recovery failed: " + status.error());
+    }
+    CheckExtractResource();
+}
+
+int GameManager::GetLuaGameVersion() {
+    const fs::path data = DataPath();
+    std::error_code ec;
+    if (!fs::is_directory(data, ec) || !fs::is_directory(data / "lua", ec) ||
+        !fs::is_regular_file(data / content::kContentManifestName, ec) ||
+        services_.prefs.GetInt("UnPackCode", 0) != 1) {
+        return 0;
+    }
+    if (!IsInitLua) {
+        StartLuaHost();
+        IsInitLua = true;
+    }
+    RunModule("Version");
+    auto results = CallLua("Version.GetVersion");
+    if (!results || results->empty()) {
+        return 0;
+    }
+    return PositiveVersion(results->front());
+}
+
+void GameManager::CheckExtractResource() {
+    const fs::path data = DataPath();
+    std::error_code ec;
+    const bool present = fs::is_directory(data, ec) && fs::is_directory(data / "lua", ec) &&
+                         fs::is_regular_file(data / content::kContentManifestName, ec);
+    if (present && GetLuaGameVersion() >= gameVersion) {
+        OnResourceInited();
+        return;
+    }
+    StartTask(OnExtractResource());
+}
+
+engine::Task GameManager::OnExtractResource() {
+    services_.prefs.SetInt("UnPackCode", 1);
+    const std::string dataPath = DataPath();
+    const std::string packaged = Util::AppContentPath(services_.folders);
+    engine::Log::Info(packaged + content::kContentManifestName);
+    engine::Log::Info(dataPath + content::kContentManifestName);
+
+    // The new content is built beside the data path and swapped in whole, so a start after
+    // a crash finds the old content or none, never a half-written set.
+    content::ReaderContentSource source(services_.contentReader, packaged);
+    engine::Ref<GameManager> self(this);
+    auto onProgress = [self, packaged, dataPath](const content::InstallProgress& progress) {
+        GameManager* manager = self.Get();
+        if (!manager) {
+            return;
+        }
+        if (LoadingComponent* loading = manager->GetLoading()) {
+            loading->SetProgress(content::UnpackingProgressText(progress.index, progress.total));
+            loading->SetProgressImg(static_cast<double>(progress.index),
+                                    static_cast<double>(progress.total));
+        }
+        manager->SendUpdateMessage(content::kUnpackingFileMessage + progress.path);
+        engine::Log::Info(content::kUnpackingFileMessage + packaged + progress.path);
+        engine::Log::Info("正在解包文件outfile:>" + dataPath + progress.path);
+    };
+    content::InstallOptions options;
+    options.readAhead = kExtractReadAhead;
+    content::ContentInstaller installer(dataPath, source, onProgress, options);
+    // Several files per frame within the budget, then the frame ends, so the screen stays
+    // live and the order of files and progress calls is kept.
+    while (installer.Step(kExtractBudget) == content::ContentInstaller::State::Running) {
+        co_await engine::EndOfFrame{};
+    }
+    if (installer.state() == content::ContentInstaller::State::Failed) {
+        // Already logged; the previous content (if any) is untouched.
+        co_return;
+    }
+    SendUpdateMessage(content::kUnpackCompleteMessage);
+    co_await engine::WaitSeconds{0.1f};
+    OnResourceInited();
+}
+
+std::string GameManager::VersionCheckAddress(int version, bool masked) const {
+    const std::string key = services_.settings.GetString("service.version_key", "");
+    const std::string cid = services_.settings.GetString("service.client_id", "");
+    const int platform = services_.folders.kind == PlatformKind::Android ? 2 : 1;
+    return AppConst::VersionUrl + "game_id=" + std::to_string(kGameId) +
+           "&version_code=" + std::to_string(version) + "&platform=" + std::to_string(platform) +
+           "&key=" + (masked ? std::string("****") : key) + "&cid=" + cid + "&time=" + kVersionTime;
+}
+
+void GameManager::ExcCheckVersion() {
+    CheckVersion();
+    engine::Ref<GameManager> self(this);
+    StartTask([](engine::Ref<GameManager> self) -> engine::Task {
+        co_await engine::WaitSeconds{kVersionFallbackSeconds};
+        GameManager* manager = self.Get();
+        if (manager && !manager->IsExcUnpacking) {
+            manager->IsExcUnpacking = true;
+            manager->OnResourceInited();
+        }
+    }(self));
+}
+
+void GameManager::CheckVersion() {
+    if (LoadingComponent* loading = GetLoading()) {
+        loading->SetProgress("Check Version...");
+    }
+    int version = GetLuaGameVersion();
+    if (version == 0) {
+        version = gameVersion;
+    }
+    engine::Log::Info("CheckVersion--->>>" + VersionCheckAddress(version, true));
+    engine::Ref<GameManager> self(this);
+    services_.http.Get(VersionCheckAddress(version, false), [self](engine::HttpResponse response) {
+        if (GameManager* manager = self.Get()) {
+            manager->HandleVersionReply(response);
+        }
+    });
+}
+
+void GameManager::HandleVersionReply(const engine::HttpResponse& response) {
+    auto goOn = [this] {
+        IsExcUnpacking = true;
+        OnResourceInited();
+    };
+    if (response.status == 0 && response.body.empty()) {
+        engine::Log::Warning("CheckVersion: no response: " + response.error);
+        goOn();
+        return;
+    }
+    nlohmann::ordered_json reply = nlohmann::ordered_json::parse(response.body, nullptr, false);
+    if (!reply.is_object() || reply.empty()) {
+        engine::Log::Error(
+            "CheckVersion: the reply is not a JSON object (" +
+            (response.error.empty() ? "HTTP " + std::to_string(response.status) : response.error) +
+            ")");
+        goOn();
+        return;
+    }
+    auto member = reply.begin();
+    const auto text = [](const nlohmann::ordered_json& value) {
+        return value.is_string() ? value.get<std::string>() : value.dump();
+    };
+    int status = 0;
+    try {
+        status = Util::Int(text(member.value()));
+    } catch (const std::exception&) {
+        status = 0;
+    }
+    if (++member != reply.end()) {
+        engine::Log::Info("CheckVersion: " + text(member.value()));
+    }
+    if (status != 200) {
+        goOn();
+        return;
+    }
+    const auto data = reply.find("data");
+    if (data == reply.end() || !data->is_object()) {
+        return;
+    }
+    const auto type = data->find("update_type");
+    if (type == data->end() || !type->is_number()) {
+        return;
+    }
+    const int updateType = type->get<int>();
+    if (updateType == 9000 || updateType == 9002) {
+        goOn();
+    } else if (updateType == 9001) {
+        const auto url = data->find("update_url");
+        if (url != data->end() && url->is_string()) {
+            const std::string address = WithoutBackslashes(url->get<std::string>());
+            // Only web addresses, and never through a shell.
+            if (IsWebAddress(address) && services_.openUrl) {
+                services_.openUrl(address);
+            } else if (!IsWebAddress(address)) {
+                engine::Log::Warning("CheckVersion: update_url is not an http(s) address");
+            }
+        }
+    }
+}
+
+std::string GameManager::UpdateStamp(const std::tm& t) {
+    const int hour12 = t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12;
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", t.tm_year + 1900, t.tm_min,
+                  t.tm_mday, hour12, t.tm_min, t.tm_sec);
+    return stamp;
+}
+
+engine::Task GameManager::OnUpdateResource() {
+    if (!AppConst::UpdateMode) {
+        OnResourceInited();
+        co_return;
+    }
+    const std::string publicKey = services_.settings.GetString("content.public_key", "");
+    if (publicKey.empty()) {
+        engine::Log::Warning("content update refused: no content-signing public key is configured");
+        OnResourceInited();
+        co_return;
+    }
+    const std::string base = WithoutBackslashes(AppConst::WebUrl);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string stamp = UpdateStamp(local);
+    const std::string listUrl = base + content::kContentManifestName + "?v=" + stamp;
+    engine::Log::Warning("LoadUpdate---->>>" + listUrl);
+    engine::HttpResponse list = co_await Fetch(services_.http, listUrl);
+    if (!list.ok) {
+        engine::Log::Error("LoadUpdate failed: " + list.error);
+        OnUpdateFailed("");
+        co_return;
+    }
+    engine::HttpResponse sig =
+        co_await Fetch(services_.http, base + content::kContentSignatureName + "?v=" + stamp);
+    std::optional<std::vector<uint8_t>> signature;
+    if (sig.ok) {
+        signature = std::vector<uint8_t>(sig.body.begin(), sig.body.end());
+    }
+    const fs::path dataPath = DataPath();
+    auto begun = content::StagedContentUpdate::Begin(
+        dataPath, std::vector<uint8_t>(list.body.begin(), list.body.end()), std::move(signature),
+        publicKey);
+    if (!begun) {
+        OnUpdateFailed(content::kContentManifestName);
+        co_return;
+    }
+    content::StagedContentUpdate& update = begun.value();
+    for (const content::ContentManifestEntry& entry : update.Downloads()) {
+        const std::optional<fs::path> target = update.DownloadTarget(entry.path);
+        if (!target) {
+            update.Abandon();
+            OnUpdateFailed(entry.path);
+            co_return;
+        }
+        const std::string local = target->string();
+        const std::string address = base + entry.path + "?v=" + stamp;
+        engine::Log::Info(address);
+        SendUpdateMessage("downloading>>" + address);
+        BeginDownload(address, local);
+        co_await engine::WaitUntil{
+            [this, local] { return IsDownOK(local) || DownloadFailed(local); }};
+        if (DownloadFailed(local)) {
+            update.Abandon();
+            OnUpdateFailed(entry.path);
+            co_return;
+        }
+        if (auto accepted = update.AcceptDownload(entry.path); !accepted) {
+            engine::Log::Error("update: " + accepted.error());
+            update.Abandon();
+            OnUpdateFailed(entry.path);
+            co_return;
+        }
+    }
+    // The new set, its manifest last, replaces the old one in one switch.
+    if (auto applied = update.Apply(); !applied) {
+        engine::Log::Error("update: " + applied.error());
+        update.Abandon();
+        OnUpdateFailed(content::kContentManifestName);
+        co_return;
+    }
+    co_await engine::EndOfFrame{};
+    SendUpdateMessage("更新完成!!");
+    OnResourceInited();
+}
+
+void GameManager::BeginDownload(const std::string& url, const std::string& file) {
+    luahost::ThreadManager* threads = ThreadManager();
+    if (!threads) {
+        engine::Log::Error("BeginDownload: no ThreadManager");
+        std::lock_guard lock(downloadLock);
+        failedDownloads_.push_back(file);
+        return;
+    }
+    // The callback runs on the worker thread; it touches only the guarded lists, and the
+    // thread manager is stopped before this manager goes.
+    threads->AddEvent({luahost::ThreadManager::kUpdateDownload, {url, file}},
+                      [this](const luahost::NotiData& data) { OnThreadCompleted(data); });
+}
+
+void GameManager::OnThreadCompleted(const luahost::NotiData& data) {
+    if (data.evName != luahost::ThreadManager::kUpdateDownload) {
+        return;
+    }
+    std::lock_guard lock(downloadLock);
+    if (data.ok) {
+        downloadFiles.push_back(data.evParam);
+    } else {
+        engine::Log::Error("download failed: " + data.evParam + ": " + data.error);
+        failedDownloads_.push_back(data.evParam);
+    }
+}
+
+bool GameManager::IsDownOK(const std::string& file) {
+    std::lock_guard lock(downloadLock);
+    return std::find(downloadFiles.begin(), downloadFiles.end(), file) != downloadFiles.end();
+}
+
+bool GameManager::DownloadFailed(const std::string& file) {
+    std::lock_guard lock(downloadLock);
+    return std::find(failedDownloads_.begin(), failedDownloads_.end(), file) !=
+           failedDownloads_.end();
+}
+
+void GameManager::OnUpdateFailed(const std::string& file) {
+    SendUpdateMessage(content::kUpdateFailedMessage + file);
+}
+
+void GameManager::SendUpdateMessage(const std::string& text) {
+    if (services_.headless) {
+        engine::Log::Info("UpdateMessage: " + text);
+    }
+    Registry().SendNotification("UpdateMessage", text);
+}
+
+void GameManager::OnResourceInited() {
+    StopAllTasks();
+    ResourceManager* resources = ResManager();
+    if (!resources) {
+        engine::Log::Error("OnResourceInited: no ResourceManager");
+        return;
+    }
+    engine::Ref<GameManager> self(this);
+    resources->Initialize(std::string(AppConst::AssetDir), [self] {
+        if (GameManager* manager = self.Get()) {
+            engine::Log::Info("Initialize OK!!!");
+            manager->OnInitialize();
+        }
+    });
+}
+
+void GameManager::ExcOnResourceInited() {
+    IsExcUnpacking = true;
+    OnResourceInited();
+}
+
+void GameManager::OnInitialize() {
+    services_.prefs.SetInt("UnPackCode", 1);
+    if (LoadingComponent* loading = GetLoading()) {
+        loading->StopAnimation();
+    }
+    if (!IsInitLua) {
+        StartLuaHost();
+        IsInitLua = true;
+    }
+    RunModule("Logic/Game");
+    CallLua("Game.OnInitOK");
+    initialize = true;
+    if (services_.onScriptsStarted) {
+        services_.onScriptsStarted();
+    }
+}
+
+int32_t GameManager::ConvertDateTimeInt(const std::tm& localTime) {
+    return GameTools::ConvertDateTimeInt(localTime);
+}
+
+void GameManager::OnDestroy() {
+    // Shut-down looks managers up without creating a registry on a scene that is ending.
+    if (auto* registry = gameObject().GetComponent<luahost::ManagerRegistry>()) {
+        // No download callback may run once this manager is gone.
+        if (auto* threads = registry->GetManager<luahost::ThreadManager>("ThreadManager")) {
+            threads->Shutdown();
+        }
+        if (registry->HasManager("NetworkManager")) {
+            registry->RemoveManager("NetworkManager");
+        }
+    }
+    CloseLuaHost();
+    engine::Log::Info("~GameManager was destroyed");
+}
+
+}  // namespace luagame

@@ -1,0 +1,78 @@
+#include "app/StartUp.h"
+
+#include <memory>
+
+#include "app/AppConst.h"
+#include "app/GameManager.h"
+#include "engine/core/Scene.h"
+#include "engine/log/Log.h"
+#include "engine/net/FileDownloader.h"
+#include "luahost/managers/ObjectPoolManager.h"
+#include "luahost/managers/ThreadManager.h"
+#include "luahost/managers/TimerManager.h"
+#include "resources/ResourceManager.h"
+#include "util/Util.h"
+
+namespace luagame {
+namespace {
+
+luahost::ThreadManager::Downloader WorkerDownloader() {
+    // Made here, used only on the thread manager's one worker thread.
+    auto downloader = std::make_shared<engine::FileDownloader>();
+    return [downloader](const std::string& url, const std::string& file) {
+        engine::DownloadResult result = downloader->Download(url, file);
+        return luahost::ThreadManager::DownloadOutcome{result.ok, result.error};
+    };
+}
+
+void StartUp(luahost::ManagerRegistry& registry, AppServices& services) {
+    if (!Util::CheckEnvironment()) {
+        return;
+    }
+    engine::Scene& scene = registry.scene();
+    if (engine::GameObject* generator = scene.Find("GlobalGenerator")) {
+        generator->AddComponent<MessageView>();
+    }
+    // Socket messages would go to the network manager, which this application never
+    // creates, so a dispatched message has no receiver.
+    registry.RegisterCommand("DispatchMessage", [&registry](const luahost::Notification& m) {
+        if (!registry.HasManager("NetworkManager")) {
+            engine::Log::Debug("DispatchMessage without a network manager: " + m.BodyText());
+        }
+    });
+    // The order is fixed: each manager may look up the ones before it when created.
+    registry.AddManager<luahost::TimerManager>("TimeManager",
+                                               static_cast<float>(AppConst::TimerInterval));
+    registry.AddManager<ResourceManager>("ResourceManager", services.contentReader,
+                                         services.folders);
+    registry.AddManager<luahost::ThreadManager>("ThreadManager", WorkerDownloader());
+    registry.AddManager<luahost::ObjectPoolManager>("ObjectPoolManager");
+    registry.AddManager<GameManager>("GameManager", services);
+}
+
+}  // namespace
+
+void RegisterStartUpCommand(luahost::ManagerRegistry& registry, AppServices& services) {
+    registry.RegisterCommand(kStartUpCommand, [&registry, &services](const luahost::Notification&) {
+        StartUp(registry, services);
+    });
+}
+
+void MessageView::Awake() {
+    Registry().RegisterView(*this, {"UpdateMessage"});
+}
+
+void MessageView::OnDestroy() {
+    if (auto* registry = luahost::ManagerRegistry::Find(scene())) {
+        registry->RemoveView(*this);
+    }
+}
+
+void MessageView::OnMessage(const luahost::Notification& message) {
+    lines_.push_back(message.BodyText());
+    if (lines_.size() > kKeptLines) {
+        lines_.pop_front();
+    }
+}
+
+}  // namespace luagame

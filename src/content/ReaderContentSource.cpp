@@ -1,0 +1,23 @@
+#include "content/ReaderContentSource.h"
+
+#include "content/ContentPath.h"
+
+namespace content {
+
+void ReaderContentSource::Read(const std::string& relativePath, ReadDone done) {
+    if (!IsSafeContentPath(relativePath)) {
+        PackagedReadResult refused;
+        refused.error = "unsafe content path refused: " + relativePath;
+        done(std::move(refused));
+        return;
+    }
+    reader_.Read(root_ + relativePath, [done = std::move(done)](engine::ContentReadResult read) {
+        PackagedReadResult result;
+        result.ok = read.ok;
+        result.bytes = std::move(read.bytes);
+        result.error = std::move(read.error);
+        done(std::move(result));
+    });
+}
+
+}  // namespace content

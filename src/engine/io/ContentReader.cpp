@@ -1,0 +1,83 @@
+#include "engine/io/ContentReader.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "engine/net/HttpClient.h"
+
+namespace engine {
+namespace {
+
+ContentReadResult ReadWholeFile(const std::string& path) {
+    ContentReadResult result;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        result.error = "cannot open " + path + ": " + std::strerror(errno);
+        return result;
+    }
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    result.bytes.resize(static_cast<size_t>(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(result.bytes.data()), size)) {
+        result.bytes.clear();
+        result.error = "cannot read " + path;
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+}  // namespace
+
+bool ContentReader::HasScheme(const std::string& address) {
+    const size_t colon = address.find(':');
+    if (colon == std::string::npos || colon < 2) {
+        return false;  // "C:" is a drive, not a scheme
+    }
+    for (size_t i = 0; i < colon; ++i) {
+        const unsigned char c = static_cast<unsigned char>(address[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') {
+            return false;
+        }
+    }
+    return std::isalpha(static_cast<unsigned char>(address[0])) != 0;
+}
+
+void ContentReader::Read(const std::string& address, Done done) {
+    if (!HasScheme(address)) {
+        queue_.push_back({address, std::move(done)});
+        return;
+    }
+    if (!http_) {
+        // Still completes later, like every other read.
+        queue_.push_back({"", [address, done = std::move(done)](ContentReadResult) {
+                              ContentReadResult failed;
+                              failed.error = "no web request client to read " + address;
+                              done(std::move(failed));
+                          }});
+        return;
+    }
+    http_->Get(address, [done = std::move(done)](HttpResponse response) {
+        ContentReadResult result;
+        result.ok = response.ok;
+        if (response.ok) {
+            result.bytes.assign(response.body.begin(), response.body.end());
+        } else {
+            result.error = response.error;
+        }
+        done(std::move(result));
+    });
+}
+
+void ContentReader::Poll() {
+    // Reads asked for by a callback below wait for the next frame.
+    std::deque<Pending> batch;
+    batch.swap(queue_);
+    for (Pending& pending : batch) {
+        pending.done(pending.path.empty() ? ContentReadResult{} : ReadWholeFile(pending.path));
+    }
+}
+
+}  // namespace engine

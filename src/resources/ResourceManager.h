@@ -1,0 +1,112 @@
+#pragma once
+// Loads assets out of asset bundles in the data path: a bundle's dependencies first, one
+// load per bundle however many requests arrive while it loads, callbacks with the assets
+// in the order asked, and reference counts so a bundle and its dependencies can be
+// unloaded when no longer used. Registered as "ResourceManager".
+//
+// Every load returns at once; its callback runs later (never inside the call), once.
+// All work runs in resumable tasks on the main thread.
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Manager.h"
+#include "engine/bundle/AssetBundleArchive.h"
+#include "engine/bundle/BundleManifest.h"
+#include "engine/io/ContentReader.h"
+#include "engine/task/Task.h"
+#include "util/PlatformFolders.h"
+
+namespace luagame {
+
+enum class AssetType { Prefab, Material, Texture, AudioClip, Text, Manifest };
+
+// An asset taken out of a bundle. Callers own their copies; unloading the bundle does
+// not touch them.
+struct LoadedAsset {
+    std::string name;
+    AssetType type = AssetType::Text;
+    std::vector<uint8_t> bytes;
+    std::shared_ptr<const engine::BundleManifest> manifest;  // for AssetType::Manifest
+    std::string Text() const { return std::string(bytes.begin(), bytes.end()); }
+};
+using AssetPtr = std::shared_ptr<const LoadedAsset>;
+
+struct AssetBundleInfo {
+    std::shared_ptr<engine::AssetBundleArchive> m_AssetBundle;
+    int m_ReferencedCount = 0;
+};
+
+class ResourceManager : public Manager {
+public:
+    // One entry per asset name asked for, in order; null where the bundle lacks it.
+    using Assets = std::vector<AssetPtr>;
+    using Callback = std::function<void(const Assets&)>;
+
+    struct LoadAssetRequest {
+        AssetType assetType = AssetType::Text;
+        std::vector<std::string> assetNames;
+        Callback luaFunc;    // the script's function, released after its one call
+        Callback sharpFunc;  // the host's callback
+    };
+
+    // `reader` reads bundle files; both must outlive the manager.
+    ResourceManager(engine::ContentReader& reader, const PlatformFolders& folders)
+        : reader_(reader), folders_(folders) {}
+    const char* TypeName() const override { return "ResourceManager"; }
+
+    // Sets the base address and loads the manifest from the bundle `manifestName`
+    // ("StreamingAssets"); `initOK` runs once it is loaded (not when it lacks one).
+    void Initialize(const std::string& manifestName, std::function<void()> initOK);
+
+    void LoadPrefab(const std::string& abName, const std::string& assetName, Callback func);
+    void LoadPrefab(const std::string& abName, std::vector<std::string> assetNames, Callback func);
+    // The script forms: `luaFunc` is the wrapped script function.
+    void LoadPrefabLua(const std::string& abName, std::vector<std::string> assetNames,
+                       Callback luaFunc);
+    void LoadMaterial(const std::string& abName, std::vector<std::string> assetNames,
+                      Callback luaFunc);
+    void LoadTexture(const std::string& abName, std::vector<std::string> assetNames,
+                     Callback luaFunc);
+    void LoadWav(const std::string& abName, std::vector<std::string> assetNames, Callback func);
+    void LoadText(const std::string& abName, std::vector<std::string> assetNames, Callback func);
+    void LoadAsset(AssetType type, const std::string& abName, std::vector<std::string> assetNames,
+                   Callback action, Callback func);
+
+    void UnloadAssetBundle(const std::string& abName, bool isThorough = false);
+    // The bundle path for a short or full name; nothing (logged) when none matches.
+    std::optional<std::string> GetRealAssetPath(const std::string& abName) const;
+    // Null unless the bundle and every recorded dependency of it are loaded.
+    AssetBundleInfo* GetLoadedAssetBundle(const std::string& path);
+
+    std::string m_BaseDownloadingURL;
+    std::vector<std::string> m_AllManifest;
+    std::shared_ptr<const engine::BundleManifest> m_AssetBundleManifest;
+    std::map<std::string, std::vector<std::string>> m_Dependencies;
+    std::map<std::string, AssetBundleInfo> m_LoadedAssetBundles;
+    std::map<std::string, std::list<LoadAssetRequest>> m_LoadRequests;
+
+    // Bundle files read so far (each read is one engine load); for tests.
+    int bundleLoads() const { return bundle_loads_; }
+
+private:
+    engine::Task OnLoadAsset(std::string path, AssetType type);
+    engine::Task OnLoadAssetBundle(std::string path, AssetType type);
+    AssetPtr ReadAsset(const engine::AssetBundleArchive& bundle, const std::string& path,
+                       const std::string& name, AssetType type) const;
+    void Release(const std::string& path, bool isThorough);
+    // The bundle file for an address: "file://" addresses are plain paths.
+    static std::string FileAddress(const std::string& address);
+
+    engine::ContentReader& reader_;
+    const PlatformFolders& folders_;
+    int bundle_loads_ = 0;
+};
+
+}  // namespace luagame

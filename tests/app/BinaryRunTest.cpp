@@ -1,0 +1,134 @@
+// The built binary on a fresh data path: the first run extracts and starts the scripts,
+// the second does not extract, and a run killed at any moment is followed by a start
+// that finds complete content.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "StartupWorld.h"
+#include "content/ContentManifest.h"
+#include "util/Util.h"
+
+extern char** environ;
+
+namespace luagame::testing {
+namespace {
+
+const fs::path kBinary = fs::path(LUAGAME_BINARY_DIR) / "luagame";
+
+struct RunResult {
+    int code = -1;
+    std::string output;
+};
+
+std::string Quote(const std::string& text) {
+    return "'" + text + "'";
+}
+
+RunResult RunBinary(const fs::path& root, int frames) {
+    const std::string command = "timeout 60 " + Quote(kBinary.string()) + " --headless --frames " +
+                                std::to_string(frames) + " --data-dir " +
+                                Quote((root / "data").string()) + " --prefs " +
+                                Quote((root / "prefs.sqlite").string()) + " 2>&1";
+    RunResult result;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        return result;
+    }
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        result.output.append(buffer, n);
+    }
+    const int status = ::pclose(pipe);
+    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+void ExpectCompleteContent(const fs::path& data) {
+    ASSERT_TRUE(fs::exists(data / "files.txt"));
+    auto manifest = content::ContentManifest::Parse(Util::GetFileText(data / "files.txt"));
+    ASSERT_TRUE(manifest.ok());
+    for (const auto& entry : manifest.value().entries) {
+        EXPECT_EQ(Util::md5file(data / entry.path), entry.md5) << entry.path;
+    }
+}
+
+class BinaryRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(kBinary)) << "build the luagame binary first";
+        ASSERT_TRUE(fs::exists(fs::path(LUAGAME_BINARY_DIR) / "StreamingAssets" / "files.txt"))
+            << "pack the demo content first (scripts/setup does)";
+    }
+    TempFolder root;
+};
+
+TEST_F(BinaryRunTest, FirstRunExtractsSecondRunDoesNot) {
+    RunResult first = RunBinary(root.path(), 600);
+    EXPECT_EQ(first.code, 0) << first.output;
+    EXPECT_NE(first.output.find("Unpacking: 1/"), std::string::npos) << first.output;
+    EXPECT_EQ(Occurrences(first.output, "Initialize OK!!!"), 1u) << first.output;
+    EXPECT_EQ(Occurrences(first.output, "Game.OnInitOK"), 1u) << first.output;
+    EXPECT_NE(first.output.find("{\"summary\":{\"frames\":600"), std::string::npos);
+    ExpectCompleteContent(root.path() / "data");
+
+    RunResult second = RunBinary(root.path(), 60);
+    EXPECT_EQ(second.code, 0) << second.output;
+    EXPECT_EQ(second.output.find("Unpacking:"), std::string::npos) << second.output;
+    EXPECT_EQ(Occurrences(second.output, "Game.OnInitOK"), 1u) << second.output;
+}
+
+TEST_F(BinaryRunTest, KilledRunsAreFollowedByCompleteContent) {
+    // The demo content extracts in a few milliseconds, so kill at spread-out moments of
+    // the first start, each time on a fresh data path, then start again.
+    for (int delayMs : {0, 1, 2, 3, 5, 8, 12, 20}) {
+        TempFolder run;
+        const std::string data = (run.path() / "data").string();
+        const std::string prefs = (run.path() / "prefs.sqlite").string();
+        const char* argv[] = {kBinary.c_str(), "--headless", "--frames",    "100000", "--data-dir",
+                              data.c_str(),    "--prefs",    prefs.c_str(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ),
+                  0);
+        posix_spawn_file_actions_destroy(&actions);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        // Whatever the moment, the data path is all of the content or none of it.
+        if (fs::exists(run.path() / "data" / "files.txt")) {
+            ExpectCompleteContent(run.path() / "data");
+        }
+        RunResult next = RunBinary(run.path(), 120);
+        EXPECT_EQ(next.code, 0) << next.output;
+        EXPECT_EQ(Occurrences(next.output, "Initialize OK!!!"), 1u) << delayMs << next.output;
+        ExpectCompleteContent(run.path() / "data");
+    }
+}
+
+}  // namespace
+}  // namespace luagame::testing

@@ -1,0 +1,93 @@
+// Script bundles opened from a data path and found by module name through require.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/bundle/AssetBundleWriter.h"
+#include "engine/log/Log.h"
+#include "luahost/LuaState.h"
+#include "script/LuaSourceLoader.h"
+
+namespace luagame {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LuaSourceLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "loader_test_XXXXXX").string();
+        data = ::mkdtemp(pattern.data());
+        Bundle("lua/lua.unity3d", {{"Main.lua.bytes", "Seen = (Seen or '') .. 'main;'"},
+                                   {"/Odd.lua.bytes", "Seen = (Seen or '') .. 'odd;'"}});
+        Bundle("lua/lua_logic.unity3d", {{"Game.lua.bytes", "Seen = (Seen or '') .. 'game;'"},
+                                         {"game.lua.bytes", "Seen = (Seen or '') .. 'lower;'"},
+                                         {"Broken.lua.bytes", "this is not lua"}});
+        Bundle("lua/lua_a_b.unity3d", {{"c.lua.bytes", "return 'abc'"}});
+    }
+    void TearDown() override { fs::remove_all(data); }
+    void Bundle(const std::string& path, std::vector<std::pair<std::string, std::string>> entries) {
+        engine::AssetBundleWriter writer;
+        for (auto& [name, text] : entries) {
+            writer.Add(name, text);
+        }
+        auto bytes = writer.Build().value();
+        fs::create_directories((data / path).parent_path());
+        std::ofstream(data / path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    fs::path data;
+};
+
+TEST_F(LuaSourceLoaderTest, ModulesMapToBundleEntries) {
+    auto loader = std::make_shared<LuaSourceLoader>();
+    loader->OpenBundles(data);
+    // lua_a_b is not one of the fixed bundles, so it is never opened.
+    EXPECT_EQ(loader->BundleNames(), (std::vector<std::string>{"lua", "lua_logic"}));
+    struct Case {
+        const char* module;
+        const char* seen;  // what running it appends, or null when not found
+    };
+    for (Case c :
+         {Case{"Main.lua", "main;"}, Case{"Main", "main;"}, Case{"Logic/Game", "game;"},
+          Case{"logic/game", "lower;"}, Case{"LOGIC/Game", "game;"}, Case{"/Odd", "odd;"},
+          Case{"Logic/Missing", nullptr}, Case{"Nowhere/Game", nullptr}, Case{"a/b/c", nullptr}}) {
+        luahost::LuaState lua;
+        ASSERT_TRUE(lua.Start());
+        LuaSourceLoader::Install(lua.Raw(), loader);
+        engine::CapturedLog log;
+        const luahost::CallStatus status = lua.RunModule(c.module);
+        lua.DoString("SeenText = Seen or ''");
+        lua_getglobal(lua.Raw(), "SeenText");
+        const std::string text = lua_tostring(lua.Raw(), -1);
+        lua_pop(lua.Raw(), 1);
+        if (c.seen) {
+            EXPECT_EQ(status, luahost::CallStatus::Ok) << c.module;
+            EXPECT_EQ(text, c.seen) << c.module;
+        } else {
+            EXPECT_NE(status, luahost::CallStatus::Ok) << c.module;
+            EXPECT_TRUE(log.Contains("in script bundle")) << c.module;
+        }
+    }
+}
+
+TEST_F(LuaSourceLoaderTest, BrokenScriptsAndBundlesAreErrorsNotCrashes) {
+    std::ofstream(data / "lua" / "lua_view.unity3d", std::ios::binary) << "not a zip";
+    auto loader = std::make_shared<LuaSourceLoader>();
+    engine::CapturedLog log;
+    loader->OpenBundles(data);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "script bundle skipped"));
+    luahost::LuaState lua;
+    ASSERT_TRUE(lua.Start());
+    LuaSourceLoader::Install(lua.Raw(), loader);
+    EXPECT_NE(lua.RunModule("Logic/Broken"), luahost::CallStatus::Ok);
+    EXPECT_NE(lua.RunModule("View/Anything"), luahost::CallStatus::Ok);
+    EXPECT_EQ(lua.RunModule("Main"), luahost::CallStatus::Ok);  // the state goes on
+}
+
+}  // namespace
+}  // namespace luagame
