@@ -205,6 +205,8 @@ void Scene::ProcessDestroys() {
     pending_destroy_.clear();
     behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr),
                       behaviours_.end());
+    unstarted_.erase(std::remove(unstarted_.begin(), unstarted_.end(), nullptr),
+                     unstarted_.end());
 }
 
 template <class Hook>
