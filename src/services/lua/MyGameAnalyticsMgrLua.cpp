@@ -1,5 +1,6 @@
 #include "services/lua/MyGameAnalyticsMgrLua.h"
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,7 +40,12 @@ struct Stack<AnalyticsParameter> {
         if (valueType == LUA_TSTRING) {
             parameter.value = lua_tostring(L, -1);
         } else {
-            parameter.value = services::lua::JsonFromLua(L, lua_gettop(L));
+            lua_Number number = lua_tonumber(L, -1);
+            if (std::floor(number) == number && std::fabs(number) < 9.2e18) {
+                parameter.value = static_cast<int64_t>(number);
+            } else {
+                parameter.value = number;
+            }
         }
         lua_pop(L, 2);
         return parameter;
