@@ -109,8 +109,9 @@ protected:
     engine::Engine::HookId pollHook =
         engine.AddHook(engine::FramePhase::Events, [this] { http.Poll(); });
     std::unique_ptr<engine::Prefs> prefs;
-    std::unique_ptr<services::PlayerServices> services;
+    // Closed after the services, so the script references they hold are released first.
     luahost::LuaState lua;
+    std::unique_ptr<services::PlayerServices> services;
 };
 
 }  // namespace servicetest
