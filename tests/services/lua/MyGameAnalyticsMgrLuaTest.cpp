@@ -129,6 +129,16 @@ TEST_F(AnalyticsLua, FailingServiceAnswersTheReadAndNeverStopsTheGame) {
         EXPECT_EQ(Global("reply").AsString(), c.expected);
     }
 
+    // A service that keeps silent: the frames run on while the read waits for it.
+    Run("MyGameAnalyticsMgr.GetInstance().getRankUrl = '" + service.BaseUrl() + "/gr?q='");
+    service.ReplyLater(std::chrono::milliseconds(1500), "late");
+    Run("reply = nil; MyGameAnalyticsMgr.GetInstance():GetRank(5, function(t) reply = t end)");
+    ASSERT_TRUE(FramesUntil([&] { return service.Requests().size() == 3; }));
+    Frames(1.0f);
+    EXPECT_TRUE(Global("reply").IsNil());
+    ASSERT_TRUE(FramesUntil([&] { return !Global("reply").IsNil(); }));
+    EXPECT_EQ(Global("reply").AsString(), "late");
+
     engine::CapturedLog log;
     Run(R"(MyGameAnalyticsMgr.GetInstance():GetRank(5, function(t) error("script broke") end))");
     ASSERT_TRUE(FramesUntil([&] { return log.Contains(engine::LogLevel::Error, "script broke"); }));
