@@ -1,5 +1,6 @@
 #include "services/lua/RewardedVideoMgrLua.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
