@@ -28,7 +28,7 @@ protected:
         Frames(0.6f);
         ASSERT_TRUE(Global("ads:IsCanLookRewardedVideo()").AsBool());
     }
-    DesktopAdSettings& Stand_in() { return services->AdService().settings; }
+    DesktopAdSettings& StandIn() { return services->AdService().settings; }
 };
 
 TEST_F(AdsLua, NothingLoadedAnswersFalseAtOnceAndRequests) {
@@ -63,8 +63,8 @@ TEST_F(AdsLua, OneShowingAnswersWhetherTheRewardWasEarned) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Run("states, answers = {}, {}");
-        Stand_in().closeEarlyAfter = c.closeEarlyAfter;
-        Stand_in().failToPlay = c.failToPlay;
+        StandIn().closeEarlyAfter = c.closeEarlyAfter;
+        StandIn().failToPlay = c.failToPlay;
         LoadVideo();
         size_t requests = services->AdService().Requests().size();
         Run("show('a')");
@@ -82,14 +82,14 @@ TEST_F(AdsLua, OneShowingAnswersWhetherTheRewardWasEarned) {
 }
 
 TEST_F(AdsLua, FailedShowingIsAnsweredByTheNextCloseOrReplacedByTheNextShowing) {
-    Stand_in().failToPlay = true;
+    StandIn().failToPlay = true;
     LoadVideo();
     Run("show('failed')");
     Frames(0.1f);
     EXPECT_EQ(States(), "true,false");
     EXPECT_EQ(Answers(), "");
     // The video is still loaded: the next showing replaces the pending callback.
-    Stand_in().failToPlay = false;
+    StandIn().failToPlay = false;
     Run("show('second')");
     Frames(2.1f);
     EXPECT_EQ(Answers(), "second:true");
