@@ -26,6 +26,10 @@ TEST(InstallServicesTest, TheApplicationsClientPrefsAndFolderAreUsed) {
     {
         luagame::Application app(options);
         std::unique_ptr<services::PlayerServices> services = services::InstallServices(app);
+        app.StartGame();
+        for (int i = 0; i < 3; ++i) {
+            app.engine().Frame();  // the registry makes GameManager, which holds the version
+        }
         luahost::LuaState lua;
         ASSERT_TRUE(lua.Start());
         services->BindLua(lua.Raw());
@@ -42,7 +46,7 @@ TEST(InstallServicesTest, TheApplicationsClientPrefsAndFolderAreUsed) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_EQ(service.Requests().size(), 1u);
-        EXPECT_EQ(service.Requests()[0].target.rfind("/r?v=", 0), 0u);
+        EXPECT_EQ(service.Requests()[0].target.rfind("/r?v=6&game_id=1003&q=", 0), 0u);
         lua_getglobal(lua.Raw(), "udid");
         udid = lua_tostring(lua.Raw(), -1);
         lua_pop(lua.Raw(), 1);
