@@ -147,4 +147,26 @@ double Settings::GetDouble(std::string_view key, double fallback) const {
     return value->get<double>();
 }
 
+std::vector<std::string> Settings::GetStringList(std::string_view key,
+                                                 const std::vector<std::string>& fallback) const {
+    const nlohmann::json* value = Find(key);
+    if (!value) {
+        return fallback;
+    }
+    std::vector<std::string> list;
+    if (value->is_array()) {
+        for (const nlohmann::json& item : *value) {
+            if (!item.is_string()) {
+                break;
+            }
+            list.push_back(item.get<std::string>());
+        }
+        if (list.size() == value->size()) {
+            return list;
+        }
+    }
+    WarnMistyped(key, "an array of strings");
+    return fallback;
+}
+
 }  // namespace luagame

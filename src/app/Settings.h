@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace luagame {
 
@@ -33,6 +34,10 @@ public:
     bool GetBool(std::string_view key, bool fallback) const;
     int GetInt(std::string_view key, int fallback) const;
     double GetDouble(std::string_view key, double fallback) const;
+    // An array of strings; anything else (an entry that is not a string included) warns
+    // and answers `fallback`.
+    std::vector<std::string> GetStringList(std::string_view key,
+                                           const std::vector<std::string>& fallback) const;
 
 private:
     const nlohmann::json* Find(std::string_view key) const;

@@ -36,6 +36,8 @@ std::array<std::string, 256> MakeEscapes() {
 
 }  // namespace
 
+MyGameAnalyticsMgr* MyGameAnalyticsMgr::instance = nullptr;
+
 MyGameAnalyticsMgr::MyGameAnalyticsMgr(const AnalyticsConfig& config, AnalyticsHost host)
     : dotUrl(config.baseUrl + "/r?"),
       getRankUrl(config.baseUrl + "/gr?q="),
@@ -46,6 +48,9 @@ MyGameAnalyticsMgr::MyGameAnalyticsMgr(const AnalyticsConfig& config, AnalyticsH
 
 MyGameAnalyticsMgr::~MyGameAnalyticsMgr() {
     *alive_ = false;
+    if (instance == this) {
+        instance = nullptr;
+    }
 }
 
 int MyGameAnalyticsMgr::GetVersion() const {

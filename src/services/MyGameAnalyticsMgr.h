@@ -83,6 +83,9 @@ public:
 
     bool HasRankCallback() const { return static_cast<bool>(GetRankCallBack); }
 
+    // The singleton the scripts reach, published by its owner; cleared when it goes.
+    static MyGameAnalyticsMgr* instance;
+
     // The scripts may read and replace these.
     std::string dotUrl;
     std::string getRankUrl;

@@ -11,6 +11,7 @@
 
 #include "engine/log/Log.h"
 #include "services/FileAnalyticsSdk.h"
+#include "services/LocalGameService.h"
 #include "support/OpensslCli.h"
 
 namespace {
@@ -20,81 +21,17 @@ using ordered_json = nlohmann::ordered_json;
 const std::string kKey = "0123456789abcdef0123456789abcdef";
 const std::string kIv = "abcdefghijklmnop";
 
-// "%h" / "%hh" escapes back to bytes.
-std::string UrlDecode(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size();) {
-        EXPECT_EQ(text[i], '%') << "every character is escaped";
-        size_t end = i + 1;
-        while (end < text.size() && end < i + 3 && text[end] != '%') {
-            ++end;
-        }
-        out.push_back(static_cast<char>(std::stoi(text.substr(i + 1, end - i - 1), nullptr, 16)));
-        i = end;
-    }
-    return out;
-}
+using servicetest::Keys;
+using servicetest::LocalService;
 
 // Decrypts a percent-encoded query with the openssl command line and parses it.
 ordered_json DecryptQuery(const std::string& encoded, std::string* compactText = nullptr) {
-    int exitCode = 0;
-    std::string text = testsupport::OpensslDecryptBase64(UrlDecode(encoded), kKey, kIv, exitCode);
-    EXPECT_EQ(exitCode, 0);
+    std::string text = servicetest::DecryptQueryText(encoded, kKey, kIv);
     if (compactText != nullptr) {
         *compactText = text;
     }
     return ordered_json::parse(text);
 }
-
-std::vector<std::string> Keys(const ordered_json& object) {
-    std::vector<std::string> keys;
-    for (const auto& item : object.items()) {
-        keys.push_back(item.key());
-    }
-    return keys;
-}
-
-// A game service on 127.0.0.1 that records each request's target.
-class LocalService {
-public:
-    LocalService() {
-        server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-            std::lock_guard lock(mutex_);
-            targets_.push_back(request.target);
-            response.status = status_;
-            response.set_content(body_, "text/plain");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 200 && !server_.is_running(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-    ~LocalService() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
-    int Port() const { return port_; }
-    std::vector<std::string> Targets() {
-        std::lock_guard lock(mutex_);
-        return targets_;
-    }
-    void Reply(int status, std::string body) {
-        std::lock_guard lock(mutex_);
-        status_ = status;
-        body_ = std::move(body);
-    }
-
-private:
-    httplib::Server server_;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::vector<std::string> targets_;
-    int status_ = 200;
-    std::string body_ = "ok";
-    int port_ = 0;
-};
 
 // Sends each GET for real and holds its completion until Pump(), as the frame loop would.
 class TestHttp {

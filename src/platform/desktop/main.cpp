@@ -9,6 +9,7 @@
 #include "app/Application.h"
 #include "app/LaunchOptions.h"
 #include "engine/log/Log.h"
+#include "services/InstallServices.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
             app.Quit(130);
         }
     });
+    // Declared after the application, so it goes first at exit.
+    std::unique_ptr<services::PlayerServices> playerServices = services::InstallServices(app);
     app.StartGame();
     int code = app.Run();
     luagame::RunSummary summary;

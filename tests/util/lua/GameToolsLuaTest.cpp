@@ -1,0 +1,147 @@
+#include "util/lua/GameToolsLua.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "engine/TempDir.h"
+#include "engine/core/Math.h"
+#include "engine/log/Log.h"
+#include "engine/prefs/Prefs.h"
+#include "luahost/LuaState.h"
+#include "luahost/binding/ClassBinder.h"
+#include "services/PlayerServices.h"
+#include "util/GameTools.h"
+
+namespace {
+
+// A Lua state with GameTools over stored preferences in a file; Reopen() is a restart.
+class GameToolsLua : public ::testing::Test {
+protected:
+    GameToolsLua() { Reopen(); }
+
+    void Reopen() {
+        lua.Close();
+        strings.reset();
+        prefs.reset();
+        prefs = std::make_unique<engine::Prefs>(dir.File("prefs.sqlite"));
+        strings = std::make_shared<services::EngineStringPrefs>(*prefs);
+        ASSERT_TRUE(lua.Start());
+        BindGameTools(lua.Raw(), strings);
+        luahost::ClassBinder<engine::Vector3>(lua.Raw(), "Vector3")
+            .Constructor<float, float, float>();
+    }
+    void Run(const std::string& code) {
+        ASSERT_EQ(lua.DoString(code, "=test"), luahost::CallStatus::Ok) << code;
+    }
+    luahost::LuaValue Eval(const std::string& expression) {
+        EXPECT_EQ(lua.DoString("__result = " + expression, "=test"), luahost::CallStatus::Ok)
+            << expression;
+        lua_getglobal(lua.Raw(), "__result");
+        luahost::LuaValue value = luahost::LuaValue::FromStack(lua.Raw(), -1);
+        lua_pop(lua.Raw(), 1);
+        return value;
+    }
+    // The message of the Lua error `call` raises; "" when it does not raise.
+    std::string ErrorOf(const std::string& call) {
+        Run("local ok, message = pcall(function() return " + call +
+            " end); __error = not ok and message or ''");
+        return Eval("__error").AsString();
+    }
+
+    engine::testing::TempDir dir;
+    std::unique_ptr<engine::Prefs> prefs;
+    std::shared_ptr<services::EngineStringPrefs> strings;
+    luahost::LuaState lua;
+};
+
+TEST_F(GameToolsLua, UnitConvertGivesNumberAndUnit) {
+    struct Case {
+        std::string value;
+        std::string number;
+        std::string unit;
+    };
+    // 10^12 passes through single precision as 999,999,995,904: 9999 "B", not 1 "T".
+    const std::vector<Case> cases = {
+        {"999", "999", ""},    {"1000", "1", "K"},  {"9999", "9", "K"},
+        {"10000", "1", "M"},   {"12345", "1", "M"}, {"99999999", "1", "B"},
+        {"1e12", "9999", "B"}, {"1e16", "1", "E"},  {"-5", "-5", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Run("parts = GameTools.UnitConvert(" + c.value + ")");
+        EXPECT_EQ(Eval("#parts").AsInteger(), 2);
+        EXPECT_EQ(Eval("parts[1]").AsString(), c.number);
+        EXPECT_EQ(Eval("parts[2]").AsString(), c.unit);
+    }
+}
+
+TEST_F(GameToolsLua, RandomFunctionDrawsDistinctValuesOrRaises) {
+    Run(R"(
+        startsWithTwo, notPermutation = false, false
+        for i = 1, 200 do
+            local r = GameTools.RandomFunction(3, 0, 3)
+            if r[1] == 2 then startsWithTwo = true end
+            local seen = {}
+            for _, v in ipairs(r) do seen[v] = true end
+            if #r ~= 3 or not (seen[0] and seen[1] and seen[2]) then notPermutation = true end
+        end
+    )");
+    EXPECT_FALSE(Eval("startsWithTwo").AsBool(true));
+    EXPECT_FALSE(Eval("notPermutation").AsBool(true));
+    EXPECT_NE(ErrorOf("GameTools.RandomFunction(5, 0, 3)"), "");
+    EXPECT_NE(ErrorOf("GameTools.RandomFunction(1, 4, 3)"), "");
+}
+
+TEST_F(GameToolsLua, NumbersForScripts) {
+    EXPECT_EQ(Eval("GameTools.pow(2, 0)").AsNumber(), 2.0);
+    EXPECT_EQ(Eval("GameTools.pow(2, 2)").AsNumber(), 8.0);
+    EXPECT_EQ(Eval("GameTools.pow(1.5, 1)").AsNumber(), 2.25);
+    EXPECT_NE(ErrorOf("GameTools.pow(1e20, 3)"), "") << "beyond the decimal range";
+    EXPECT_EQ(Eval("GameTools.division(7, 2)").AsNumber(), 3.0);
+    EXPECT_EQ(Eval("GameTools.division(-7, 2)").AsNumber(), -3.0);
+    EXPECT_EQ(Eval("GameTools.division(5, 0)").AsNumber(), 0.0);
+    EXPECT_EQ(Eval("GameTools.addition(40, 2)").AsString(), "42");
+    EXPECT_TRUE(Eval("GameTools.compare(3, 2)").AsBool());
+    EXPECT_FALSE(Eval("GameTools.compare(2, 2)").AsBool(true));
+    EXPECT_FALSE(Eval("GameTools.IsBangs()").AsBool(true));
+    EXPECT_NEAR(Eval("GameTools.angle_360(Vector3.New(0, -1, 0), Vector3.New(0, 0, 0))").AsNumber(),
+                -90.0, 1e-4);
+    EXPECT_EQ(Eval("GameTools.angle_360(Vector3.New(-1, 0, 0), Vector3.New(0, 0, 0))").AsNumber(),
+              180.0);
+    EXPECT_NE(ErrorOf("GameTools.angle_360({x = 1}, Vector3.New(0, 0, 0))"), "");
+}
+
+TEST_F(GameToolsLua, TimeAddressAndVibration) {
+    EXPECT_NEAR(Eval("GameTools.ConvertDateTimeInt()").AsNumber(),
+                static_cast<double>(std::time(nullptr)), 5);
+    EXPECT_EQ(Eval("GameTools.ConvertDateTimeInt(os.date('*t', 1700000000))").AsInteger(),
+              1700000000);
+
+    std::string ip = Eval("GameTools.GetIP(ADDRESSFAM.IPv4)").AsString();
+    in_addr parsed{};
+    EXPECT_EQ(inet_pton(AF_INET, ip.c_str(), &parsed), 1) << ip;
+    EXPECT_EQ(ip, GameTools::GetIP(ADDRESSFAM::IPv4).value.value_or("?"));
+    EXPECT_NE(ErrorOf("GameTools.GetIP(7)"), "");
+
+    engine::CapturedLog log;
+    Run("GameTools.SetVibrator(); GameTools.Vibrator()");
+    EXPECT_EQ(log.Count("vibrate 10 ms"), 1u);
+}
+
+TEST_F(GameToolsLua, GetUdidIsKeptAcrossRestarts) {
+    std::string first = Eval("GameTools.GetUdid()").AsString();
+    EXPECT_TRUE(std::regex_match(first, std::regex("[0-9a-f]{32}"))) << first;
+    EXPECT_EQ(Eval("GameTools.GetUdid()").AsString(), first);
+    Reopen();
+    EXPECT_EQ(Eval("GameTools.GetUdid()").AsString(), first);
+    EXPECT_EQ(prefs->GetString("udid"), first);
+
+    strings.reset();
+    EXPECT_NE(ErrorOf("GameTools.GetUdid()"), "") << "the preferences are gone";
+}
+
+}  // namespace
