@@ -13,6 +13,10 @@
 #include "engine/prefs/Prefs.h"
 #include "util/PlatformFolders.h"
 
+namespace luahost {
+class LuaManager;
+}
+
 namespace luagame {
 
 struct AppServices {
@@ -28,6 +32,9 @@ struct AppServices {
     bool headless = true;
     // Runs each time the Lua game scripts have been started (after Game.OnInitOK).
     std::function<void()> onScriptsStarted;
+    // Registers the binders and loaders of the game's LuaManager when the registry makes
+    // it; without it the Lua game scripts run with the standard libraries only.
+    std::function<void(luahost::LuaManager&)> configureLua;
 };
 
 }  // namespace luagame

@@ -9,7 +9,13 @@
 
 #include "app/AppConst.h"
 #include "app/FirstScene.h"
+#include "app/ScriptRunner.h"
+#include "app/lua/AppConstLua.h"
 #include "engine/log/Log.h"
+#include "luahost/engine/EngineLua.h"
+#include "luahost/registry/ManagerRegistry.h"
+#include "util/Util.h"
+#include "util/lua/UtilLua.h"
 
 namespace luagame {
 namespace {
@@ -98,7 +104,8 @@ Application::Application(LaunchOptions options)
         settings_,
         [headless = options_.headless](const std::string& url) { OpenInBrowser(url, headless); },
         options_.headless,
-        {}});
+        {},
+        [this](luahost::LuaManager& lua) { ConfigureLuaHost(lua); }});
 }
 
 Application::~Application() {
@@ -112,7 +119,49 @@ Application::~Application() {
 }
 
 void Application::StartGame() {
+    if (!options_.script.empty()) {
+        services_->onScriptsStarted = [this, previous = services_->onScriptsStarted] {
+            if (previous) {
+                previous();
+            }
+            StartScript();
+        };
+    }
     BuildFirstScene(engine_->scene(), *services_, social_);
+}
+
+void Application::ConfigureLuaHost(luahost::LuaManager& lua) {
+    lua.AddBinder([this](lua_State* L) {
+        luahost::BindEngine(L, *engine_, *prefs_);
+        BindUtil(L, UtilLuaContext{folders_, &random_, &engine_->scene(), {}});
+        BindAppConst(L, folders_);
+    });
+    // Loose scripts under the data path; the script bundles come before them.
+    lua.AddSearchFolder(Util::DataPath(folders_) + "lua");
+}
+
+luahost::LuaManager* Application::luaManager() {
+    luahost::ManagerRegistry* registry = luahost::ManagerRegistry::Find(engine_->scene());
+    return registry ? registry->GetManager<luahost::LuaManager>(luahost::LuaManager::kRegistryName)
+                    : nullptr;
+}
+
+void Application::StartScript() {
+    luahost::LuaManager* lua = luaManager();
+    if (script_started_ || !lua) {
+        return;  // a second initialisation does not run the script again
+    }
+    auto& runner = lua->gameObject().AddComponent<ScriptRunner>(*lua, options_.script,
+                                                                [this](int code) { Quit(code); });
+    script_started_ = true;
+    runner.Begin();
+}
+
+std::string Application::LuaApiListing() {
+    luahost::LuaManager lua;
+    ConfigureLuaHost(lua);
+    lua.OpenState();
+    return lua.DumpLuaApi();
 }
 
 void Application::OpenPrefs() {
@@ -144,6 +193,13 @@ int Application::Run() {
             break;
         }
         e.Frame();
+    }
+    if (!options_.script.empty() && !quit_requested_) {
+        engine::Log::Warning("--script " + options_.script +
+                             (script_started_
+                                  ? " had not finished after "
+                                  : " never ran (the Lua game scripts did not start) in ") +
+                             std::to_string(e.time().frameCount) + " frames");
     }
     return exit_code_;
 }

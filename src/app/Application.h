@@ -16,6 +16,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/tween/TweenManager.h"
+#include "luahost/managers/LuaManager.h"
 #include "services/SocialSdk.h"
 #include "util/PlatformFolders.h"
 
@@ -59,6 +60,15 @@ public:
     // Builds the first scene; its start object starts the registry on the first frame.
     void StartGame();
 
+    // Registers on a LuaManager the binders of the engine, Util and AppConst and the loose
+    // script folder; the registry's start-up does this for the game's LuaManager.
+    void ConfigureLuaHost(luahost::LuaManager& lua);
+    // The LuaManager of the registry, or null before the start-up made it.
+    luahost::LuaManager* luaManager();
+    // Markdown listing of everything bound into the game's Lua state (--dump-lua-api),
+    // from a state of its own in which no script runs.
+    std::string LuaApiListing();
+
     // Runs frames until --frames / --seconds is reached, Quit is called, or (without
     // either limit) for ever. Returns the process exit code.
     int Run();
@@ -71,6 +81,8 @@ public:
 
 private:
     void OpenPrefs();
+    // --script: runs the file once the Lua game scripts have been started.
+    void StartScript();
 
     LaunchOptions options_;
     Settings settings_;
@@ -87,6 +99,7 @@ private:
     DesktopSocialSdk social_;
     std::unique_ptr<AppServices> services_;
     engine::Random random_;
+    bool script_started_ = false;
     std::atomic<bool> quit_requested_{false};
     int exit_code_ = 0;
 };

@@ -90,6 +90,8 @@ public:
 
 private:
     void HandleVersionReply(const engine::HttpResponse& response);
+    // The registry's Lua state manager; null when it was never registered.
+    luahost::LuaManager* LuaManager() const;
     void StartLuaHost();
     void RunModule(const std::string& name);
     std::optional<std::vector<luahost::LuaValue>> CallLua(const std::string& dottedName);

@@ -1,58 +1,66 @@
-// The Lua host as GameManager starts, runs and closes it.
+// The Lua host as GameManager starts, runs and closes it: the registry's LuaManager, with
+// the script bundles of the data path as its first module loader.
 
 #include "app/GameManager.h"
 
 #include "engine/log/Log.h"
-#include "luahost/LuaState.h"
+#include "luahost/managers/LuaManager.h"
 #include "script/LuaSourceLoader.h"
 
 namespace luagame {
 
 struct GameManager::LuaHost {
-    luahost::LuaState state;
     std::shared_ptr<LuaSourceLoader> loader;
 };
 
 GameManager::GameManager(AppServices& services) : services_(services) {}
 GameManager::~GameManager() = default;
 
+luahost::LuaManager* GameManager::LuaManager() const {
+    return CachedManager<luahost::LuaManager>(luahost::LuaManager::kRegistryName);
+}
+
 void GameManager::StartLuaHost() {
     ++lua_starts_;
-    lua_ = std::make_unique<LuaHost>();
-    if (!lua_->state.Start()) {
+    luahost::LuaManager* lua = LuaManager();
+    if (!lua) {
+        engine::Log::Error("no LuaManager in the registry: the Lua game scripts cannot start");
         return;
     }
+    lua_ = std::make_unique<LuaHost>();
     lua_->loader = std::make_shared<LuaSourceLoader>();
     lua_->loader->OpenBundles(DataPath());
-    LuaSourceLoader::Install(lua_->state.Raw(), lua_->loader);
-    RunModule("Main.lua");
-    CallLua("Main");
+    lua->AddLoader([loader = lua_->loader](
+                       const std::string& module) -> std::optional<luahost::LuaManager::Chunk> {
+        std::optional<std::string> source = loader->ReadModule(module);
+        if (!source) {
+            return std::nullopt;
+        }
+        return luahost::LuaManager::Chunk{std::move(*source), "@" + module};
+    });
+    lua->StartHost();
 }
 
 void GameManager::RunModule(const std::string& name) {
-    if (!lua_ || !lua_->state.IsOpen()) {
+    luahost::LuaManager* lua = LuaManager();
+    if (!lua || !lua->IsRunning()) {
         engine::Log::Error("Lua host not started: cannot run " + name);
         return;
     }
-    // Each run executes the module again, as a file run does.
-    std::optional<std::string> source = lua_->loader->ReadModule(name);
-    if (!source) {
-        engine::Log::Error("Lua module not found: " + name);
-        return;
-    }
-    lua_->state.DoString(*source, "@" + name);
+    lua->DoFile(name);
 }
 
 std::optional<std::vector<luahost::LuaValue>> GameManager::CallLua(const std::string& dottedName) {
-    if (!lua_ || !lua_->state.IsOpen()) {
+    luahost::LuaManager* lua = LuaManager();
+    if (!lua || !lua->IsRunning()) {
         return std::nullopt;
     }
-    return lua_->state.CallFunction(dottedName, {});
+    return lua->CallFunction(dottedName);
 }
 
 void GameManager::CloseLuaHost() {
-    if (lua_) {
-        lua_->state.Close();
+    if (luahost::LuaManager* lua = LuaManager()) {
+        lua->Close();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
 #include "engine/net/FileDownloader.h"
+#include "luahost/managers/LuaManager.h"
 #include "luahost/managers/ObjectPoolManager.h"
 #include "luahost/managers/ThreadManager.h"
 #include "luahost/managers/TimerManager.h"
@@ -41,6 +42,10 @@ void StartUp(luahost::ManagerRegistry& registry, AppServices& services) {
         }
     });
     // The order is fixed: each manager may look up the ones before it when created.
+    auto& lua = registry.AddManager<luahost::LuaManager>(luahost::LuaManager::kRegistryName);
+    if (services.configureLua) {
+        services.configureLua(lua);
+    }
     registry.AddManager<luahost::TimerManager>("TimeManager",
                                                static_cast<float>(AppConst::TimerInterval));
     registry.AddManager<ResourceManager>("ResourceManager", services.contentReader,

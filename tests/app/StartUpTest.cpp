@@ -50,8 +50,8 @@ TEST_F(StartUpTest, FirstStartExtractsThenScriptsStartAndSecondStartDoesNotExtra
             order.push_back(c->TypeName());
         }
         const std::vector<std::string> expected = {
-            "Transform",     "ManagerRegistry",   "TimerManager", "ResourceManager",
-            "ThreadManager", "ObjectPoolManager", "GameManager"};
+            "Transform",       "ManagerRegistry", "LuaManager",        "TimerManager",
+            "ResourceManager", "ThreadManager",   "ObjectPoolManager", "GameManager"};
         EXPECT_EQ(order, expected);
         EXPECT_TRUE(world.Registry()->HasCommand("DispatchMessage"));
     }

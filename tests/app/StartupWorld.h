@@ -73,9 +73,16 @@ public:
             reader_.Poll();
         });
         services_ = std::unique_ptr<AppServices>(
-            new AppServices{engine_, *prefs_, http_, reader_, folders_, settings_,
-                            [this](const std::string& url) { openedUrls.push_back(url); }, true,
-                            [this] { ++scriptsStarted; }});
+            new AppServices{engine_,
+                            *prefs_,
+                            http_,
+                            reader_,
+                            folders_,
+                            settings_,
+                            [this](const std::string& url) { openedUrls.push_back(url); },
+                            true,
+                            [this] { ++scriptsStarted; },
+                            {}});
         GameManager::initialize = false;
     }
     ~StartupWorld() {

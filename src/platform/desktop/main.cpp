@@ -46,6 +46,10 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
 
     luagame::Application app(parsed.options);
+    if (o.dumpLuaApi) {
+        std::fputs(app.LuaApiListing().c_str(), stdout);
+        return 0;
+    }
     app.engine().AddHook(engine::FramePhase::Events, [&app] {
         if (g_interrupted) {
             app.Quit(130);

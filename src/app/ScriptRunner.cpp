@@ -1,0 +1,87 @@
+#include "app/ScriptRunner.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/log/Log.h"
+
+namespace luagame {
+
+ScriptRunner::ScriptRunner(luahost::LuaManager& lua, std::string path, OnEnd onEnd)
+    : lua_(lua), path_(std::move(path)), on_end_(std::move(onEnd)) {}
+
+void ScriptRunner::Begin() {
+    luahost::LuaManager* lua = lua_.Get();
+    if (!lua || !lua->IsRunning()) {
+        engine::Log::Error("--script " + path_ + ": the Lua host is not running");
+        End(1);
+        return;
+    }
+    std::ifstream in(path_, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        engine::Log::Error("--script: cannot read " + path_);
+        End(1);
+        return;
+    }
+    lua_State* L = lua->state().Raw();
+    std::string source = text.str();
+    std::string chunkName = "@" + path_;
+    if (luaL_loadbuffer(L, source.data(), source.size(), chunkName.c_str()) != 0) {
+        engine::Log::Error(std::string("--script: ") + lua_tostring(L, -1));
+        lua_pop(L, 1);
+        End(1);
+        return;
+    }
+    lua_State* co = lua_newthread(L);
+    thread_ = luahost::LuaRef::FromStack(L, -1);
+    lua_pop(L, 1);
+    lua_xmove(L, co, 1);
+    StartTask(Run());
+}
+
+engine::Task ScriptRunner::Run() {
+    // The script starts in the first frame after start-up.
+    do {
+        co_await engine::NextFrame{};
+    } while (Step());
+}
+
+bool ScriptRunner::Step() {
+    luahost::LuaManager* lua = lua_.Get();
+    if (!lua || !lua->IsRunning() || !thread_.Valid()) {
+        engine::Log::Error("--script " + path_ + ": the Lua host went away");
+        End(1);
+        return false;
+    }
+    lua_State* L = lua->state().Raw();
+    thread_.Push(L);
+    lua_State* co = lua_tothread(L, -1);
+    lua_pop(L, 1);
+    int rc = lua_resume(co, 0);
+    if (rc == LUA_YIELD) {
+        lua_settop(co, 0);  // values given to yield mean nothing here
+        return true;
+    }
+    if (rc == 0) {
+        End(0);
+        return false;
+    }
+    const char* message = lua_tostring(co, -1);
+    luaL_traceback(L, co, message ? message : "(error object is not a string)", 0);
+    engine::Log::Error("--script " + path_ + " failed: " + lua_tostring(L, -1));
+    lua_pop(L, 1);
+    End(1);
+    return false;
+}
+
+void ScriptRunner::End(int exitCode) {
+    finished_ = true;
+    thread_ = {};
+    if (on_end_) {
+        on_end_(exitCode);
+    }
+}
+
+}  // namespace luagame
