@@ -133,7 +133,7 @@ void Application::StartGame() {
 void Application::ConfigureLuaHost(luahost::LuaManager& lua) {
     lua.AddBinder([this](lua_State* L) {
         luahost::BindEngine(L, *engine_, *prefs_);
-        BindUtil(L, UtilLuaContext{folders_, &random_, &engine_->scene(), {}});
+        BindUtil(L, UtilLuaContext{folders_, &random_, &engine_->scene(), nullptr});
         BindAppConst(L, folders_);
     });
     // Loose scripts under the data path; the script bundles come before them.

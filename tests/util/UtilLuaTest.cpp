@@ -7,7 +7,7 @@
 #include "engine/TempDir.h"
 #include "engine/core/Random.h"
 #include "engine/loop/Engine.h"
-#include "engine/prefs/Prefs.h"
+#include "engine/reflect/TypeRegistry.h"
 #include "luahost/Binding.h"
 #include "luahost/engine/EngineHandles.h"
 #include "luahost/engine/EngineLua.h"
@@ -48,12 +48,9 @@ protected:
         lua->AddBinder([this](lua_State* L) {
             luahost::BindGameObjects(L, engine.scene());
             luahost::ClassBinder<Marker>(L, "Marker").Base<engine::Component>();
-            UtilLuaContext context{folders, &random, &engine.scene(), {}};
-            context.addable["Marker"] = [](engine::GameObject& go) -> engine::Component& {
-                return go.AddComponent<Marker>();
-            };
-            BindUtil(L, std::move(context));
+            BindUtil(L, UtilLuaContext{folders, &random, &engine.scene(), &types});
         });
+        engine::Reflect<Marker>("Marker", types);
         ASSERT_TRUE(lua->OpenState());
     }
     ::testing::AssertionResult Run(std::string_view code) {
@@ -65,6 +62,7 @@ protected:
     engine::testing::TempDir dir;
     PlatformFolders folders;
     engine::Random random{42};
+    engine::TypeRegistry types;
     engine::Engine engine;
     luahost::LuaManager* lua = nullptr;
 };
@@ -171,7 +169,7 @@ TEST_F(UtilLuaTest, WithoutALuaManagerCallMethodAndClearMemoryDoNothing) {
     engine::Engine bare;
     luahost::LuaState state;
     ASSERT_TRUE(state.Start());
-    BindUtil(state.Raw(), UtilLuaContext{folders, &random, &bare.scene(), {}});
+    BindUtil(state.Raw(), UtilLuaContext{folders, &random, &bare.scene(), nullptr});
     EXPECT_TRUE(luahost::testing::RunLua(state, log, R"(
         called = false
         Game = { Go = function() called = true end }
@@ -216,7 +214,7 @@ TEST_F(UtilLuaTest, ObjectsByPathAndComponentsByTypeName) {
         {"Util.Get(GameObject.Find('Root').transform, 'Nope', 'Transform')", "(no error)"},
         {"Util.Get(GameObject.Find('Root/A/B'):GetComponent('Marker'), 'Nope', 'X')",
          "no object at 'Nope' under 'B'"},
-        {"Util.Add(GameObject.Find('Root'), 'Rocket')", "no component type 'Rocket'"},
+        {"Util.Add(GameObject.Find('Root'), 'Rocket')", "'Rocket' is not a component type"},
     };
     for (const auto& [code, message] : cases) {
         std::string error = ErrorOf(code);

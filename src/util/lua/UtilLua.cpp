@@ -11,6 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
 #include "engine/net/Reachability.h"
+#include "engine/reflect/TypeRegistry.h"
 #include "luahost/Binding.h"
 #include "luahost/engine/EngineHandles.h"
 #include "luahost/managers/LuaManager.h"
@@ -107,14 +108,11 @@ Component* AddByName(const UtilLuaContext& context, GameObject* go, std::string_
     if (!go) {
         return nullptr;
     }
-    auto factory = context.addable.find(type);
-    if (factory == context.addable.end()) {
-        std::string known;
-        for (const auto& [name, make] : context.addable) {
-            known += (known.empty() ? "" : ", ") + name;
-        }
-        throw ScriptError("Util.Add: no component type '" + std::string(type) +
-                          "' can be added (known: " + (known.empty() ? "none" : known) + ")");
+    const engine::TypeRegistry& types =
+        context.types ? *context.types : engine::TypeRegistry::Instance();
+    const engine::TypeInfo* info = types.Find(type);
+    if (!info || !info->IsComponent()) {
+        throw ScriptError("Util.Add: '" + std::string(type) + "' is not a component type");
     }
     std::vector<Component*> old;
     for (const auto& c : go->components()) {
@@ -125,7 +123,7 @@ Component* AddByName(const UtilLuaContext& context, GameObject* go, std::string_
     for (Component* c : old) {
         go->scene().DestroyImmediate(*c);
     }
-    return &factory->second(*go);
+    return &go->AddComponent(info->Create());
 }
 
 const Context& ContextOf(lua_State* L) {
