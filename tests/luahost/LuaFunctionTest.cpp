@@ -4,6 +4,7 @@
 
 #include "engine/log/Log.h"
 #include "luahost/LuaState.h"
+#include "luahost/binding/ClassBinder.h"
 
 namespace luahost {
 namespace {
@@ -58,6 +59,24 @@ TEST_F(LuaFunctionTest, ErrorInCallbackIsLoggedAndCallerGoesOn) {
     EXPECT_EQ(Hits(), 2);
     EXPECT_EQ(lua_gettop(lua.Raw()), 0);
     EXPECT_TRUE(fail.IsSet());  // an error does not release it
+}
+
+// A callback run from inside a bound call (a C frame on the main stack) still reports its
+// error with the traceback.
+TEST_F(LuaFunctionTest, CallbackRunFromInsideABoundCallKeepsItsTraceback) {
+    BindFunction(lua.Raw(), "callNow", [](LuaFunction f, int n) {
+        auto results = f.Call(n);
+        return results && !results->empty() ? (*results)[0].AsInteger() : -1;
+    });
+    ASSERT_EQ(lua.DoString(R"(
+        assert(callNow(function(n) return n * 2 end, 21) == 42)
+        local function deep() error("raised in the nested callback") end
+        assert(callNow(function() deep() end, 0) == -1)
+    )"),
+              CallStatus::Ok);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "raised in the nested callback"));
+    EXPECT_TRUE(log.Contains("in function 'deep'"));
+    EXPECT_EQ(lua_gettop(lua.Raw()), 0);
 }
 
 TEST_F(LuaFunctionTest, SetOnlyWhilePresentAndNotReleased) {
