@@ -136,6 +136,9 @@ void Application::ConfigureLuaHost(luahost::LuaManager& lua) {
         BindUtil(L, UtilLuaContext{folders_, &random_, &engine_->scene(), nullptr});
         BindAppConst(L, folders_);
     });
+    for (const luahost::LuaManager::Binder& binder : lua_binders_) {
+        lua.AddBinder(binder);
+    }
     // Loose scripts under the data path; the script bundles come before them.
     lua.AddSearchFolder(Util::DataPath(folders_) + "lua");
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/AppServices.h"
 #include "app/LaunchOptions.h"
@@ -60,8 +61,13 @@ public:
     // Builds the first scene; its start object starts the registry on the first frame.
     void StartGame();
 
-    // Registers on a LuaManager the binders of the engine, Util and AppConst and the loose
-    // script folder; the registry's start-up does this for the game's LuaManager.
+    // A binder for the game's Lua state, run after the engine, Util and AppConst ones;
+    // add it before the game starts (what it captures must outlive the Lua state).
+    void AddLuaBinder(luahost::LuaManager::Binder binder) {
+        lua_binders_.push_back(std::move(binder));
+    }
+    // Registers on a LuaManager the binders above and the loose script folder; the
+    // registry's start-up does this for the game's LuaManager.
     void ConfigureLuaHost(luahost::LuaManager& lua);
     // The LuaManager of the registry, or null before the start-up made it.
     luahost::LuaManager* luaManager();
@@ -99,6 +105,7 @@ private:
     DesktopSocialSdk social_;
     std::unique_ptr<AppServices> services_;
     engine::Random random_;
+    std::vector<luahost::LuaManager::Binder> lua_binders_;
     bool script_started_ = false;
     std::atomic<bool> quit_requested_{false};
     int exit_code_ = 0;

@@ -23,6 +23,8 @@ std::unique_ptr<PlayerServices> InstallServices(luagame::Application& app) {
         return game ? game->GetGameVersion() : 0;
     };
     auto services = std::make_unique<PlayerServices>(std::move(parts));
+    // The bindings themselves stop working once the services are gone.
+    app.AddLuaBinder([raw = services.get()](lua_State* L) { raw->BindLua(L); });
     return services;
 }
 

@@ -1,4 +1,5 @@
-// The built binary end to end: --script, --dump-lua-api and a plain headless run.
+// The built binary end to end: --script (run once the game's scripts started),
+// --dump-lua-api and a plain headless run.
 
 #include <sys/wait.h>
 
@@ -58,11 +59,12 @@ TEST_F(LuagameBinaryTest, AScriptThatReturnsExitsZero) {
         for i = 1, 5 do coroutine.yield() end
         assert(Time.frameCount == start + 5, "one frame per yield")
         assert(rawequal(GameObject.Find("Hero"), hero) and hero.transform.position.y == 2)
-        print("script done at frame " .. Time.frameCount)
+        assert(Game and Game.OnInitOK, "the script runs once the game's scripts started")
+        print("script done: " .. (Time.frameCount - start) .. " frames waited")
     )"));
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("script done at frame 6"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(R"({"summary":{"frames":6)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("script done: 5 frames waited"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(R"({"summary":)"), std::string::npos) << r.out;
     // The prefs were written durably: a second run sees the first.
     RunResult again = Luagame(Script("again.lua", R"(assert(Prefs.GetInt("runs") == 1))"));
     EXPECT_EQ(again.code, 0) << again.err;

@@ -46,10 +46,6 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
 
     luagame::Application app(parsed.options);
-    if (o.dumpLuaApi) {
-        std::fputs(app.LuaApiListing().c_str(), stdout);
-        return 0;
-    }
     app.engine().AddHook(engine::FramePhase::Events, [&app] {
         if (g_interrupted) {
             app.Quit(130);
@@ -57,6 +53,10 @@ int main(int argc, char** argv) {
     });
     // Declared after the application, so it goes first at exit.
     std::unique_ptr<services::PlayerServices> playerServices = services::InstallServices(app);
+    if (o.dumpLuaApi) {
+        std::fputs(app.LuaApiListing().c_str(), stdout);
+        return 0;
+    }
     app.StartGame();
     int code = app.Run();
     luagame::RunSummary summary;
