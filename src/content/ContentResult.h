@@ -2,9 +2,10 @@
 // Outcomes of content operations. Content comes from the package, the disk and the
 // network, so every step can fail; a failure carries a message fit for the log.
 
-#include <optional>
 #include <string>
 #include <utility>
+
+#include "engine/core/Outcome.h"
 
 namespace content {
 
@@ -25,27 +26,6 @@ private:
 };
 
 template <typename T>
-class ContentResult {
-public:
-    static ContentResult Ok(T value) {
-        ContentResult r;
-        r.value_ = std::move(value);
-        return r;
-    }
-    static ContentResult Fail(std::string message) {
-        ContentResult r;
-        r.error_ = message.empty() ? "unknown failure" : std::move(message);
-        return r;
-    }
-    bool ok() const { return value_.has_value(); }
-    explicit operator bool() const { return ok(); }
-    T& value() { return *value_; }
-    const T& value() const { return *value_; }
-    const std::string& error() const { return error_; }
-
-private:
-    std::optional<T> value_;
-    std::string error_;
-};
+using ContentResult = engine::Outcome<T>;
 
 }  // namespace content
