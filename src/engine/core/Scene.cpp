@@ -205,8 +205,7 @@ void Scene::ProcessDestroys() {
     pending_destroy_.clear();
     behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr),
                       behaviours_.end());
-    unstarted_.erase(std::remove(unstarted_.begin(), unstarted_.end(), nullptr),
-                     unstarted_.end());
+    unstarted_.erase(std::remove(unstarted_.begin(), unstarted_.end(), nullptr), unstarted_.end());
 }
 
 template <class Hook>
@@ -246,7 +245,9 @@ void Scene::RunLateUpdate() {
     ForEachRunning([](Component& c) { c.LateUpdate(); }, true);
 }
 
-GameObject* Scene::FindWithTag(std::string_view tag) const {
+template <class Match>
+GameObject* Scene::FirstActive(Match match, bool rootsOnly) const {
+    // Depth first in hierarchy order; inactive subtrees are skipped whole.
     std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());
     while (!stack.empty()) {
         GameObject* o = stack.back();
@@ -254,12 +255,18 @@ GameObject* Scene::FindWithTag(std::string_view tag) const {
         if (!o->activeInHierarchy()) {
             continue;
         }
-        if (o->tag() == tag) {
-            return o;
+        if (GameObject* found = match(*o)) {
+            return found;
         }
-        stack.insert(stack.end(), o->children().rbegin(), o->children().rend());
+        if (!rootsOnly) {
+            stack.insert(stack.end(), o->children().rbegin(), o->children().rend());
+        }
     }
     return nullptr;
+}
+
+GameObject* Scene::FindWithTag(std::string_view tag) const {
+    return FirstActive([tag](GameObject& o) { return o.tag() == tag ? &o : nullptr; }, false);
 }
 
 GameObject* Scene::Find(std::string_view path) const {
@@ -274,24 +281,16 @@ GameObject* Scene::Find(std::string_view path) const {
     if (first.empty()) {
         return nullptr;
     }
-    std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        if (!o->activeInHierarchy()) {
-            continue;
-        }
-        if (o->name() == first) {
-            Transform* found = rest.empty() ? &o->transform() : o->transform().Find(rest);
-            if (found && found->gameObject().activeInHierarchy()) {
-                return &found->gameObject();
+    return FirstActive(
+        [first, rest](GameObject& o) -> GameObject* {
+            if (o.name() != first) {
+                return nullptr;
             }
-        }
-        if (!from_top) {
-            stack.insert(stack.end(), o->children().rbegin(), o->children().rend());
-        }
-    }
-    return nullptr;
+            Transform* found = rest.empty() ? &o.transform() : o.transform().Find(rest);
+            return found && found->gameObject().activeInHierarchy() ? &found->gameObject()
+                                                                    : nullptr;
+        },
+        from_top);
 }
 
 }  // namespace engine

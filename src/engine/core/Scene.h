@@ -74,6 +74,8 @@ private:
     void DestroyTree(GameObject& object, const std::vector<GameObject*>& subtree);
     template <class Hook>
     void ForEachRunning(Hook hook, bool requireStarted);
+    template <class Match>
+    GameObject* FirstActive(Match match, bool rootsOnly) const;
 
     std::unordered_map<ObjectId, std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
