@@ -11,6 +11,7 @@
 #include "app/FirstScene.h"
 #include "app/ScriptRunner.h"
 #include "app/lua/AppConstLua.h"
+#include "app/lua/StartupLua.h"
 #include "engine/log/Log.h"
 #include "luahost/engine/EngineLua.h"
 #include "luahost/registry/ManagerRegistry.h"
@@ -135,6 +136,7 @@ void Application::ConfigureLuaHost(luahost::LuaManager& lua) {
         luahost::BindEngine(L, *engine_, *prefs_);
         BindUtil(L, UtilLuaContext{folders_, &random_, &engine_->scene(), nullptr});
         BindAppConst(L, folders_);
+        BindStartupClasses(L, engine_->scene());
     });
     for (const luahost::LuaManager::Binder& binder : lua_binders_) {
         lua.AddBinder(binder);

@@ -16,13 +16,18 @@
 #include "app/AppServices.h"
 #include "app/FirstScene.h"
 #include "app/GameManager.h"
+#include "app/lua/AppConstLua.h"
+#include "app/lua/StartupLua.h"
 #include "content/ContentPacker.h"
 #include "engine/io/ContentReader.h"
 #include "engine/loop/Engine.h"
 #include "engine/net/HttpClient.h"
 #include "engine/prefs/Prefs.h"
+#include "luahost/engine/EngineLua.h"
+#include "luahost/managers/LuaManager.h"
 #include "luahost/registry/ManagerRegistry.h"
 #include "services/SocialSdk.h"
+#include "util/lua/UtilLua.h"
 
 namespace luagame::testing {
 
@@ -82,7 +87,7 @@ public:
                             [this](const std::string& url) { openedUrls.push_back(url); },
                             true,
                             [this] { ++scriptsStarted; },
-                            {}});
+                            [this](luahost::LuaManager& lua) { BindLikeTheGame(lua); }});
         GameManager::initialize = false;
     }
     ~StartupWorld() {
@@ -130,6 +135,16 @@ public:
     int scriptsStarted = 0;
 
 private:
+    // The binders the application gives the game's Lua state (no player services).
+    void BindLikeTheGame(luahost::LuaManager& lua) {
+        lua.AddBinder([this](lua_State* L) {
+            luahost::BindEngine(L, engine_, *prefs_);
+            BindUtil(L, UtilLuaContext{folders_, nullptr, &engine_.scene(), nullptr});
+            BindAppConst(L, folders_);
+            BindStartupClasses(L, engine_.scene());
+        });
+    }
+
     Settings settings_;
     PlatformFolders folders_;
     engine::Engine engine_;
