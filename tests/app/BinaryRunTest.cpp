@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -36,11 +37,11 @@ std::string Quote(const std::string& text) {
     return "'" + text + "'";
 }
 
-RunResult RunBinary(const fs::path& root, int frames) {
+RunResult RunBinary(const fs::path& root, int frames, const std::string& extra = "") {
     const std::string command = "timeout 60 " + Quote(kBinary.string()) + " --headless --frames " +
                                 std::to_string(frames) + " --data-dir " +
                                 Quote((root / "data").string()) + " --prefs " +
-                                Quote((root / "prefs.sqlite").string()) + " 2>&1";
+                                Quote((root / "prefs.sqlite").string()) + " " + extra + " 2>&1";
     RunResult result;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) {
@@ -84,12 +85,21 @@ protected:
 };
 
 TEST_F(BinaryRunTest, FirstRunExtractsSecondRunDoesNot) {
-    RunResult first = RunBinary(root.path(), 600);
+    // Runs once the scripts started: Game.OnInitOK must have closed the loading screen.
+    const fs::path check = root.path() / "loading_closed.lua";
+    std::ofstream(check) << R"(
+        local screen = DefultObjectManager.getInstance().LoadingRoot
+        assert(not screen.activeSelf, "the loading screen is still shown")
+        assert(not ManagerRegistry.GetManager("GameManager"):GetLoading().gameObject.activeSelf)
+        print("loading screen closed")
+    )";
+    RunResult first = RunBinary(root.path(), 600, "--script " + Quote(check.string()));
     EXPECT_EQ(first.code, 0) << first.output;
     EXPECT_NE(first.output.find("Unpacking: 1/"), std::string::npos) << first.output;
     EXPECT_EQ(Occurrences(first.output, "Initialize OK!!!"), 1u) << first.output;
-    EXPECT_EQ(Occurrences(first.output, "Game.OnInitOK"), 1u) << first.output;
-    EXPECT_NE(first.output.find("{\"summary\":{\"frames\":600"), std::string::npos);
+    EXPECT_EQ(Occurrences(first.output, "Game.OnInitOK: the scripts own the flow"), 1u)
+        << first.output;
+    EXPECT_NE(first.output.find("loading screen closed"), std::string::npos) << first.output;
     ExpectCompleteContent(root.path() / "data");
 
     RunResult second = RunBinary(root.path(), 60);

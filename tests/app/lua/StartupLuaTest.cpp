@@ -1,0 +1,168 @@
+// The start-up classes from the game's own Lua state after a real start: the demo
+// Game.OnInitOK closed the loading screen through them, each binding answers as the
+// object does, and a destroyed object is a clear Lua error.
+
+#include <gtest/gtest.h>
+
+#include "app/StartupWorld.h"
+#include "app/DefultObjectManager.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/log/Log.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "luahost/managers/LuaManager.h"
+#include "support/LuaSnippets.h"
+#include "util/Util.h"
+
+namespace luagame::testing {
+namespace {
+
+using luahost::testing::LuaErrorOf;
+
+class StartupLuaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::SetStderrEnabled(false);
+        PackInto(DemoContentSource(), root.path() / "app" / "StreamingAssets");
+        world = std::make_unique<StartupWorld>(root.path());
+        world->Build();
+        ASSERT_TRUE(world->RunUntil([] { return GameManager::initialize; }));
+        lua = world->Registry()->GetManager<luahost::LuaManager>("LuaManager");
+        ASSERT_NE(lua, nullptr);
+        ASSERT_TRUE(Run(R"(
+            game = ManagerRegistry.GetManager("GameManager")
+            roots = DefultObjectManager.getInstance()
+        )"));
+    }
+    void TearDown() override { world.reset(); }
+    ::testing::AssertionResult Run(std::string_view code) {
+        return luahost::testing::RunLua(lua->state(), log, code);
+    }
+    DefultObjectManager& Roots() { return *DefultObjectManager::getInstance(); }
+
+    engine::CapturedLog log;
+    TempFolder root;
+    std::unique_ptr<StartupWorld> world;
+    luahost::LuaManager* lua = nullptr;
+};
+
+TEST_F(StartupLuaTest, TheScriptsClosedTheLoadingScreenAndSayTheyOwnTheFlow) {
+    EXPECT_FALSE(Roots().LoadingRoot->activeSelf());
+    EXPECT_EQ(log.Count("Game.OnInitOK: the scripts own the flow"), 1u);
+    EXPECT_FALSE(log.Contains("Lua callback")) << luahost::testing::LogText(log);
+}
+
+TEST_F(StartupLuaTest, GameManagerFromLua) {
+    ASSERT_TRUE(Run(R"(
+        assert(game:GetGameVersion() == 6 and game.gameVersion == 6)
+        assert(game:GetGameVersionName() == "1.0.1" and game.gameVersionName == "1.0.1")
+        assert(game:GetLuaGameVersion() == 6)
+        assert(GameManager.initialize == true and game.IsInitLua == true)
+        assert(game:GetLoading() == game.loadingComponent)
+        assert(game:GetLoading().gameObject == roots.LoadingRoot)
+        assert(#game.downloadFiles == 0)
+        local t = 1000000000
+        assert(game:ConvertDateTimeInt(os.date("*t", t)) == t)
+        assert(math.abs(game:ConvertDateTimeInt() - os.time()) <= 2)
+        local ok, err = pcall(function() game.IsInitLua = false end)
+        assert(not ok and game.IsInitLua == true, "the start-up's flags are read-only")
+    )"));
+    EXPECT_NE(LuaErrorOf(lua->state(), "game:ConvertDateTimeInt({year = 2020})"),
+              "(no error)");
+
+    // A second initialisation from the scripts: OnInitOK again, the host started once.
+    GameManager::initialize = false;
+    ASSERT_TRUE(Run("game:OnResourceInited()"));
+    ASSERT_TRUE(world->RunUntil([] { return GameManager::initialize; }));
+    EXPECT_EQ(world->scriptsStarted, 2);
+    EXPECT_EQ(world->Game()->luaStarts(), 1);
+    // The content is current: the decision goes straight on to initialisation.
+    const size_t extractions = log.Count("UpdateMessage: 解包完成!!!");
+    GameManager::initialize = false;
+    ASSERT_TRUE(Run("game:CheckExtractResource()"));
+    ASSERT_TRUE(world->RunUntil([] { return GameManager::initialize; }));
+    EXPECT_EQ(world->scriptsStarted, 3);
+    EXPECT_EQ(log.Count("Game.OnInitOK: the scripts own the flow"), 3u);
+    EXPECT_EQ(log.Count("UpdateMessage: 解包完成!!!"), extractions);
+}
+
+TEST_F(StartupLuaTest, DefultObjectManagerFromLua) {
+    ASSERT_TRUE(Run(R"(
+        assert(roots == DefultObjectManager.instance)
+        local names = {GameRoot = "GameRoot", UIRoot = "UIRoot", GuiCameraGameObject = "GuiCamera",
+                       MapContainer = "MapContainer", MainGameParent = "MainGameParent",
+                       GoMainCamera = "MainCamera", TipsRoot = "TipsRoot",
+                       LoadingRoot = "LoadingRoot"}
+        for field, name in pairs(names) do
+            assert(roots[field].name == name, field)
+        end
+        assert(roots.GuideUI.gameObject.name == "GuideUI")
+        assert(roots.GuideGame.gameObject.name == "GuideGame")
+        assert(roots.width == 1080 and roots.height == 1920)
+        assert(roots:GetGuiCamera() == roots.GuiCameraGameObject)
+        assert(roots:GetTipsRoot() == roots.TipsRoot)
+        assert(roots:GetUIRoot() == roots.UIRoot)
+
+        -- The UI camera's own flag decides, whatever its parents.
+        roots.UIRoot:SetActive(false)
+        assert(roots:GetUseCamera() == roots.GuiCameraGameObject)
+        roots.GuiCameraGameObject:SetActive(false)
+        assert(roots:GetUseCamera() == roots.GoMainCamera)
+        roots:UpdateAudioListn()
+        roots.GuiCameraGameObject:SetActive(true)
+        roots.UIRoot:SetActive(true)
+        roots.width = 720
+    )"));
+    EXPECT_EQ(Roots().width, 720);
+    // The world camera was active: the UI camera hears.
+    EXPECT_TRUE(Roots().GuiCameraGameObject->GetComponent<engine::AudioListener>()->enabled());
+    EXPECT_FALSE(Roots().GoMainCamera->GetComponent<engine::AudioListener>()->enabled());
+    ASSERT_TRUE(Run("roots.GoMainCamera:SetActive(false); roots:UpdateAudioListn()"));
+    EXPECT_FALSE(Roots().GuiCameraGameObject->GetComponent<engine::AudioListener>()->enabled());
+    EXPECT_TRUE(Roots().GoMainCamera->GetComponent<engine::AudioListener>()->enabled());
+}
+
+TEST_F(StartupLuaTest, LoadingComponentFromLua) {
+    ASSERT_TRUE(Run(R"(
+        loading = game:GetLoading()
+        loading:ShowLoading()
+        assert(roots.LoadingRoot.activeSelf)
+        loading:SetProgress("正在解包文件")
+        loading:SetProgressImg(1, 4)
+        loading:PlayAnimation()
+    )"));
+    engine::GameObject* screen = Roots().LoadingRoot.Get();
+    EXPECT_EQ(Util::Get<engine::Text>(screen, "TextProgress")->text(), "正在解包文件");
+    EXPECT_FLOAT_EQ(Util::Get<engine::Image>(screen, "ImgProgress")->fillAmount(), 0.25f);
+    // Frame "2" alone after 0.3 s, until the scripts stop the animation.
+    ASSERT_TRUE(world->RunUntil([&] { return Util::Child(screen, "LoadAnimation/2")->activeSelf(); },
+                                60));
+    ASSERT_TRUE(Run("loading:StopAnimation()"));
+    for (int i = 0; i < 60; ++i) {
+        world->engine().Frame();
+    }
+    EXPECT_TRUE(Util::Child(screen, "LoadAnimation/2")->activeSelf());
+    EXPECT_FALSE(Util::Child(screen, "LoadAnimation/3")->activeSelf());
+
+    EXPECT_NE(LuaErrorOf(lua->state(), "loading:SetProgressImg(1, 0)").find("totIdx must be positive"),
+              std::string::npos);
+    EXPECT_FLOAT_EQ(Util::Get<engine::Image>(screen, "ImgProgress")->fillAmount(), 0.25f);
+    ASSERT_TRUE(Run("loading:CloseLoading()"));
+    EXPECT_FALSE(screen->activeSelf());
+}
+
+TEST_F(StartupLuaTest, DestroyedObjectsAreClearLuaErrors) {
+    ASSERT_TRUE(Run("loading = game:GetLoading()"));
+    world->engine().scene().DestroyImmediate(*Roots().LoadingRoot.Get());
+    EXPECT_NE(LuaErrorOf(lua->state(), "loading:ShowLoading()")
+                  .find("Attempt to use destroyed LoadingComponent 'LoadingRoot'"),
+              std::string::npos);
+    ASSERT_TRUE(Run("assert(game:GetLoading() == nil)"));
+    world->engine().scene().DestroyImmediate(Roots().gameObject());
+    EXPECT_NE(LuaErrorOf(lua->state(), "roots:GetUIRoot()")
+                  .find("Attempt to use destroyed DefultObjectManager 'SceneRoots'"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace luagame::testing

@@ -1,0 +1,196 @@
+// ResourceManager from Lua, reached through the registry as the scripts reach it: script
+// callbacks run once, in call order, with the assets in the order asked, and are released;
+// bad names and arguments are clear errors; a destroyed manager is a clear Lua error.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/bundle/AssetBundleWriter.h"
+#include "engine/bundle/BundleManifest.h"
+#include "engine/log/Log.h"
+#include "engine/loop/Engine.h"
+#include "luahost/LuaState.h"
+#include "luahost/engine/EngineLua.h"
+#include "luahost/registry/ManagerRegistry.h"
+#include "luahost/registry/ManagerRegistryLua.h"
+#include "resources/lua/ResourceManagerLua.h"
+#include "support/LuaSnippets.h"
+
+namespace luagame {
+namespace {
+
+namespace fs = std::filesystem;
+using luahost::testing::LuaErrorOf;
+
+void WriteBundle(const fs::path& path, std::vector<std::pair<std::string, std::string>> assets) {
+    engine::AssetBundleWriter writer;
+    for (auto& [name, text] : assets) {
+        writer.Add(name, text);
+    }
+    std::vector<uint8_t> bytes = writer.Build().value();
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+class ResourceManagerLuaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::SetStderrEnabled(false);
+        std::string pattern = (fs::temp_directory_path() / "resources_lua_XXXXXX").string();
+        root = ::mkdtemp(pattern.data());
+        folders.kind = PlatformKind::LinuxDesktop;
+        folders.packagedContentFolder = root.string();
+        WriteBundle(root / "common.unity3d", {{"Shared", "shared"}});
+        WriteBundle(root / "ui/main.unity3d", {{"MainPanel", "{\"panel\":1}"}, {"Icon", "icon"}});
+        engine::BundleManifest manifest;
+        manifest.Add({"common.unity3d", {}, {}});
+        manifest.Add({"ui/main.unity3d", {"common.unity3d"}, {}});
+        WriteBundle(root / "StreamingAssets",
+                    {{engine::kBundleManifestAssetName, manifest.ToJson()}});
+        engine.AddHook(engine::FramePhase::Events, [this] { reader.Poll(); });
+        auto& registry = luahost::ManagerRegistry::Of(engine.scene());
+        manager = &registry.AddManager<ResourceManager>("ResourceManager", reader, folders);
+        ASSERT_TRUE(lua.Start());
+        luahost::BindGameObjects(lua.Raw(), engine.scene());
+        luahost::BindManagerRegistry(lua.Raw(), engine.scene());
+        BindResourceManager(lua.Raw());
+        // Initialised from the script, as a script would after an update.
+        ASSERT_TRUE(Run(R"(
+            res = ManagerRegistry.GetManager("ResourceManager")
+            inits = 0
+            res:Initialize("StreamingAssets", function() inits = inits + 1 end)
+        )"));
+        Frames();
+        ASSERT_TRUE(Run("assert(inits == 1, inits); assert(#res.m_AllManifest == 2)"));
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    void Frames(int n = 5) {
+        for (int i = 0; i < n; ++i) {
+            engine.Frame();
+        }
+    }
+    ::testing::AssertionResult Run(std::string_view code) {
+        return luahost::testing::RunLua(lua, log, code);
+    }
+    int Count(const std::string& path) {
+        auto it = manager->m_LoadedAssetBundles.find(path);
+        return it == manager->m_LoadedAssetBundles.end() ? -1 : it->second.m_ReferencedCount;
+    }
+
+    engine::CapturedLog log;
+    fs::path root;
+    PlatformFolders folders;
+    engine::Engine engine;
+    engine::ContentReader reader;
+    ResourceManager* manager = nullptr;
+    luahost::LuaState lua;
+};
+
+TEST_F(ResourceManagerLuaTest, CallbacksRunOnceInCallOrderWithTheAssetsAskedForAndAreReleased) {
+    ASSERT_TRUE(Run(R"(
+        calls = {}
+        local released = setmetatable({}, {__mode = "k"})
+        watch = released
+        local function record(tag)
+            local f = function(assets)
+                local first, second = assets[1], assets[2]
+                calls[#calls + 1] = table.concat({tag, first.name, first.type, first:Text(),
+                                                  tostring(first.size), tostring(second)}, "|")
+            end
+            released[f] = true
+            return f
+        end
+        res:LoadPrefab("main", {"MainPanel", "Missing"}, record("a"))
+        res:LoadPrefab("ui/main.unity3d", {"MainPanel", "Missing"}, record("b"))
+        res:LoadPrefab("MAIN", {"MainPanel", "Missing"}, record("c"))
+        res:LoadPrefab("main", "Icon", function(assets) calls[#calls + 1] = "one|" .. assets[1].name end)
+        res:LoadMaterial("main", {"Icon"}, function(a) calls[#calls + 1] = "m|" .. a[1].type end)
+        res:LoadTexture("main", {"Icon"}, function(a) calls[#calls + 1] = "t|" .. a[1].type end)
+        res:LoadWav("main", {"Icon"}, function(a) calls[#calls + 1] = "w|" .. a[1].type end)
+        assert(#calls == 0, "never inside the call")
+    )"));
+    Frames();
+    Frames();  // nothing is called a second time
+    ASSERT_TRUE(Run(R"(
+        local expected = {
+            "a|MainPanel|Prefab|{\"panel\":1}|11|nil", "b|MainPanel|Prefab|{\"panel\":1}|11|nil",
+            "c|MainPanel|Prefab|{\"panel\":1}|11|nil", "one|Icon", "m|Material", "t|Texture",
+            "w|AudioClip"}
+        assert(#calls == #expected, table.concat(calls, ", "))
+        for i, line in ipairs(expected) do assert(calls[i] == line, calls[i]) end
+        collectgarbage("collect")
+        collectgarbage("collect")
+        assert(next(watch) == nil, "the host still holds a callback")
+    )"));
+    EXPECT_EQ(Count("ui/main.unity3d"), 7);
+    EXPECT_EQ(Count("common.unity3d"), 0);
+
+    // Unloading from the script lowers the count; the last reference unloads both.
+    ASSERT_TRUE(Run("for i = 1, 6 do res:UnloadAssetBundle('main') end"));
+    EXPECT_EQ(Count("ui/main.unity3d"), 1);
+    ASSERT_TRUE(Run("res:UnloadAssetBundle('ui/main', true)"));
+    EXPECT_EQ(Count("ui/main.unity3d"), -1);
+    EXPECT_EQ(Count("common.unity3d"), -1);
+    EXPECT_TRUE(log.Contains("ui/main.unity3d has been unloaded successfully"));
+}
+
+TEST_F(ResourceManagerLuaTest, ARaisingCallbackIsLoggedAndTheNextStillRuns) {
+    ASSERT_TRUE(Run(R"(
+        after = 0
+        res:LoadPrefab("main", "Icon", function() error("callback broke") end)
+        res:LoadPrefab("main", "Icon", function() after = after + 1 end)
+    )"));
+    Frames();
+    ASSERT_TRUE(Run("assert(after == 1, after)"));
+    EXPECT_TRUE(log.Contains("callback broke"));
+    EXPECT_EQ(Count("ui/main.unity3d"), 2);
+}
+
+TEST_F(ResourceManagerLuaTest, BadNamesAndArgumentsAreClearErrors) {
+    ASSERT_TRUE(Run(R"(
+        called = false
+        assert(res:GetRealAssetPath("nope") == nil)
+        assert(res:GetRealAssetPath("Main") == "ui/main.unity3d")
+        res:LoadPrefab("nope", "X", function() called = true end)
+    )"));
+    Frames();
+    ASSERT_TRUE(Run("assert(not called)"));
+    EXPECT_TRUE(log.Contains("GetRealAssetPath Error:>>nope"));
+
+    struct Case {
+        const char* code;
+        const char* error;
+    };
+    for (const Case& c : {
+             Case{"res:LoadMaterial('main', 'Icon', print)", "table expected"},
+             Case{"res:LoadTexture('main', {'Icon', {}}, print)", "at index 2"},
+             Case{"res:LoadPrefab('main', {'Icon'}, 'not a function')", "function"},
+             Case{"res:UnloadAssetBundle({})", "string expected"},
+             Case{"res.GetRealAssetPath('main')", "ResourceManager expected"},
+         }) {
+        EXPECT_NE(LuaErrorOf(lua, c.code).find(c.error), std::string::npos)
+            << c.code << ": " << LuaErrorOf(lua, c.code);
+    }
+}
+
+TEST_F(ResourceManagerLuaTest, ADestroyedManagerIsAClearLuaError) {
+    ASSERT_TRUE(Run("res:LoadPrefab('main', 'Icon', function() never = true end)"));
+    engine.scene().DestroyImmediate(*manager);
+    Frames();
+    EXPECT_NE(LuaErrorOf(lua, "res:GetRealAssetPath('main')")
+                  .find("Attempt to use destroyed ResourceManager 'GameManager'"),
+              std::string::npos);
+    ASSERT_TRUE(Run(R"(
+        assert(never == nil, "a destroyed manager's callbacks never run")
+        assert(ManagerRegistry.GetManager("ResourceManager") == nil)
+    )"));
+}
+
+}  // namespace
+}  // namespace luagame
