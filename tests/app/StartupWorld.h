@@ -78,14 +78,8 @@ public:
             reader_.Poll();
         });
         services_ = std::unique_ptr<AppServices>(
-            new AppServices{engine_,
-                            *prefs_,
-                            http_,
-                            reader_,
-                            folders_,
-                            settings_,
-                            [this](const std::string& url) { openedUrls.push_back(url); },
-                            true,
+            new AppServices{engine_, *prefs_, http_, reader_, folders_, settings_,
+                            [this](const std::string& url) { openedUrls.push_back(url); }, true,
                             [this] { ++scriptsStarted; },
                             [this](luahost::LuaManager& lua) { BindLikeTheGame(lua); }});
         GameManager::initialize = false;

@@ -70,8 +70,7 @@ void LoadPrefabMany(ResourceManager& res, const std::string& abName, Names asset
                     Script func) {
     res.LoadPrefabLua(abName, std::move(assetNames), Once(std::move(func)));
 }
-void LoadMaterial(ResourceManager& res, const std::string& abName, Names assetNames,
-                  Script func) {
+void LoadMaterial(ResourceManager& res, const std::string& abName, Names assetNames, Script func) {
     res.LoadMaterial(abName, std::move(assetNames), Once(std::move(func)));
 }
 void LoadTexture(ResourceManager& res, const std::string& abName, Names assetNames, Script func) {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/StartupWorld.h"
 #include "app/DefultObjectManager.h"
+#include "app/StartupWorld.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Image.h"
@@ -67,8 +67,7 @@ TEST_F(StartupLuaTest, GameManagerFromLua) {
         local ok, err = pcall(function() game.IsInitLua = false end)
         assert(not ok and game.IsInitLua == true, "the start-up's flags are read-only")
     )"));
-    EXPECT_NE(LuaErrorOf(lua->state(), "game:ConvertDateTimeInt({year = 2020})"),
-              "(no error)");
+    EXPECT_NE(LuaErrorOf(lua->state(), "game:ConvertDateTimeInt({year = 2020})"), "(no error)");
 
     // A second initialisation from the scripts: OnInitOK again, the host started once.
     GameManager::initialize = false;
@@ -135,8 +134,8 @@ TEST_F(StartupLuaTest, LoadingComponentFromLua) {
     EXPECT_EQ(Util::Get<engine::Text>(screen, "TextProgress")->text(), "正在解包文件");
     EXPECT_FLOAT_EQ(Util::Get<engine::Image>(screen, "ImgProgress")->fillAmount(), 0.25f);
     // Frame "2" alone after 0.3 s, until the scripts stop the animation.
-    ASSERT_TRUE(world->RunUntil([&] { return Util::Child(screen, "LoadAnimation/2")->activeSelf(); },
-                                60));
+    ASSERT_TRUE(
+        world->RunUntil([&] { return Util::Child(screen, "LoadAnimation/2")->activeSelf(); }, 60));
     ASSERT_TRUE(Run("loading:StopAnimation()"));
     for (int i = 0; i < 60; ++i) {
         world->engine().Frame();
@@ -144,8 +143,9 @@ TEST_F(StartupLuaTest, LoadingComponentFromLua) {
     EXPECT_TRUE(Util::Child(screen, "LoadAnimation/2")->activeSelf());
     EXPECT_FALSE(Util::Child(screen, "LoadAnimation/3")->activeSelf());
 
-    EXPECT_NE(LuaErrorOf(lua->state(), "loading:SetProgressImg(1, 0)").find("totIdx must be positive"),
-              std::string::npos);
+    EXPECT_NE(
+        LuaErrorOf(lua->state(), "loading:SetProgressImg(1, 0)").find("totIdx must be positive"),
+        std::string::npos);
     EXPECT_FLOAT_EQ(Util::Get<engine::Image>(screen, "ImgProgress")->fillAmount(), 0.25f);
     ASSERT_TRUE(Run("loading:CloseLoading()"));
     EXPECT_FALSE(screen->activeSelf());
