@@ -82,6 +82,7 @@ public:
                             [this](const std::string& url) { openedUrls.push_back(url); },
                             true,
                             [this] { ++scriptsStarted; },
+                            {},
                             {}});
         GameManager::initialize = false;
     }
