@@ -330,8 +330,11 @@ engine::Task GameManager::OnUpdateResource() {
         engine::Log::Info(address);
         SendUpdateMessage("downloading>>" + address);
         BeginDownload(address, local);
-        co_await engine::WaitUntil{
+        // A named awaiter: GCC 12 destroys a temporary one holding a capturing lambda twice
+        // when the loop goes round.
+        engine::WaitUntil downloaded{
             [this, local] { return IsDownOK(local) || DownloadFailed(local); }};
+        co_await downloaded;
         if (DownloadFailed(local)) {
             update.Abandon();
             OnUpdateFailed(entry.path);
