@@ -329,6 +329,7 @@ engine::Task GameManager::OnUpdateResource() {
         const std::string address = base + entry.path + "?v=" + stamp;
         engine::Log::Info(address);
         SendUpdateMessage("downloading>>" + address);
+        ForgetDownload(local);
         BeginDownload(address, local);
         // A named awaiter: GCC 12 destroys a temporary one holding a capturing lambda twice
         // when the loop goes round.
@@ -389,6 +390,12 @@ void GameManager::OnThreadCompleted(const luahost::NotiData& data) {
 bool GameManager::IsDownOK(const std::string& file) {
     std::lock_guard lock(downloadLock);
     return std::find(downloadFiles.begin(), downloadFiles.end(), file) != downloadFiles.end();
+}
+
+void GameManager::ForgetDownload(const std::string& file) {
+    std::lock_guard lock(downloadLock);
+    std::erase(downloadFiles, file);
+    std::erase(failedDownloads_, file);
 }
 
 bool GameManager::DownloadFailed(const std::string& file) {

@@ -46,6 +46,12 @@ std::string NewPrivateKeyPem() {
     return pem;
 }
 
+std::string Signature(const std::string& text, const std::string& pem) {
+    auto signature =
+        content::SignManifest(std::vector<uint8_t>(text.begin(), text.end()), pem).value();
+    return std::string(signature.begin(), signature.end());
+}
+
 // Serves a packed content folder under "/StreamingAssets/", with faults per file.
 class ContentServer {
 public:
@@ -307,6 +313,81 @@ TEST_F(ContentUpdateFlowTest, SignedUpdateReplacesTheSetWholeAndTheNextStartRuns
     ASSERT_TRUE(next.RunUntil([] { return GameManager::initialize; }));
     EXPECT_FALSE(nextLog.Contains("Unpacking:"));
     EXPECT_EQ(next.Game()->GetLuaGameVersion(), 7);
+}
+
+TEST_F(ContentUpdateFlowTest, EveryFaultReportsTheFileAndLeavesThePreviousContentWhole) {
+    using Fault = ContentServer::Fault;
+    const std::string manifest = Util::GetFileText(served_ / content::kContentManifestName);
+    const std::string unsafe =
+        manifest + "../evil.txt|" + content::Md5Hex(std::string("evil")) + "\n";
+    struct Case {
+        const char* name;
+        std::function<void(ContentServer&)> arrange;
+        std::string file;  // as reported after "更新失败!>"
+    };
+    const std::string bundle = "lua/lua.unity3d";
+    const std::vector<Case> cases = {
+        {"manifest 404", [](ContentServer& s) { s.SetFault("files.txt", Fault::NotFound); }, ""},
+        {"manifest stalled", [](ContentServer& s) { s.SetFault("files.txt", Fault::Stall); }, ""},
+        {"file 404", [&](ContentServer& s) { s.SetFault(bundle, Fault::NotFound); }, bundle},
+        {"file 500", [&](ContentServer& s) { s.SetFault(bundle, Fault::ServerError); }, bundle},
+        {"file cut short", [&](ContentServer& s) { s.SetFault(bundle, Fault::CutShort); }, bundle},
+        {"file stalled", [&](ContentServer& s) { s.SetFault(bundle, Fault::Stall); }, bundle},
+        {"wrong MD5", [&](ContentServer& s) { s.SetFault(bundle, Fault::WrongBytes); }, bundle},
+        {"missing signature",
+         [](ContentServer& s) { s.SetFault("files.txt.sig", Fault::NotFound); }, "files.txt"},
+        {"bad signature",
+         [&](ContentServer& s) { s.Override("files.txt.sig", Signature(manifest + "x", pem_)); },
+         "files.txt"},
+        {"signature by another key",
+         [&](ContentServer& s) {
+             s.Override("files.txt.sig", Signature(manifest, NewPrivateKeyPem()));
+         },
+         "files.txt"},
+        {"manifest line with ..",
+         [&](ContentServer& s) {
+             s.Override("files.txt", unsafe);
+             s.Override("files.txt.sig", Signature(unsafe, pem_));
+         },
+         "files.txt"},
+    };
+
+    auto world = StartedWorld(WithPublicKey());
+    const Files before = Digests(world->DataPath());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_->Reset();
+        c.arrange(*server_);
+        engine::CapturedLog log;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(RunUpdate(*world, log)) << "the update neither ended nor failed";
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
+        // No initialisation follows a failed update.
+        EXPECT_FALSE(GameManager::initialize);
+        std::vector<std::string> failures;
+        for (const auto& entry : log.Entries()) {
+            if (entry.text.starts_with("UpdateMessage: 更新失败!>")) {
+                failures.push_back(entry.text);
+            }
+        }
+        EXPECT_EQ(failures, std::vector<std::string>{"UpdateMessage: 更新失败!>" + c.file});
+        EXPECT_EQ(Digests(world->DataPath()), before);
+        EXPECT_FALSE(fs::exists(content::StagingPathFor(world->DataPath())));
+        EXPECT_FALSE(fs::exists(root_.path() / "evil.txt"));
+        EXPECT_FALSE(fs::exists(root_.path() / "data" / ".." / "evil.txt"));
+        // Let a stalled reply's connection go before the next case.
+        world->RunUntilSlow([] { return false; }, 20);
+    }
+
+    // With the faults gone the same update goes through, fetching the file whose
+    // download was cut short or refused again in full.
+    server_->Reset();
+    engine::CapturedLog log;
+    ASSERT_TRUE(RunUpdate(*world, log));
+    EXPECT_TRUE(GameManager::initialize);
+    const auto requested = server_->Requested();
+    EXPECT_NE(std::find(requested.begin(), requested.end(), bundle), requested.end());
+    EXPECT_EQ(Digests(world->DataPath()), Digests(served_));
 }
 
 TEST_F(ContentUpdateFlowTest, WithoutAPublicKeyTheUpdateIsRefusedAndStartUpGoesOn) {
