@@ -10,6 +10,7 @@
 #include "engine/io/ContentReader.h"
 #include "engine/loop/Engine.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/TransferOptions.h"
 #include "engine/prefs/Prefs.h"
 #include "util/PlatformFolders.h"
 
@@ -35,6 +36,9 @@ struct AppServices {
     // Registers the binders and loaders of the game's LuaManager when the registry makes
     // it; without it the Lua game scripts run with the standard libraries only.
     std::function<void(luahost::LuaManager&)> configureLua;
+    // Time-outs of the content update's transfers (its manifest, signature and files), so
+    // a stalled server fails the update instead of holding it for ever.
+    engine::TransferOptions contentTransfers;
 };
 
 }  // namespace luagame

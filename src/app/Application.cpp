@@ -106,7 +106,8 @@ Application::Application(LaunchOptions options)
         [headless = options_.headless](const std::string& url) { OpenInBrowser(url, headless); },
         options_.headless,
         {},
-        [this](luahost::LuaManager& lua) { ConfigureLuaHost(lua); }});
+        [this](luahost::LuaManager& lua) { ConfigureLuaHost(lua); },
+        {}});
 }
 
 Application::~Application() {

@@ -57,11 +57,13 @@ int PositiveVersion(const luahost::LuaValue& value) {
 }
 
 // Waits for a web request and gives its response.
-engine::Request<engine::HttpResponse> Fetch(engine::HttpClient& http, const std::string& url) {
+engine::Request<engine::HttpResponse> Fetch(engine::HttpClient& http, const std::string& url,
+                                            const engine::TransferOptions& options) {
     engine::Request<engine::HttpResponse> request;
-    http.Get(url, [request](engine::HttpResponse response) mutable {
-        request.Complete(std::move(response));
-    });
+    http.Get(
+        url,
+        [request](engine::HttpResponse response) mutable { request.Complete(std::move(response)); },
+        options);
     return request;
 }
 
@@ -294,14 +296,15 @@ engine::Task GameManager::OnUpdateResource() {
     const std::string stamp = UpdateStamp(local);
     const std::string listUrl = base + content::kContentManifestName + "?v=" + stamp;
     engine::Log::Warning("LoadUpdate---->>>" + listUrl);
-    engine::HttpResponse list = co_await Fetch(services_.http, listUrl);
+    engine::HttpResponse list = co_await Fetch(services_.http, listUrl, services_.contentTransfers);
     if (!list.ok) {
         engine::Log::Error("LoadUpdate failed: " + list.error);
         OnUpdateFailed("");
         co_return;
     }
     engine::HttpResponse sig =
-        co_await Fetch(services_.http, base + content::kContentSignatureName + "?v=" + stamp);
+        co_await Fetch(services_.http, base + content::kContentSignatureName + "?v=" + stamp,
+                       services_.contentTransfers);
     std::optional<std::vector<uint8_t>> signature;
     if (sig.ok) {
         signature = std::vector<uint8_t>(sig.body.begin(), sig.body.end());
@@ -326,9 +329,13 @@ engine::Task GameManager::OnUpdateResource() {
         const std::string address = base + entry.path + "?v=" + stamp;
         engine::Log::Info(address);
         SendUpdateMessage("downloading>>" + address);
+        ForgetDownload(local);
         BeginDownload(address, local);
-        co_await engine::WaitUntil{
+        // A named awaiter: GCC 12 destroys a temporary one holding a capturing lambda twice
+        // when the loop goes round.
+        engine::WaitUntil downloaded{
             [this, local] { return IsDownOK(local) || DownloadFailed(local); }};
+        co_await downloaded;
         if (DownloadFailed(local)) {
             update.Abandon();
             OnUpdateFailed(entry.path);
@@ -383,6 +390,12 @@ void GameManager::OnThreadCompleted(const luahost::NotiData& data) {
 bool GameManager::IsDownOK(const std::string& file) {
     std::lock_guard lock(downloadLock);
     return std::find(downloadFiles.begin(), downloadFiles.end(), file) != downloadFiles.end();
+}
+
+void GameManager::ForgetDownload(const std::string& file) {
+    std::lock_guard lock(downloadLock);
+    std::erase(downloadFiles, file);
+    std::erase(failedDownloads_, file);
 }
 
 bool GameManager::DownloadFailed(const std::string& file) {

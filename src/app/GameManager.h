@@ -98,6 +98,9 @@ private:
     void CloseLuaHost();
     std::string DataPath() const;
     bool DownloadFailed(const std::string& file);
+    // A staging path is the same in every update run, so what an earlier, abandoned run
+    // recorded for it must not count for this run's download.
+    void ForgetDownload(const std::string& file);
 
     AppServices& services_;
     std::vector<std::string> failedDownloads_;  // guarded by downloadLock

@@ -17,11 +17,13 @@
 namespace luagame {
 namespace {
 
-luahost::ThreadManager::Downloader WorkerDownloader() {
+luahost::ThreadManager::Downloader WorkerDownloader(const engine::TransferOptions& transfers) {
     // Made here, used only on the thread manager's one worker thread.
     auto downloader = std::make_shared<engine::FileDownloader>();
-    return [downloader](const std::string& url, const std::string& file) {
-        engine::DownloadResult result = downloader->Download(url, file);
+    engine::DownloadOptions options;
+    static_cast<engine::TransferOptions&>(options) = transfers;
+    return [downloader, options](const std::string& url, const std::string& file) {
+        engine::DownloadResult result = downloader->Download(url, file, options);
         return luahost::ThreadManager::DownloadOutcome{result.ok, result.error};
     };
 }
@@ -50,7 +52,8 @@ void StartUp(luahost::ManagerRegistry& registry, AppServices& services) {
                                                static_cast<float>(AppConst::TimerInterval));
     registry.AddManager<ResourceManager>("ResourceManager", services.contentReader,
                                          services.folders);
-    registry.AddManager<luahost::ThreadManager>("ThreadManager", WorkerDownloader());
+    registry.AddManager<luahost::ThreadManager>("ThreadManager",
+                                                WorkerDownloader(services.contentTransfers));
     registry.AddManager<luahost::ObjectPoolManager>("ObjectPoolManager");
     registry.AddManager<GameManager>("GameManager", services);
 }

@@ -81,7 +81,8 @@ public:
             new AppServices{engine_, *prefs_, http_, reader_, folders_, settings_,
                             [this](const std::string& url) { openedUrls.push_back(url); }, true,
                             [this] { ++scriptsStarted; },
-                            [this](luahost::LuaManager& lua) { BindLikeTheGame(lua); }});
+                            [this](luahost::LuaManager& lua) { BindLikeTheGame(lua); },
+                            {}});
         GameManager::initialize = false;
     }
     ~StartupWorld() {

@@ -1,0 +1,406 @@
+// The content update of a running GameManager against a real content server on 127.0.0.1:
+// a signed update replaces the set whole and the next start runs its scripts; every fault
+// (server errors, cut or stalled replies, wrong bytes, bad or missing signatures, unsafe
+// manifest paths) ends in "更新失败!>" with the file and leaves the previous content whole.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "StartupWorld.h"
+#include "app/AppConst.h"
+#include "content/ContentFiles.h"
+#include "content/ContentManifest.h"
+#include "content/ContentSignature.h"
+#include "content/ContentSwitch.h"
+#include "content/ContentTestSupport.h"
+#include "content/ContentUpdate.h"
+#include "engine/log/Log.h"
+#include "util/Util.h"
+
+namespace luagame::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Files = std::map<std::string, std::string>;
+using content::testing::Snapshot;
+
+std::string NewPrivateKeyPem() {
+    EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
+    BIO* bio = BIO_new(BIO_s_mem());
+    PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
+    char* data = nullptr;
+    long size = BIO_get_mem_data(bio, &data);
+    std::string pem(data, static_cast<size_t>(size));
+    BIO_free(bio);
+    EVP_PKEY_free(key);
+    return pem;
+}
+
+std::string Signature(const std::string& text, const std::string& pem) {
+    auto signature =
+        content::SignManifest(std::vector<uint8_t>(text.begin(), text.end()), pem).value();
+    return std::string(signature.begin(), signature.end());
+}
+
+// Serves a packed content folder under "/StreamingAssets/", with faults per file.
+class ContentServer {
+public:
+    enum class Fault { None, NotFound, ServerError, CutShort, Stall, WrongBytes };
+
+    explicit ContentServer(fs::path root) : root_(std::move(root)) {
+        server_.Get(R"(/StreamingAssets/(.+))",
+                    [this](const httplib::Request& req, httplib::Response& res) {
+                        Serve(req.matches[1], res);
+                    });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) {
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    ~ContentServer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        server_.stop();
+        thread_.join();
+    }
+    std::string WebUrl() const {
+        return "http://127.0.0.1:" + std::to_string(port_) + "/StreamingAssets/";
+    }
+
+    void SetFault(const std::string& path, Fault fault) {
+        std::lock_guard lock(mutex_);
+        faults_[path] = fault;
+    }
+    // Serves `body` for `path` instead of the packed file.
+    void Override(const std::string& path, std::string body) {
+        std::lock_guard lock(mutex_);
+        overrides_[path] = std::move(body);
+    }
+    void Reset() {
+        std::lock_guard lock(mutex_);
+        faults_.clear();
+        overrides_.clear();
+        requested_.clear();
+    }
+    std::vector<std::string> Requested() {
+        std::lock_guard lock(mutex_);
+        return requested_;
+    }
+    // Runs on the server's thread before each reply.
+    std::function<void(const std::string& path)> onRequest;
+
+private:
+    void Serve(const std::string& path, httplib::Response& res) {
+        Fault fault = Fault::None;
+        std::optional<std::string> body;
+        {
+            std::lock_guard lock(mutex_);
+            requested_.push_back(path);
+            if (auto f = faults_.find(path); f != faults_.end()) {
+                fault = f->second;
+            }
+            if (auto o = overrides_.find(path); o != overrides_.end()) {
+                body = o->second;
+            }
+        }
+        if (onRequest) {
+            onRequest(path);
+        }
+        if (!body) {
+            auto bytes = content::ReadFileBytes(root_ / path);
+            if (!bytes || path.find("..") != std::string::npos) {
+                fault = Fault::NotFound;
+            } else {
+                body = std::string(bytes.value().begin(), bytes.value().end());
+            }
+        }
+        switch (fault) {
+            case Fault::NotFound:
+                res.status = 404;
+                res.set_content("not found", "text/plain");
+                return;
+            case Fault::ServerError:
+                res.status = 500;
+                res.set_content("error", "text/plain");
+                return;
+            case Fault::WrongBytes:
+                // Same size, different bytes: only the MD5 can tell.
+                body->back() = static_cast<char>(body->back() ^ 0x5a);
+                break;
+            case Fault::CutShort:
+            case Fault::Stall: {
+                auto full = std::make_shared<std::string>(*body);
+                const bool stall = fault == Fault::Stall;
+                res.set_content_provider(
+                    full->size(), "application/octet-stream",
+                    [this, full, stall](size_t offset, size_t, httplib::DataSink& sink) {
+                        if (offset == 0) {
+                            return sink.write(full->data(), full->size() / 2);
+                        }
+                        if (stall) {
+                            // Silent until the client gives up or the test ends (bounded).
+                            std::unique_lock lock(mutex_);
+                            wake_.wait_for(lock, 10s, [this] { return stopping_; });
+                        }
+                        return false;  // drops the connection with the reply unfinished
+                    });
+                return;
+            }
+            case Fault::None:
+                break;
+        }
+        res.set_content(*body, "application/octet-stream");
+    }
+
+    fs::path root_;
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::map<std::string, Fault> faults_;
+    Files overrides_;
+    std::vector<std::string> requested_;
+};
+
+// Every file under `root` by its MD5, so a failure prints short.
+Files Digests(const fs::path& root) {
+    Files digests;
+    for (const auto& [path, bytes] : Snapshot(root)) {
+        digests[path] = content::Md5Hex(bytes);
+    }
+    return digests;
+}
+
+// The entries of the manifest at `folder`, path -> MD5.
+std::map<std::string, std::string> ManifestAt(const fs::path& folder) {
+    auto manifest =
+        content::ContentManifest::Parse(Util::GetFileText(folder / content::kContentManifestName));
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : manifest.value().entries) {
+        entries[entry.path] = entry.md5;
+    }
+    return entries;
+}
+
+class ContentUpdateFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PackInto(DemoContentSource(), root_.path() / "app" / "StreamingAssets");
+        pem_ = NewPrivateKeyPem();
+        publicKey_ = content::PublicKeyBase64(pem_).value();
+
+        // The new set: version 7 of the scripts and a bundle the old set lacks.
+        const fs::path source = root_.path() / "new-src";
+        fs::copy(DemoContentSource(), source, fs::copy_options::recursive);
+        content::testing::WriteText(source / "lua" / "Version.lua",
+                                    "Version = {}\nfunction Version.GetVersion()\n"
+                                    "    return 7\nend\n");
+        content::testing::WriteText(source / "bundles" / "extra" / "hello.txt", "hello");
+        content::PackOptions options;
+        options.sourceDir = source;
+        options.outDir = served_;
+        options.signingKeyPem = pem_;
+        ASSERT_TRUE(content::PackContent(options).ok());
+
+        server_ = std::make_unique<ContentServer>(served_);
+        AppConst::UpdateMode = true;
+        AppConst::WebUrl = server_->WebUrl();
+    }
+    void TearDown() override {
+        AppConst::UpdateMode = false;
+        AppConst::WebUrl.clear();
+    }
+
+    Settings WithPublicKey() const {
+        return Settings::Parse(R"({"content":{"public_key":")" + publicKey_ + "\"}}", "test");
+    }
+
+    // A world started once with the packaged content, its transfers quick to give up.
+    std::unique_ptr<StartupWorld> StartedWorld(Settings settings) {
+        auto world = std::make_unique<StartupWorld>(root_.path(), std::move(settings));
+        world->services().contentTransfers.connect_timeout = 2s;
+        world->services().contentTransfers.no_progress_timeout = 300ms;
+        world->services().contentTransfers.total_timeout = 5s;
+        world->Build();
+        EXPECT_TRUE(world->RunUntil([] { return GameManager::initialize; }));
+        return world;
+    }
+
+    // Starts the update and runs frames until it completes or fails (bounded).
+    static bool RunUpdate(StartupWorld& world, engine::CapturedLog& log) {
+        GameManager::initialize = false;
+        world.Game()->StartTask(world.Game()->OnUpdateResource());
+        return world.RunUntilSlow(
+            [&] {
+                return GameManager::initialize ||
+                       log.Contains(std::string("UpdateMessage: ") + content::kUpdateFailedMessage);
+            },
+            2000);
+    }
+
+    TempFolder root_;
+    fs::path served_ = root_.path() / "server" / "StreamingAssets";
+    std::string pem_;
+    std::string publicKey_;
+    std::unique_ptr<ContentServer> server_;
+};
+
+TEST_F(ContentUpdateFlowTest, SignedUpdateReplacesTheSetWholeAndTheNextStartRunsIt) {
+    auto world = StartedWorld(WithPublicKey());
+    const Files before = Digests(world->DataPath());
+    const auto oldEntries = ManifestAt(world->DataPath());
+    std::set<std::string> changed;
+    for (const auto& [path, md5] : ManifestAt(served_)) {
+        if (oldEntries.count(path) == 0 || oldEntries.at(path) != md5) {
+            changed.insert(path);
+        }
+    }
+    ASSERT_TRUE(changed.count("lua/lua.unity3d"));
+    ASSERT_TRUE(changed.count("extra.unity3d"));
+
+    // While files come in, the data path must stay wholly the old set.
+    std::mutex seenLock;
+    std::vector<Files> seen;
+    server_->onRequest = [&](const std::string&) {
+        Files now = Digests(world->DataPath());
+        std::lock_guard lock(seenLock);
+        seen.push_back(std::move(now));
+    };
+    engine::CapturedLog log;
+    ASSERT_TRUE(RunUpdate(*world, log));
+    server_->onRequest = nullptr;
+    EXPECT_TRUE(GameManager::initialize);
+    EXPECT_TRUE(log.Contains("UpdateMessage: 更新完成!!"));
+    EXPECT_FALSE(log.Contains(content::kUpdateFailedMessage));
+
+    // Only the manifest, its signature and the changed files were fetched.
+    std::vector<std::string> requested = server_->Requested();
+    ASSERT_GE(requested.size(), 2u);
+    EXPECT_EQ(requested[0], "files.txt");
+    EXPECT_EQ(requested[1], "files.txt.sig");
+    EXPECT_EQ(std::set<std::string>(requested.begin() + 2, requested.end()), changed);
+    ASSERT_EQ(seen.size(), requested.size());
+    for (const Files& files : seen) {
+        EXPECT_EQ(files, before);
+    }
+    EXPECT_EQ(Digests(world->DataPath()), Digests(served_));
+    EXPECT_FALSE(fs::exists(content::StagingPathFor(world->DataPath())));
+    EXPECT_FALSE(fs::exists(content::RetiredPathFor(world->DataPath())));
+
+    // The running host keeps the scripts it opened; the next start runs the new ones
+    // without extracting the older packaged content over them.
+    EXPECT_EQ(world->Game()->GetLuaGameVersion(), 6);
+    world.reset();
+    engine::CapturedLog nextLog;
+    StartupWorld next(root_.path(), WithPublicKey());
+    next.Build();
+    ASSERT_TRUE(next.RunUntil([] { return GameManager::initialize; }));
+    EXPECT_FALSE(nextLog.Contains("Unpacking:"));
+    EXPECT_EQ(next.Game()->GetLuaGameVersion(), 7);
+}
+
+TEST_F(ContentUpdateFlowTest, EveryFaultReportsTheFileAndLeavesThePreviousContentWhole) {
+    using Fault = ContentServer::Fault;
+    const std::string manifest = Util::GetFileText(served_ / content::kContentManifestName);
+    const std::string unsafe =
+        manifest + "../evil.txt|" + content::Md5Hex(std::string("evil")) + "\n";
+    struct Case {
+        const char* name;
+        std::function<void(ContentServer&)> arrange;
+        std::string file;  // as reported after "更新失败!>"
+    };
+    const std::string bundle = "lua/lua.unity3d";
+    const std::vector<Case> cases = {
+        {"manifest 404", [](ContentServer& s) { s.SetFault("files.txt", Fault::NotFound); }, ""},
+        {"manifest stalled", [](ContentServer& s) { s.SetFault("files.txt", Fault::Stall); }, ""},
+        {"file 404", [&](ContentServer& s) { s.SetFault(bundle, Fault::NotFound); }, bundle},
+        {"file 500", [&](ContentServer& s) { s.SetFault(bundle, Fault::ServerError); }, bundle},
+        {"file cut short", [&](ContentServer& s) { s.SetFault(bundle, Fault::CutShort); }, bundle},
+        {"file stalled", [&](ContentServer& s) { s.SetFault(bundle, Fault::Stall); }, bundle},
+        {"wrong MD5", [&](ContentServer& s) { s.SetFault(bundle, Fault::WrongBytes); }, bundle},
+        {"missing signature",
+         [](ContentServer& s) { s.SetFault("files.txt.sig", Fault::NotFound); }, "files.txt"},
+        {"bad signature",
+         [&](ContentServer& s) { s.Override("files.txt.sig", Signature(manifest + "x", pem_)); },
+         "files.txt"},
+        {"signature by another key",
+         [&](ContentServer& s) {
+             s.Override("files.txt.sig", Signature(manifest, NewPrivateKeyPem()));
+         },
+         "files.txt"},
+        {"manifest line with ..",
+         [&](ContentServer& s) {
+             s.Override("files.txt", unsafe);
+             s.Override("files.txt.sig", Signature(unsafe, pem_));
+         },
+         "files.txt"},
+    };
+
+    auto world = StartedWorld(WithPublicKey());
+    const Files before = Digests(world->DataPath());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_->Reset();
+        c.arrange(*server_);
+        engine::CapturedLog log;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(RunUpdate(*world, log)) << "the update neither ended nor failed";
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
+        // No initialisation follows a failed update.
+        EXPECT_FALSE(GameManager::initialize);
+        std::vector<std::string> failures;
+        for (const auto& entry : log.Entries()) {
+            if (entry.text.starts_with("UpdateMessage: 更新失败!>")) {
+                failures.push_back(entry.text);
+            }
+        }
+        EXPECT_EQ(failures, std::vector<std::string>{"UpdateMessage: 更新失败!>" + c.file});
+        EXPECT_EQ(Digests(world->DataPath()), before);
+        EXPECT_FALSE(fs::exists(content::StagingPathFor(world->DataPath())));
+        EXPECT_FALSE(fs::exists(root_.path() / "evil.txt"));
+        EXPECT_FALSE(fs::exists(root_.path() / "data" / ".." / "evil.txt"));
+        // Let a stalled reply's connection go before the next case.
+        world->RunUntilSlow([] { return false; }, 20);
+    }
+
+    // With the faults gone the same update goes through, fetching the file whose
+    // download was cut short or refused again in full.
+    server_->Reset();
+    engine::CapturedLog log;
+    ASSERT_TRUE(RunUpdate(*world, log));
+    EXPECT_TRUE(GameManager::initialize);
+    const auto requested = server_->Requested();
+    EXPECT_NE(std::find(requested.begin(), requested.end(), bundle), requested.end());
+    EXPECT_EQ(Digests(world->DataPath()), Digests(served_));
+}
+
+TEST_F(ContentUpdateFlowTest, WithoutAPublicKeyTheUpdateIsRefusedAndStartUpGoesOn) {
+    auto world = StartedWorld(Settings{});
+    const Files before = Digests(world->DataPath());
+    engine::CapturedLog log;
+    ASSERT_TRUE(RunUpdate(*world, log));
+    EXPECT_TRUE(GameManager::initialize);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "content update refused"));
+    EXPECT_FALSE(log.Contains(content::kUpdateFailedMessage));
+    EXPECT_TRUE(server_->Requested().empty());
+    EXPECT_EQ(Digests(world->DataPath()), before);
+}
+
+}  // namespace
+}  // namespace luagame::testing
