@@ -103,6 +103,13 @@ public:
     const TypeInfo* Of(const Component& component) const { return Find(component.TypeName()); }
     const TypeInfo* Find(std::type_index type) const;
     const EnumInfo* FindEnum(std::type_index type) const;
+    // Every registered type and struct, in the order of registration.
+    template <class F>
+    void ForEach(F&& f) const {
+        for (const auto& type : types_) {
+            f(static_cast<const TypeInfo&>(*type));
+        }
+    }
 
     // Registration; use Reflect, ReflectStruct and ReflectEnum below.
     TypeInfo& Define(std::string name, std::type_index type);

@@ -28,13 +28,35 @@ void* PropertySelf(lua_State* L, const PropertyEntry* entry) {
 
 // __index of instances once a class has properties: upvalues members, info. Members are
 // methods (functions) and property entries (full userdata); the key is consumed.
-int IndexBody(lua_State* L) {
-    lua_rawget(L, lua_upvalueindex(1));
-    auto* entry = static_cast<const PropertyEntry*>(lua_touserdata(L, 2));
-    if (!entry) {
-        return 1;  // a method, or nil
+// The nearest class from `info` up that has dynamic members, or null.
+const ClassInfo* DynamicOwner(const ClassInfo* info) {
+    for (const ClassInfo* c = info; c; c = c->base) {
+        if (c->dynamicGet) {
+            return c;
+        }
     }
-    return entry->get(L, entry, PropertySelf(L, entry));
+    return nullptr;
+}
+
+int IndexBody(lua_State* L) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    auto* entry = static_cast<const PropertyEntry*>(lua_touserdata(L, 3));
+    if (entry) {
+        return entry->get(L, entry, PropertySelf(L, entry));
+    }
+    if (!lua_isnil(L, 3)) {
+        return 1;  // a method
+    }
+    auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+    if (const ClassInfo* owner = DynamicOwner(info)) {
+        lua_settop(L, 2);
+        if (owner->dynamicGet(L, SelfAs(L, 1, info, owner->tag), owner->dynamicContext) > 0) {
+            return 1;
+        }
+        lua_pushnil(L);
+    }
+    return 1;
 }
 
 int NewIndexBody(lua_State* L) {
@@ -43,6 +65,12 @@ int NewIndexBody(lua_State* L) {
     auto* entry = static_cast<const PropertyEntry*>(lua_touserdata(L, 4));
     if (!entry) {
         auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+        if (const ClassInfo* owner = DynamicOwner(info); owner && lua_isnil(L, 4)) {
+            lua_settop(L, 3);
+            if (owner->dynamicSet(L, SelfAs(L, 1, info, owner->tag), owner->dynamicContext)) {
+                return 0;
+            }
+        }
         throw ScriptError(info->name + " has no field '" + KeyText(L, 2) + "'");
     }
     if (!entry->set) {
@@ -206,6 +234,13 @@ ClassBinderBase::ClassBinderBase(lua_State* L, std::string name, const void* tag
     lua_pop(L, 1);
 }
 
+void ClassBinderBase::UseIndexFunction() {
+    if (PushMetatable(L_, tag_)) {
+        detail::UseIndexFunction(L_, lua_gettop(L_));
+        lua_pop(L_, 1);
+    }
+}
+
 ClassInfo* ClassBinderBase::Info() {
     if (!PushMetatable(L_, tag_)) {
         return nullptr;
@@ -277,7 +312,7 @@ void ClassBinderBase::SetProperty(const char* name, bool isStatic, const std::st
     lua_pushvalue(L_, mt - 1);
     lua_setfield(L_, -2, name);
     lua_pop(L_, 1);
-    UseIndexFunction(L_, mt);
+    detail::UseIndexFunction(L_, mt);
     lua_pop(L_, 2);
     Record(ApiListing::Kind::Property, signature);
 }
@@ -325,8 +360,8 @@ void ClassBinderBase::InheritFrom(const void* baseTag, void* (*upcast)(void*),
         }
     }
     lua_pop(L_, 2);
-    if (baseHasProperties) {
-        UseIndexFunction(L_, mt);
+    if (baseHasProperties || DynamicOwner(baseInfo)) {
+        detail::UseIndexFunction(L_, mt);
     }
     lua_pop(L_, 2);
     if (ApiListing* api = ApiOf(L_)) {

@@ -17,6 +17,7 @@
 // B's methods and properties, and passes where B is expected; a polymorphic object pushed
 // as a B* gets its most derived bound class. Reading an unknown field
 // gives nil; writing one is an error. Everything bound is recorded in the API listing.
+// DynamicMembers serves names no binding knows at access time (e.g. from a type registry).
 
 #include <string>
 #include <type_traits>
@@ -123,6 +124,8 @@ protected:
     void SetProperty(const char* name, bool isStatic, const std::string& signature);
     void SetMeta(const char* name);  // function at top
     void InheritFrom(const void* baseTag, void* (*upcast)(void*), void* (*downcast)(void*));
+    // Instances' __index becomes the function that also serves properties.
+    void UseIndexFunction();
     ClassInfo* Info();
     // Allocates a property entry as a userdata (pushed), with __gc when needed.
     template <class E, class... A>
@@ -290,6 +293,26 @@ public:
         auto* entry = NewEntry<detail::CallableProperty<G, int>>(std::move(getter), 0);
         entry->get = &detail::CallableGet<NoInstances, G, int>;
         SetProperty(name, true, CallablePropertyText<G>(name, false));
+        return *this;
+    }
+
+    // Members looked up by name when no bound member has the name, for this class and
+    // the classes derived from it. Get(L, self, context) pushes the value of the key at
+    // index 2 and returns 1, or returns 0 when it has no such member (read as nil);
+    // Set(L, self, context) assigns the value at index 3 and returns false when it has
+    // no such member. Both may throw ScriptError. Handle classes only.
+    template <int (*Get)(lua_State*, T&, const void*), bool (*Set)(lua_State*, T&, const void*)>
+    ClassBinder& DynamicMembers(const void* context) {
+        static_assert(HandleType<T>, "dynamic members are for handle classes");
+        detail::ClassInfo* info = ClassInfo();
+        info->dynamicGet = [](lua_State* L, void* self, const void* ctx) {
+            return Get(L, *static_cast<T*>(self), ctx);
+        };
+        info->dynamicSet = [](lua_State* L, void* self, const void* ctx) {
+            return Set(L, *static_cast<T*>(self), ctx);
+        };
+        info->dynamicContext = context;
+        UseIndexFunction();
         return *this;
     }
 

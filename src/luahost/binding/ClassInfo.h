@@ -58,6 +58,11 @@ struct ClassInfo {
     void* (*resolve)(uint64_t) = nullptr;   // handle classes only
     std::string (*describe)(uint64_t) = nullptr;
     bool handle = false;
+    // Members found by name at access time, after the bound ones (see
+    // ClassBinder::DynamicMembers); `self` is the object as this class.
+    int (*dynamicGet)(lua_State* L, void* self, const void* context) = nullptr;
+    bool (*dynamicSet)(lua_State* L, void* self, const void* context) = nullptr;
+    const void* dynamicContext = nullptr;
 };
 
 struct HandleBox {

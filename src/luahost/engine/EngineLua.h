@@ -13,14 +13,18 @@ class Input;
 class Prefs;
 class Scene;
 struct Time;
+class TypeRegistry;
 }  // namespace engine
 
 namespace luahost {
 
 // Vector2, Vector3, Color.
 void BindMath(lua_State* L);
-// Component, Transform, GameObject (New and Find work in `scene`).
+// Component, Transform, GameObject (New and Find work in `scene`). Components' reflected
+// fields (the process-wide registry, or `types`) read and write as properties:
+// go:GetComponent("Mover").speed = 2, for a type with or without a binding of its own.
 void BindGameObjects(lua_State* L, engine::Scene& scene);
+void BindGameObjects(lua_State* L, engine::Scene& scene, const engine::TypeRegistry& types);
 // Time.deltaTime, Time.time, Time.frameCount, ...
 void BindTime(lua_State* L, engine::Time& time);
 // Input.GetKeyDown("a"), Input.GetAxis("Horizontal"), ...

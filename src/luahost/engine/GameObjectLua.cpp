@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Scene.h"
+#include "engine/reflect/TypeRegistry.h"
 #include "luahost/binding/ClassBinder.h"
 #include "luahost/engine/EngineHandles.h"
 #include "luahost/engine/EngineLua.h"
@@ -39,10 +40,15 @@ void SetActive(GameObject& object, bool active) {
 }  // namespace
 
 void BindGameObjects(lua_State* L, engine::Scene& scene) {
+    BindGameObjects(L, scene, engine::TypeRegistry::Instance());
+}
+
+void BindGameObjects(lua_State* L, engine::Scene& scene, const engine::TypeRegistry& types) {
     // Declared first so the listing can name them in each other's members.
     ClassBinder<GameObject>(L, "GameObject");
     ClassBinder<engine::Transform>(L, "Transform");
     detail::BindComponentAndTransform(L);
+    detail::BindReflectedFields(L, types);
 
     ClassBinder<GameObject>(L, "GameObject")
         .Static("New",

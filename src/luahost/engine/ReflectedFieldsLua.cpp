@@ -1,0 +1,300 @@
+// Reflected component fields as Lua properties, through the type registry: a component
+// with no binding of its own comes to Lua as a Component whose reflected fields read and
+// write by name; a bound component type gets its reflected fields next to its bound ones.
+
+#include <string>
+
+#include "engine/reflect/TypeRegistry.h"
+#include "luahost/binding/ClassBinder.h"
+#include "luahost/engine/EngineHandles.h"
+#include "luahost/engine/EngineLua.h"
+#include "luahost/engine/EngineLua_private.h"
+
+namespace luahost::detail {
+namespace {
+
+using engine::Color;
+using engine::Component;
+using engine::FieldKind;
+using engine::FieldType;
+using engine::FieldValue;
+using engine::GameObject;
+using engine::TypeInfo;
+using engine::TypeRegistry;
+using engine::Vector2;
+using engine::Vector3;
+
+std::string KeyText(lua_State* L) {
+    return lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2)
+                                         : std::string("(") + luaL_typename(L, 2) + ")";
+}
+
+void PushField(lua_State* L, const FieldValue& value, const FieldType& type) {
+    double number = 0;
+    switch (type.kind) {
+        case FieldKind::Bool:
+            lua_pushboolean(L, std::get<bool>(value));
+            return;
+        case FieldKind::Int:
+        case FieldKind::Float:
+        case FieldKind::Double:
+            engine::reflect_detail::NumberOf(value, number);
+            lua_pushnumber(L, number);
+            return;
+        case FieldKind::String:
+        case FieldKind::Enum: {  // enums travel as their names
+            const auto& text = std::get<std::string>(value);
+            lua_pushlstring(L, text.data(), text.size());
+            return;
+        }
+        case FieldKind::Vector2:
+            Stack<Vector2>::Push(L, std::get<Vector2>(value));
+            return;
+        case FieldKind::Vector3:
+            Stack<Vector3>::Push(L, std::get<Vector3>(value));
+            return;
+        case FieldKind::Color:
+            Stack<Color>::Push(L, std::get<Color>(value));
+            return;
+        case FieldKind::ObjectRef: {
+            engine::Object* target =
+                engine::ObjectTable::Resolve(std::get<engine::ObjectRef>(value).id);
+            PushResult(L, dynamic_cast<GameObject*>(target));
+            return;
+        }
+        case FieldKind::ComponentRef: {
+            engine::Object* target =
+                engine::ObjectTable::Resolve(std::get<engine::ObjectRef>(value).id);
+            PushResult(L, dynamic_cast<Component*>(target));
+            return;
+        }
+        case FieldKind::List: {
+            const auto& list = std::get<engine::FieldList>(value);
+            lua_createtable(L, static_cast<int>(list.size()), 0);
+            for (size_t i = 0; i < list.size(); ++i) {
+                PushField(L, list[i], *type.element);
+                lua_rawseti(L, -2, static_cast<int>(i + 1));
+            }
+            return;
+        }
+        case FieldKind::Struct: {  // a copy: writing into it changes nothing
+            const auto& fields = std::get<engine::FieldStruct>(value);
+            lua_createtable(L, 0, static_cast<int>(fields.size()));
+            for (const engine::FieldEntry& entry : fields) {
+                if (const engine::FieldInfo* f = type.structInfo->FindField(entry.name)) {
+                    lua_pushlstring(L, entry.name.data(), entry.name.size());
+                    PushField(L, entry.value, f->type());
+                    lua_rawset(L, -3);
+                }
+            }
+            return;
+        }
+    }
+    lua_pushnil(L);
+}
+
+// The Lua value at `index` as a field value for `type`; the reflection checks the rest.
+// Returns false with `error` for a value no field of that type could take.
+bool ToField(lua_State* L, int index, const FieldType& type, FieldValue& out, std::string& error) {
+    bool isRef = type.kind == FieldKind::ObjectRef || type.kind == FieldKind::ComponentRef;
+    switch (lua_type(L, index)) {
+        case LUA_TNIL:
+            if (isRef) {
+                out = engine::ObjectRef{};
+                return true;
+            }
+            break;
+        case LUA_TBOOLEAN:
+            out = lua_toboolean(L, index) != 0;
+            return true;
+        case LUA_TNUMBER:
+            out = static_cast<double>(lua_tonumber(L, index));
+            return true;
+        case LUA_TSTRING: {
+            size_t len = 0;
+            const char* text = lua_tolstring(L, index, &len);
+            out = std::string(text, len);
+            return true;
+        }
+        case LUA_TUSERDATA: {
+            const ClassInfo* info = InfoAt(L, index);
+            if (!info) {
+                break;
+            }
+            void* data = lua_touserdata(L, index);
+            if (info->handle) {
+                uint64_t id = static_cast<HandleBox*>(data)->id;
+                if (!info->resolve(id)) {
+                    ThrowDestroyed(info, id);
+                }
+                out = engine::ObjectRef{id};
+            } else if (info->tag == TagOf<Vector2>()) {
+                out = *static_cast<const Vector2*>(data);
+            } else if (info->tag == TagOf<Vector3>()) {
+                out = *static_cast<const Vector3*>(data);
+            } else if (info->tag == TagOf<Color>()) {
+                out = *static_cast<const Color*>(data);
+            } else {
+                error = "expected " + type.Describe() + ", got " + info->name;
+                return false;
+            }
+            return true;
+        }
+        case LUA_TTABLE:
+            if (type.kind == FieldKind::List) {
+                engine::FieldList list;
+                int n = static_cast<int>(lua_objlen(L, index));
+                list.reserve(n);
+                for (int i = 1; i <= n; ++i) {
+                    lua_rawgeti(L, index, i);
+                    FieldValue element;
+                    bool ok = ToField(L, lua_gettop(L), *type.element, element, error);
+                    lua_pop(L, 1);
+                    if (!ok) {
+                        error = "element " + std::to_string(i) + ": " + error;
+                        return false;
+                    }
+                    list.push_back(std::move(element));
+                }
+                out = std::move(list);
+                return true;
+            }
+            if (type.kind == FieldKind::Struct) {
+                engine::FieldStruct fields;
+                lua_pushnil(L);
+                while (lua_next(L, index) != 0) {
+                    const engine::FieldInfo* f =
+                        lua_type(L, -2) == LUA_TSTRING
+                            ? type.structInfo->FindField(lua_tostring(L, -2))
+                            : nullptr;
+                    if (!f) {
+                        lua_pop(L, 1);
+                        std::string key = lua_type(L, -1) == LUA_TSTRING
+                                              ? lua_tostring(L, -1)
+                                              : std::string("(") + luaL_typename(L, -1) + ")";
+                        lua_pop(L, 1);
+                        error = "unknown field '" + key + "' on " + type.structInfo->name();
+                        return false;
+                    }
+                    FieldValue member;
+                    bool ok = ToField(L, lua_gettop(L), f->type(), member, error);
+                    lua_pop(L, 1);
+                    if (!ok) {
+                        lua_pop(L, 1);
+                        error = "field '" + f->name() + "': " + error;
+                        return false;
+                    }
+                    fields.push_back({f->name(), std::move(member)});
+                }
+                out = std::move(fields);
+                return true;
+            }
+            break;
+        default:
+            break;
+    }
+    error = "expected " + type.Describe() + ", got " + luaL_typename(L, index);
+    return false;
+}
+
+// The reflected type of `c` and `c` as an object of it, or null when c's type has no
+// reflected fields.
+const TypeInfo* ReflectedType(const void* context, Component& c, void*& owner) {
+    const TypeInfo* type = static_cast<const TypeRegistry*>(context)->Of(c);
+    owner = type ? type->Cast(c) : nullptr;
+    return owner ? type : nullptr;
+}
+
+int GetReflected(lua_State* L, Component& c, const void* context) {
+    void* owner = nullptr;
+    const TypeInfo* type = ReflectedType(context, c, owner);
+    if (!type) {
+        return 0;
+    }
+    const engine::FieldInfo* f =
+        lua_type(L, 2) == LUA_TSTRING ? type->FindField(lua_tostring(L, 2)) : nullptr;
+    if (!f) {
+        throw ScriptError(type->name() + " has no field '" + KeyText(L) + "'");
+    }
+    PushField(L, f->Get(owner), f->type());
+    return 1;
+}
+
+bool SetReflected(lua_State* L, Component& c, const void* context) {
+    void* owner = nullptr;
+    const TypeInfo* type = ReflectedType(context, c, owner);
+    if (!type) {
+        return false;
+    }
+    const engine::FieldInfo* f =
+        lua_type(L, 2) == LUA_TSTRING ? type->FindField(lua_tostring(L, 2)) : nullptr;
+    if (!f) {
+        throw ScriptError(type->name() + " has no field '" + KeyText(L) + "'");
+    }
+    FieldValue value;
+    std::string error;
+    if (!ToField(L, 3, f->type(), value, error) || !f->Set(owner, value, error)) {
+        throw ScriptError("bad value for field '" + f->name() + "' of " + type->name() + " (" +
+                          error + ")");
+    }
+    return true;
+}
+
+std::string LuaTypeName(const FieldType& type) {
+    switch (type.kind) {
+        case FieldKind::Bool:
+            return "boolean";
+        case FieldKind::Int:
+            return "integer";
+        case FieldKind::Float:
+        case FieldKind::Double:
+            return "number";
+        case FieldKind::String:
+            return "string";
+        case FieldKind::Vector2:
+            return "Vector2";
+        case FieldKind::Vector3:
+            return "Vector3";
+        case FieldKind::Color:
+            return "Color";
+        case FieldKind::Enum:
+            return "string (" + type.enumInfo->name + ")";
+        case FieldKind::ObjectRef:
+            return "GameObject?";
+        case FieldKind::ComponentRef:
+            return type.targetName + "?";
+        case FieldKind::List:
+            return LuaTypeName(*type.element) + "[]";
+        case FieldKind::Struct:
+            return "table (" + type.structInfo->name() + ", a copy)";
+    }
+    return "any";
+}
+
+}  // namespace
+
+void BindReflectedFields(lua_State* L, const engine::TypeRegistry& types) {
+    ClassBinder<Component>(L, "Component").DynamicMembers<&GetReflected, &SetReflected>(&types);
+    ApiListing* api = ApiOf(L);
+    if (!api) {
+        return;
+    }
+    // Registered now; a type registered after the state opened still works, unlisted.
+    types.ForEach([api, L](const TypeInfo& type) {
+        if (!type.IsComponent()) {
+            return;
+        }
+        // A bound class names its own base (now or when it is bound later).
+        lua_getglobal(L, type.name().c_str());
+        if (!lua_istable(L, -1)) {
+            api->SetBase(type.name(), "Component");
+        }
+        lua_pop(L, 1);
+        for (const engine::FieldInfo& f : type.fields()) {
+            api->Add(type.name(), ApiListing::Kind::Property,
+                     type.name() + "." + f.name() + ": " + LuaTypeName(f.type()) + " (reflected)");
+        }
+    });
+}
+
+}  // namespace luahost::detail
