@@ -8,8 +8,11 @@
 #include <map>
 #include <string>
 
+#include "engine/core/Scene.h"
 #include "engine/log/Log.h"
+#include "engine/reflect/TypeRegistry.h"
 #include "luahost/Binding.h"
+#include "luahost/engine/EngineLua.h"
 
 namespace {
 
@@ -67,11 +70,61 @@ int RawNewIndex(lua_State* L) {
     return luaL_error(L, "no field %s", key ? key : "?");
 }
 
+// A component with no binding of its own: Lua reaches `speed` through the reflection.
+struct Walker : engine::Component {
+    const char* TypeName() const override { return "Walker"; }
+    float speed = 0;
+};
+
+// Hand-written: a userdata holding the object id, resolved on every access as a handle
+// must be, with an __index / __newindex that serve "speed".
+Walker* RawWalker(lua_State* L) {
+    auto id = *static_cast<const engine::ObjectId*>(lua_touserdata(L, 1));
+    auto* walker = dynamic_cast<Walker*>(engine::ObjectTable::Resolve(id));
+    if (!walker) {
+        luaL_error(L, "Attempt to use destroyed Walker");
+    }
+    return walker;
+}
+int RawWalkerIndex(lua_State* L) {
+    Walker* walker = RawWalker(L);
+    const char* key = lua_tostring(L, 2);
+    if (key && std::strcmp(key, "speed") == 0) {
+        lua_pushnumber(L, walker->speed);
+        return 1;
+    }
+    return luaL_error(L, "no field %s", key ? key : "?");
+}
+int RawWalkerNewIndex(lua_State* L) {
+    Walker* walker = RawWalker(L);
+    const char* key = lua_tostring(L, 2);
+    if (key && std::strcmp(key, "speed") == 0) {
+        walker->speed = static_cast<float>(luaL_checknumber(L, 3));
+        return 0;
+    }
+    return luaL_error(L, "no field %s", key ? key : "?");
+}
+
 struct Fixture {
-    LuaState lua;
+    engine::Scene scene;
+    LuaState lua;  // after the scene: closed before it
     Fixture() {
         lua.Start();
         lua_State* L = lua.Raw();
+        engine::Reflect<Walker>("Walker").Field("speed", &Walker::speed);
+        luahost::BindMath(L);
+        luahost::BindGameObjects(L, scene);
+        engine::GameObject& object = scene.CreateGameObject("Walker");
+        Walker& walker = object.AddComponent<Walker>();
+        luaL_newmetatable(L, "RawWalker");
+        lua_pushcfunction(L, RawWalkerIndex);
+        lua_setfield(L, -2, "__index");
+        lua_pushcfunction(L, RawWalkerNewIndex);
+        lua_setfield(L, -2, "__newindex");
+        *static_cast<engine::ObjectId*>(lua_newuserdata(L, sizeof(engine::ObjectId))) = walker.Id();
+        lua_insert(L, -2);
+        lua_setmetatable(L, -2);
+        lua_setglobal(L, "raw_walker");
         luahost::BindFunction<&Inc>(L, "inc");
         lua_register(L, "raw_inc", RawInc);
         luahost::ClassBinder<Box>(L, "Box")
@@ -100,6 +153,9 @@ struct Fixture {
             function member_raw(n) local b, x = rb for i = 1, n do b:set(i) x = b:get() end return x end
             function field_host(n) local b, x = hb for i = 1, n do b.var = i x = b.var end return x end
             function field_raw(n) local b, x = rb for i = 1, n do b.var = i x = b.var end return x end
+            local rw, hw = raw_walker, GameObject.Find("Walker"):GetComponent("Walker")
+            function reflected_host(n) local c, x = hw for i = 1, n do c.speed = i x = c.speed end return x end
+            function reflected_raw(n) local c, x = rw for i = 1, n do c.speed = i x = c.speed end return x end
         )");
     }
     // Runs the Lua loop `name(kLoop)` through a raw pcall (the same for both sides).
@@ -180,6 +236,15 @@ void BM_FieldRaw(benchmark::State& state) {
         Shared().Loop("field_raw");
 }
 
+void BM_ReflectedFieldHost(benchmark::State& state) {
+    for (auto _ : state)
+        Shared().Loop("reflected_host");
+}
+void BM_ReflectedFieldRaw(benchmark::State& state) {
+    for (auto _ : state)
+        Shared().Loop("reflected_raw");
+}
+
 BENCHMARK(BM_CallbackHost);
 BENCHMARK(BM_CallbackRaw);
 BENCHMARK(BM_CallbackHostAllResults);
@@ -189,6 +254,8 @@ BENCHMARK(BM_MemberHost);
 BENCHMARK(BM_MemberRaw);
 BENCHMARK(BM_FieldHost);
 BENCHMARK(BM_FieldRaw);
+BENCHMARK(BM_ReflectedFieldHost);
+BENCHMARK(BM_ReflectedFieldRaw);
 
 // Keeps each benchmark's time per iteration for the ratio table.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -228,6 +295,8 @@ int main(int argc, char** argv) {
         {"Lua -> host free function x = f(i)", "BM_FreeHost", "BM_FreeRaw", 1.1},
         {"Lua -> host member calls b:set(i) x = b:get()", "BM_MemberHost", "BM_MemberRaw", 1.2},
         {"Lua field write and read b.var = i x = b.var", "BM_FieldHost", "BM_FieldRaw", 1.5},
+        {"reflected component field c.speed = i x = c.speed", "BM_ReflectedFieldHost",
+         "BM_ReflectedFieldRaw", 0},
     };
     std::printf("\nratio host / hand-written (same run):\n");
     for (const auto& p : pairs) {
