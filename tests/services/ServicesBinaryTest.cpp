@@ -1,0 +1,160 @@
+// The built binary end to end: a --script reports an event, posts a score and reads the
+// leaderboard through MyGameAnalyticsMgr against a service on 127.0.0.1 that the
+// settings file names.
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/TempDir.h"
+#include "services/LocalGameService.h"
+
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+
+// Answers the board read only once the event report and the score post have arrived
+// (at most a few seconds later), so a script that exits on the board reply cannot race
+// its own earlier requests.
+class BoardService {
+public:
+    BoardService() {
+        server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+            std::unique_lock lock(mutex_);
+            targets_.push_back(request.target);
+            arrived_.notify_all();
+            if (request.path == "/gr") {
+                arrived_.wait_for(lock, std::chrono::seconds(5),
+                                  [this] { return Has("/r?") && Has("/ur?"); });
+                response.set_content("top: 玩家 120", "text/plain");
+            } else {
+                response.set_content("ok", "text/plain");
+            }
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        for (int i = 0; i < 200 && !server_.is_running(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    ~BoardService() {
+        server_.stop();
+        thread_.join();
+    }
+    BoardService(const BoardService&) = delete;
+    BoardService& operator=(const BoardService&) = delete;
+
+    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::vector<std::string> Targets() {
+        std::lock_guard lock(mutex_);
+        return targets_;
+    }
+
+private:
+    bool Has(const std::string& prefix) const {
+        for (const std::string& t : targets_) {
+            if (t.rfind(prefix, 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    httplib::Server server_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<std::string> targets_;
+    int port_ = 0;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The query (after "q=") of the one target starting with `prefix`.
+std::string QueryOf(const std::vector<std::string>& targets, const std::string& prefix) {
+    std::string found;
+    for (const std::string& t : targets) {
+        if (t.rfind(prefix, 0) == 0) {
+            EXPECT_TRUE(found.empty()) << "one request to " << prefix;
+            found = t.substr(t.find("q=") + 2);
+        }
+    }
+    EXPECT_FALSE(found.empty()) << "no request to " << prefix;
+    return found;
+}
+
+TEST(ServicesBinaryTest, AScriptReportsReadsAndPostsAgainstTheConfiguredService) {
+    BoardService service;
+    engine::testing::TempDir dir;
+
+    ordered_json settings =
+        ordered_json::parse(ReadFile(std::string(LUAGAME_SOURCE_DIR) + "/config/settings.json"));
+    settings["service"]["host"] = service.BaseUrl();
+    std::ofstream(dir.File("settings.json")) << settings.dump(2);
+    const std::string key = settings["analytics"]["aes_key"];
+    const std::string iv = settings["analytics"]["iv"];
+
+    std::ofstream(dir.File("services.lua")) << R"(
+        local mgr = MyGameAnalyticsMgr.GetInstance()
+        mgr:Dot(7, {stage = "1-2"})
+        mgr:SetRank("120", "8")
+        local board
+        mgr:GetRank(10, function(text) board = text end)
+        local deadline = os.time() + 10
+        while board == nil do
+            assert(os.time() < deadline, "no leaderboard reply")
+            coroutine.yield()
+        end
+        print("board: " .. board)
+    )";
+    std::string command = "timeout 60 '" + std::string(LUAGAME_BINARY_DIR) +
+                          "/luagame' --headless --prefs '" + dir.File("prefs.sqlite") +
+                          "' --data-dir '" + dir.File("data/") + "' --settings '" +
+                          dir.File("settings.json") + "' --script '" + dir.File("services.lua") +
+                          "' >'" + dir.File("out") + "' 2>'" + dir.File("err") + "'";
+    int status = std::system(command.c_str());
+    std::string out = ReadFile(dir.File("out"));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n"
+                                                               << ReadFile(dir.File("err"));
+    EXPECT_NE(out.find("board: top: 玩家 120"), std::string::npos) << out;
+
+    std::vector<std::string> targets = service.Targets();
+    ordered_json event = ordered_json::parse(
+        servicetest::DecryptQueryText(QueryOf(targets, "/r?v="), key, iv), nullptr, false);
+    ASSERT_TRUE(event.is_object()) << "the event report decrypts to a JSON object";
+    EXPECT_EQ(event["_game_id"], 1003);
+    EXPECT_EQ(event["_type"], 7);
+    EXPECT_EQ(event["_param"].dump(), R"({"stage":"1-2"})");
+    ordered_json post = ordered_json::parse(
+        servicetest::DecryptQueryText(QueryOf(targets, "/ur?q="), key, iv), nullptr, false);
+    ASSERT_TRUE(post.is_object());
+    EXPECT_EQ(servicetest::Keys(post),
+              (std::vector<std::string>{"game_id", "uid", "score", "ce", "level"}));
+    EXPECT_EQ(post["score"], "120");
+    EXPECT_EQ(post["level"], "8");
+    ordered_json read = ordered_json::parse(
+        servicetest::DecryptQueryText(QueryOf(targets, "/gr?q="), key, iv), nullptr, false);
+    ASSERT_TRUE(read.is_object());
+    EXPECT_EQ(read["topn"], 10);
+    EXPECT_EQ(read["uid"], post["uid"]) << "one device identifier for both";
+}
+
+}  // namespace
