@@ -12,7 +12,9 @@
 // double, std::string, Vector2, Vector3, Color, registered enums (by name), Ref<GameObject>,
 // Ref<SomeComponent>, registered plain structs, and std::vector of any of these.
 
+#include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -253,7 +255,11 @@ bool FromValue(const FieldValue& v, const FieldType& t, M& out, std::string& err
     using Element = typename VectorElement<M>::type;
     double number = 0;
     if constexpr (std::is_same_v<M, int>) {
-        if (!NumberOf(v, number) || number != static_cast<double>(static_cast<int>(number))) {
+        // Range first: converting an out-of-range double to int is undefined.
+        if (!NumberOf(v, number) ||
+            !(number >= std::numeric_limits<int>::min() &&
+              number <= std::numeric_limits<int>::max()) ||
+            number != std::trunc(number)) {
             error = Mismatch(t, v);
             return false;
         }

@@ -76,6 +76,7 @@ TEST_F(FieldAccessTest, RefusedValuesLeaveTheFieldUnchanged) {
         {"sped", 1.0f, "unknown field 'sped' on Mover"},
         {"speed", "fast", "field 'speed' on Mover: expected float, got string 'fast'"},
         {"count", 2.5, "expected int, got number 2.5"},
+        {"count", 1e20, "expected int, got number"},
         {"facing", "Up", "expected enum Facing, got string 'Up'"},
         {"partner", ObjectRef{a.Id()}, "expected Ref<Mover>, got GameObject 'A'"},
         {"target", ObjectRef{mover.Id()}, "expected Ref<GameObject>, got Mover 'A'"},
