@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,19 +30,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using Files = std::map<std::string, std::string>;
+using content::testing::NewPrivateKeyPem;
 using content::testing::Snapshot;
-
-std::string NewPrivateKeyPem() {
-    EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
-    BIO* bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
-    char* data = nullptr;
-    long size = BIO_get_mem_data(bio, &data);
-    std::string pem(data, static_cast<size_t>(size));
-    BIO_free(bio);
-    EVP_PKEY_free(key);
-    return pem;
-}
 
 std::string Signature(const std::string& text, const std::string& pem) {
     auto signature =

@@ -2,6 +2,8 @@
 // Temporary folders and whole-tree snapshots for the content tests.
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -48,6 +50,19 @@ inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& 
         }
     }
     return files;
+}
+
+// A fresh Ed25519 signing key, as PEM text.
+inline std::string NewPrivateKeyPem() {
+    EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
+    BIO* bio = BIO_new(BIO_s_mem());
+    PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
+    char* data = nullptr;
+    long size = BIO_get_mem_data(bio, &data);
+    std::string pem(data, static_cast<size_t>(size));
+    BIO_free(bio);
+    EVP_PKEY_free(key);
+    return pem;
 }
 
 }  // namespace content::testing

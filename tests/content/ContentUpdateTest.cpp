@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 
 #include "content/ContentFiles.h"
 #include "content/ContentSignature.h"
@@ -14,21 +12,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;
+using testing::NewPrivateKeyPem;
 using testing::Snapshot;
 using testing::TempDir;
 using testing::WriteText;
-
-std::string NewPrivateKeyPem() {
-    EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
-    BIO* bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
-    char* data = nullptr;
-    long size = BIO_get_mem_data(bio, &data);
-    std::string pem(data, static_cast<size_t>(size));
-    BIO_free(bio);
-    EVP_PKEY_free(key);
-    return pem;
-}
 
 std::string Listing(const Files& files) {
     std::string text;
