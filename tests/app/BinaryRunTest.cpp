@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -79,7 +80,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(kBinary)) << "build the luagame binary first";
         ASSERT_TRUE(fs::exists(fs::path(LUAGAME_BINARY_DIR) / "StreamingAssets" / "files.txt"))
-            << "pack the demo content first (scripts/setup does)";
+            << "pack the demo content first (every build does)";
     }
     TempFolder root;
 };
@@ -138,6 +139,86 @@ TEST_F(BinaryRunTest, KilledRunsAreFollowedByCompleteContent) {
         EXPECT_EQ(Occurrences(next.output, "Initialize OK!!!"), 1u) << delayMs << next.output;
         ExpectCompleteContent(run.path() / "data");
     }
+}
+
+// The demo content is too small to catch mid-way, so this start gets a large packaged
+// set: a copy of the binary beside its own StreamingAssets (the binary looks for its
+// packaged content and settings next to itself).
+TEST_F(BinaryRunTest, KilledInTheMiddleOfAnExtractionIsFollowedByCompleteContent) {
+    const fs::path source = root.path() / "content-src";
+    fs::copy(DemoContentSource(), source, fs::copy_options::recursive);
+    std::mt19937 random(7);
+    for (int i = 0; i < 600; ++i) {
+        const fs::path folder = source / "bundles" / ("big" + std::to_string(i % 60));
+        fs::create_directories(folder);
+        std::string bytes(64 * 1024, '\0');
+        for (char& c : bytes) {
+            c = static_cast<char>(random());
+        }
+        std::ofstream(folder / ("blob" + std::to_string(i) + ".bin"), std::ios::binary) << bytes;
+    }
+    const fs::path app = root.path() / "app";
+    fs::create_directories(app / "config");
+    PackInto(source, app / "StreamingAssets");
+    fs::copy_file(kBinary, app / "luagame");
+    fs::copy_file(fs::path(LUAGAME_BINARY_DIR) / "config" / "settings.json",
+                  app / "config" / "settings.json");
+    const std::string binary = (app / "luagame").string();
+    const std::string data = (root.path() / "data").string();
+    const std::string prefs = (root.path() / "prefs.sqlite").string();
+
+    const char* argv[] = {binary.c_str(), "--headless", "--frames",    "100000", "--data-dir",
+                          data.c_str(),   "--prefs",    prefs.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // Wait until the extraction has staged some files, then kill it there.
+    const fs::path staging = root.path() / "data.staging";
+    bool caught = false;
+    for (int i = 0; i < 2000 && !caught; ++i) {
+        std::error_code ec;
+        // Some asset bundles staged, but not all of them.
+        size_t staged = 0;
+        for (auto it = fs::directory_iterator(staging, ec); !ec && it != fs::directory_iterator();
+             it.increment(ec)) {
+            staged += it->path().extension() == ".unity3d";
+        }
+        caught = staged >= 5;
+        if (!caught) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(caught) << "the extraction was never seen in progress";
+    // Killed with most bundles still to go: nothing may look installed yet. (Should a
+    // very slow machine finish first, the set must at least be whole.)
+    if (fs::exists(root.path() / "data" / "files.txt")) {
+        ExpectCompleteContent(root.path() / "data");
+    }
+
+    const std::string command = "timeout 120 '" + binary +
+                                "' --headless --frames 300 --data-dir '" + data + "' --prefs '" +
+                                prefs + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        output.append(buffer, n);
+    }
+    const int code = ::pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(code) && WEXITSTATUS(code) == 0) << output;
+    EXPECT_EQ(Occurrences(output, "Initialize OK!!!"), 1u) << output;
+    ExpectCompleteContent(root.path() / "data");
+    EXPECT_EQ(Util::GetFileText(root.path() / "data" / "files.txt"),
+              Util::GetFileText(app / "StreamingAssets" / "files.txt"));
+    EXPECT_FALSE(fs::exists(staging));
 }
 
 }  // namespace
