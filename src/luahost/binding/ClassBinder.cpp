@@ -142,6 +142,7 @@ int ToStringBody(lua_State* L) {
 }
 
 int DestroyInfo(lua_State* L) {
+    ForgetClassInfos();
     static_cast<ClassInfo*>(lua_touserdata(L, 1))->~ClassInfo();
     return 0;
 }

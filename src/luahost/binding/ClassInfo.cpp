@@ -1,12 +1,41 @@
 #include "luahost/binding/ClassInfo.h"
 
+#include <atomic>
+
 #include "engine/log/Log.h"
 
 namespace luahost::detail {
 
+namespace {
+
+// Every method call checks its self, and the full check of a metatable takes four more
+// Lua API calls than comparing its address. So the last metatable found to be a class's
+// is remembered (per thread, as states are). Destroying any ClassInfo, which happens
+// only when its state closes, moves the epoch on, so a remembered pair never outlives
+// its state, whichever thread closes it.
+std::atomic<uint64_t> infoEpoch{1};
+struct LastClass {
+    const void* metatable = nullptr;
+    const ClassInfo* info = nullptr;
+    uint64_t epoch = 0;
+};
+thread_local LastClass lastClass;
+
+}  // namespace
+
+void ForgetClassInfos() {
+    infoEpoch.fetch_add(1, std::memory_order_relaxed);
+}
+
 const ClassInfo* InfoAt(lua_State* L, int index) {
     if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) {
         return nullptr;
+    }
+    const void* metatable = lua_topointer(L, -1);
+    if (metatable == lastClass.metatable &&
+        lastClass.epoch == infoEpoch.load(std::memory_order_relaxed)) {
+        lua_pop(L, 1);
+        return lastClass.info;
     }
     lua_rawgeti(L, -1, 1);
     const ClassInfo* info = nullptr;
@@ -14,6 +43,7 @@ const ClassInfo* InfoAt(lua_State* L, int index) {
         auto* candidate = static_cast<const ClassInfo*>(lua_touserdata(L, -1));
         if (candidate->magic == ClassInfo::kMagic) {
             info = candidate;
+            lastClass = {metatable, info, infoEpoch.load(std::memory_order_relaxed)};
         }
     }
     lua_pop(L, 2);

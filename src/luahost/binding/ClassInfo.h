@@ -71,6 +71,8 @@ struct HandleBox {
 
 // The ClassInfo of our userdata at `index`, or null for anything else.
 const ClassInfo* InfoAt(lua_State* L, int index);
+// Drops what InfoAt remembers; called whenever a ClassInfo is destroyed.
+void ForgetClassInfos();
 // Pushes the metatable of the class tagged `tag`; returns false (pushing nothing) when
 // the class is not bound in this state.
 bool PushMetatable(lua_State* L, const void* tag);
