@@ -103,24 +103,30 @@ std::optional<std::vector<LuaValue>> LuaFunction::Call(A&&... args) const {
 
 template <class R, class... A>
 std::optional<R> LuaFunction::CallAs(A&&... args) const {
-    int handler = Prepare();
-    if (!handler) {
+    if (!IsSet()) {
         return std::nullopt;
     }
     lua_State* L = link_->L;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, link_->handlerRef);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
     (PushResult(L, std::forward<A>(args)), ...);
+    // A hot path (callbacks every frame): the handler is found relative to the top and
+    // the stack restored by popping, so no absolute index is asked for.
+    constexpr int handler = -static_cast<int>(sizeof...(A)) - 2;
     std::optional<R> result;
-    if (ProtectedCall(L, sizeof...(A), 1, handler, "Lua callback") == CallStatus::Ok) {
-        if constexpr (std::is_arithmetic_v<R> && !std::is_same_v<R, bool>) {
-            lua_Number n = lua_tonumber(L, -1);
-            if (n != 0 || lua_isnumber(L, -1)) {
-                result = static_cast<R>(n);
-            }
-        } else if (Stack<R>::Match(L, -1)) {
-            result = Stack<R>::Check(L, -1);
-        }
+    if (ProtectedCall(L, sizeof...(A), 1, handler, "Lua callback") != CallStatus::Ok) {
+        lua_pop(L, 1);  // the handler; the error is already gone
+        return result;
     }
-    lua_settop(L, handler - 1);
+    if constexpr (std::is_arithmetic_v<R> && !std::is_same_v<R, bool>) {
+        lua_Number n = lua_tonumber(L, -1);
+        if (n != 0 || lua_isnumber(L, -1)) {
+            result = static_cast<R>(n);
+        }
+    } else if (Stack<R>::Match(L, -1)) {
+        result = Stack<R>::Check(L, -1);
+    }
+    lua_pop(L, 2);  // the result and the handler
     return result;
 }
 

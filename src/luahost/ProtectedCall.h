@@ -29,9 +29,8 @@ int TracebackHandler(lua_State* L);
 void PushErrorHandler(lua_State* L);
 
 // Calls the function below `nargs` arguments at the top of L. `handlerIndex` is the
-// absolute index of the handler pushed with PushErrorHandler (below the function), or 0
-// for none. On
-// success `nresults` results are left (all with LUA_MULTRET); on error nothing is left
+// index of the handler pushed with PushErrorHandler (below the function), or 0 for none.
+// On success `nresults` results are left (all with LUA_MULTRET); on error nothing is left
 // and "<what>: <message and traceback>" is logged as an error.
 inline CallStatus ProtectedCall(lua_State* L, int nargs, int nresults, int handlerIndex,
                                 std::string_view what);
