@@ -38,8 +38,9 @@ std::string Quote(const std::string& text) {
     return "'" + text + "'";
 }
 
-RunResult RunBinary(const fs::path& root, int frames, const std::string& extra = "") {
-    const std::string command = "timeout 60 " + Quote(kBinary.string()) + " --headless --frames " +
+RunResult RunBinary(const fs::path& root, int frames, const std::string& extra = "",
+                    const fs::path& binary = kBinary) {
+    const std::string command = "timeout 60 " + Quote(binary.string()) + " --headless --frames " +
                                 std::to_string(frames) + " --data-dir " +
                                 Quote((root / "data").string()) + " --prefs " +
                                 Quote((root / "prefs.sqlite").string()) + " " + extra + " 2>&1";
@@ -56,6 +57,24 @@ RunResult RunBinary(const fs::path& root, int frames, const std::string& extra =
     const int status = ::pclose(pipe);
     result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+// Starts a long run on the folders under `root` with its output discarded, to be
+// killed; 0 when it could not start.
+pid_t SpawnQuiet(const fs::path& binary, const fs::path& root) {
+    const std::string program = binary.string();
+    const std::string data = (root / "data").string();
+    const std::string prefs = (root / "prefs.sqlite").string();
+    const char* argv[] = {program.c_str(), "--headless", "--frames",    "100000", "--data-dir",
+                          data.c_str(),    "--prefs",    prefs.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : 0;
 }
 
 size_t Occurrences(const std::string& text, const std::string& what) {
@@ -114,18 +133,8 @@ TEST_F(BinaryRunTest, KilledRunsAreFollowedByCompleteContent) {
     // the first start, each time on a fresh data path, then start again.
     for (int delayMs : {0, 1, 2, 3, 5, 8, 12, 20}) {
         TempFolder run;
-        const std::string data = (run.path() / "data").string();
-        const std::string prefs = (run.path() / "prefs.sqlite").string();
-        const char* argv[] = {kBinary.c_str(), "--headless", "--frames",    "100000", "--data-dir",
-                              data.c_str(),    "--prefs",    prefs.c_str(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ),
-                  0);
-        posix_spawn_file_actions_destroy(&actions);
+        pid_t pid = SpawnQuiet(kBinary, run.path());
+        ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         ::kill(pid, SIGKILL);
         int status = 0;
@@ -163,19 +172,9 @@ TEST_F(BinaryRunTest, KilledInTheMiddleOfAnExtractionIsFollowedByCompleteContent
     fs::copy_file(kBinary, app / "luagame");
     fs::copy_file(fs::path(LUAGAME_BINARY_DIR) / "config" / "settings.json",
                   app / "config" / "settings.json");
-    const std::string binary = (app / "luagame").string();
-    const std::string data = (root.path() / "data").string();
-    const std::string prefs = (root.path() / "prefs.sqlite").string();
-
-    const char* argv[] = {binary.c_str(), "--headless", "--frames",    "100000", "--data-dir",
-                          data.c_str(),   "--prefs",    prefs.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const fs::path binary = app / "luagame";
+    pid_t pid = SpawnQuiet(binary, root.path());
+    ASSERT_GT(pid, 0);
     // Wait until the extraction has staged some files, then kill it there.
     const fs::path staging = root.path() / "data.staging";
     bool caught = false;
@@ -202,19 +201,9 @@ TEST_F(BinaryRunTest, KilledInTheMiddleOfAnExtractionIsFollowedByCompleteContent
         ExpectCompleteContent(root.path() / "data");
     }
 
-    const std::string command = "timeout 120 '" + binary +
-                                "' --headless --frames 300 --data-dir '" + data + "' --prefs '" +
-                                prefs + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        output.append(buffer, n);
-    }
-    const int code = ::pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(code) && WEXITSTATUS(code) == 0) << output;
-    EXPECT_EQ(Occurrences(output, "Initialize OK!!!"), 1u) << output;
+    RunResult next = RunBinary(root.path(), 300, "", binary);
+    EXPECT_EQ(next.code, 0) << next.output;
+    EXPECT_EQ(Occurrences(next.output, "Initialize OK!!!"), 1u) << next.output;
     ExpectCompleteContent(root.path() / "data");
     EXPECT_EQ(Util::GetFileText(root.path() / "data" / "files.txt"),
               Util::GetFileText(app / "StreamingAssets" / "files.txt"));

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <lua.hpp>
 
 #include "content/ContentFiles.h"
@@ -79,17 +77,7 @@ TEST(ContentPackerTest, AssetBundlesGetLowerCaseNamesDependenciesAndHashes) {
     WriteText(src / "bundles/Common/.gitkeep", "");
     WriteText(src / "lua/a/B/c.lua", "return 1");
     WriteText(src / "lua/notes.txt", "ignored");
-    const std::string pem = [] {
-        EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
-        BIO* bio = BIO_new(BIO_s_mem());
-        PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
-        char* data = nullptr;
-        long size = BIO_get_mem_data(bio, &data);
-        std::string text(data, static_cast<size_t>(size));
-        BIO_free(bio);
-        EVP_PKEY_free(key);
-        return text;
-    }();
+    const std::string pem = testing::NewPrivateKeyPem();
     const fs::path out = dir.path() / "out";
     auto report = PackContent({src, out, pem});
     ASSERT_TRUE(report.ok()) << report.error();
