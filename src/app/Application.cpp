@@ -15,7 +15,6 @@
 #include "engine/log/Log.h"
 #include "luahost/engine/EngineLua.h"
 #include "luahost/registry/ManagerRegistry.h"
-#include "util/Util.h"
 #include "util/lua/UtilLua.h"
 
 namespace luagame {
@@ -142,8 +141,6 @@ void Application::ConfigureLuaHost(luahost::LuaManager& lua) {
     for (const luahost::LuaManager::Binder& binder : lua_binders_) {
         lua.AddBinder(binder);
     }
-    // Loose scripts under the data path; the script bundles come before them.
-    lua.AddSearchFolder(Util::DataPath(folders_) + "lua");
 }
 
 luahost::LuaManager* Application::luaManager() {
