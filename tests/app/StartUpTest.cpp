@@ -137,8 +137,11 @@ TEST_F(StartUpTest, SecondResourceInitialisationStartsTheHostOnce) {
     world.Build();
     ASSERT_TRUE(world.RunUntil([&] { return GameManager::initialize; }));
     GameManager& game = *world.Game();
+    // The manifest bundle is loaded by now; its callback still waits for a later frame.
     game.ExcOnResourceInited();
+    EXPECT_EQ(world.scriptsStarted, 1);
     game.OnResourceInited();
+    EXPECT_EQ(world.scriptsStarted, 1);
     ASSERT_TRUE(world.RunUntil([&] { return world.scriptsStarted == 3; }));
     EXPECT_EQ(game.luaStarts(), 1);
     EXPECT_TRUE(game.IsExcUnpacking);
