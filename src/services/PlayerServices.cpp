@@ -123,12 +123,12 @@ PlayerServices::PlayerServices(ServiceParts parts)
         return store ? GameTools::GetUdid(*store) : std::string();
     };
     host.getIp = [] {
-        engine::Result<std::optional<std::string>> ip = GameTools::GetIP(ADDRESSFAM::IPv4);
+        engine::Outcome<std::optional<std::string>> ip = GameTools::GetIP(ADDRESSFAM::IPv4);
         if (!ip.ok()) {
-            engine::Log::Warning("GetIP: " + ip.error);
+            engine::Log::Warning("GetIP: " + ip.error());
             return std::string();
         }
-        return ip.value.value_or("");
+        return ip.value().value_or("");
     };
     host.unixNow = [] { return GameTools::ConvertDateTimeInt(std::chrono::system_clock::now()); };
     host.deviceName = HostName();

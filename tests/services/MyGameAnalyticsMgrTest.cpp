@@ -247,36 +247,36 @@ TEST(AnalyticsCodecTest, EncryptDecryptRoundTripAndErrors) {
     MyGameAnalyticsMgr mgr(AnalyticsConfig{"http://svc", kKey, kIv}, MakeHost(nullptr));
     for (std::string text : {"{\"a\":1}", "排行榜第一名 ✓", ""}) {
         auto cipher = mgr.Encrypt(text, kKey);
-        ASSERT_TRUE(cipher.ok()) << cipher.error;
-        auto plain = mgr.Decrypt(cipher.value, kKey);
-        ASSERT_TRUE(plain.ok()) << plain.error;
-        EXPECT_EQ(plain.value, text);
+        ASSERT_TRUE(cipher.ok()) << cipher.error();
+        auto plain = mgr.Decrypt(cipher.value(), kKey);
+        ASSERT_TRUE(plain.ok()) << plain.error();
+        EXPECT_EQ(plain.value(), text);
     }
-    EXPECT_NE(mgr.Encrypt("x", "short").error.find("key is 5 bytes"), std::string::npos);
-    EXPECT_NE(mgr.Decrypt("not base64!", kKey).error.find("Base64"), std::string::npos);
-    auto wrongKey = mgr.Decrypt(mgr.Encrypt("x", kKey).value, kKey.substr(0, 31));
+    EXPECT_NE(mgr.Encrypt("x", "short").error().find("key is 5 bytes"), std::string::npos);
+    EXPECT_NE(mgr.Decrypt("not base64!", kKey).error().find("Base64"), std::string::npos);
+    auto wrongKey = mgr.Decrypt(mgr.Encrypt("x", kKey).value(), kKey.substr(0, 31));
     EXPECT_FALSE(wrongKey.ok());
 
     // The scripts may replace the IV; later calls use it.
-    std::string withFirstIv = mgr.Encrypt("x", kKey).value;
+    std::string withFirstIv = mgr.Encrypt("x", kKey).value();
     mgr.iv = "ponmlkjihgfedcba";
-    std::string withSecondIv = mgr.Encrypt("x", kKey).value;
+    std::string withSecondIv = mgr.Encrypt("x", kKey).value();
     EXPECT_NE(withFirstIv, withSecondIv);
-    EXPECT_EQ(mgr.Decrypt(withSecondIv, kKey).value, "x");
+    EXPECT_EQ(mgr.Decrypt(withSecondIv, kKey).value(), "x");
 }
 
 TEST(AnalyticsCodecTest, Base64WithNamedEncodings) {
     using M = MyGameAnalyticsMgr;
-    EXPECT_EQ(M::EncodeBase64("utf-8", "é").value, "w6k=");
-    EXPECT_EQ(M::EncodeBase64("UTF-16", "A").value, "QQA=");
-    EXPECT_EQ(M::EncodeBase64("us-ascii", "é").value, "Pw==") << "unencodable becomes ?";
-    EXPECT_EQ(M::DecodeBase64("unicode", "QQA=").value, "A");
-    EXPECT_EQ(M::DecodeBase64("iso-8859-1", "6Q==").value, "é");
-    EXPECT_EQ(M::DecodeBase64("no-such-encoding", "w6k=").value, "w6k=");
+    EXPECT_EQ(M::EncodeBase64("utf-8", "é").value(), "w6k=");
+    EXPECT_EQ(M::EncodeBase64("UTF-16", "A").value(), "QQA=");
+    EXPECT_EQ(M::EncodeBase64("us-ascii", "é").value(), "Pw==") << "unencodable becomes ?";
+    EXPECT_EQ(M::DecodeBase64("unicode", "QQA=").value(), "A");
+    EXPECT_EQ(M::DecodeBase64("iso-8859-1", "6Q==").value(), "é");
+    EXPECT_EQ(M::DecodeBase64("no-such-encoding", "w6k=").value(), "w6k=");
     EXPECT_FALSE(M::EncodeBase64("no-such-encoding", "x").ok());
     auto malformed = M::DecodeBase64("utf-8", "w6k");
     EXPECT_FALSE(malformed.ok());
-    EXPECT_NE(malformed.error.find("Base64"), std::string::npos);
+    EXPECT_NE(malformed.error().find("Base64"), std::string::npos);
 }
 
 TEST(SdkDotTest, EventsGoToTheFileOneJsonLineEachAndEmptyOnesAreSkipped) {
