@@ -117,7 +117,7 @@ StringResult MyGameAnalyticsMgr::EncodeQuery(const ordered_json& document) const
     return StringResult::Ok(UrlEncode(encrypted.value()));
 }
 
-void MyGameAnalyticsMgr::Send(const std::string& url, HttpCompletion onDone) {
+void MyGameAnalyticsMgr::Send(const std::string& url, engine::HttpCallback onDone) {
     if (!host_.httpGet) {
         engine::Log::Error("MyGameAnalyticsMgr: no HTTP client bound; request dropped");
         return;
@@ -156,7 +156,7 @@ StringResult MyGameAnalyticsMgr::GetRank(int topnum, TextCallback callback) {
     }
     std::string url = getRankUrl + query.value();
     std::weak_ptr<bool> alive = alive_;
-    Send(url, [this, alive](const HttpResult& result) {
+    Send(url, [this, alive](const engine::HttpResponse& result) {
         auto living = alive.lock();
         if (!living || !*living) {
             return;
@@ -183,7 +183,7 @@ StringResult MyGameAnalyticsMgr::SetRank(const std::string& cenum, const std::st
         return query;
     }
     std::string url = setRankUrl + query.value();
-    Send(url, [](const HttpResult&) { engine::Log::Info("成功"); });
+    Send(url, [](const engine::HttpResponse&) { engine::Log::Info("成功"); });
     return StringResult::Ok(std::move(url));
 }
 

@@ -14,8 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Outcome.h"
+#include "engine/net/HttpClient.h"
 #include "services/AnalyticsSdk.h"
-#include "services/HttpGet.h"
 
 // Settings of the game service. The key and IV are secrets shared with the service:
 // never log them.
@@ -24,6 +24,10 @@ struct AnalyticsConfig {
     std::string aesKey;   // 32 characters; its bytes are the AES-256 key
     std::string iv;       // 16 characters; its bytes are the IV
 };
+
+// Sends "GET" for `url` as given, completed on the main thread. `onDone` may be empty
+// when the reply is not wanted. The application binds it to the engine's HTTP client.
+using HttpGet = std::function<void(const std::string& url, engine::HttpCallback onDone)>;
 
 // What the client needs from the rest of the game, bound by the application.
 struct AnalyticsHost {
@@ -94,7 +98,7 @@ public:
     std::string iv;
 
 private:
-    void Send(const std::string& url, HttpCompletion onDone);
+    void Send(const std::string& url, engine::HttpCallback onDone);
     std::string Udid() const;
 
     AnalyticsHost host_;

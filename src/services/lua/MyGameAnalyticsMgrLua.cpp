@@ -8,7 +8,7 @@
 
 #include "luahost/LuaFunction.h"
 #include "luahost/binding/ClassBinder.h"
-#include "services/lua/LuaJson.h"
+#include "luahost/binding/JsonStack.h"
 
 namespace luahost {
 

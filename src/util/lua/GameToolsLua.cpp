@@ -7,8 +7,8 @@
 
 #include "engine/core/Math.h"
 #include "luahost/binding/ClassBinder.h"
+#include "luahost/binding/DateTimeStack.h"
 #include "util/GameTools.h"
-#include "util/lua/DateTimeLua.h"
 
 namespace luahost {
 template <>
