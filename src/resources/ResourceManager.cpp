@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/AppConst.h"
+#include "base/AppConst.h"
 #include "engine/core/Ref.h"
 #include "engine/log/Log.h"
 #include "util/Util.h"
@@ -283,6 +283,11 @@ void ResourceManager::Release(const std::string& path, bool /*isThorough*/) {
     // nothing more to destroy.
     m_LoadedAssetBundles.erase(path);
     engine::Log::Info(path + " has been unloaded successfully");
+}
+
+// Defined here rather than beside Manager, which sits below this subsystem.
+ResourceManager* Manager::ResManager() const {
+    return CachedManager<ResourceManager>("ResourceManager");
 }
 
 }  // namespace luagame
