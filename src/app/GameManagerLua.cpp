@@ -3,7 +3,7 @@
 
 #include "app/GameManager.h"
 
-#include "app/AppConst.h"
+#include "base/AppConst.h"
 #include "engine/log/Log.h"
 #include "luahost/managers/LuaManager.h"
 #include "script/LuaSourceLoader.h"
