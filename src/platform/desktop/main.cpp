@@ -15,7 +15,6 @@
 #include "platform/desktop/FrontEnd.h"
 #include "platform/desktop/InputRecording.h"
 #include "platform/desktop/SdlLibraries.h"
-#include "services/InstallServices.h"
 
 namespace {
 
@@ -94,8 +93,6 @@ int main(int argc, char** argv) {
             app.Quit(130);
         }
     });
-    // Declared after the application, so it goes first at exit.
-    std::unique_ptr<services::PlayerServices> playerServices = services::InstallServices(app);
     if (o.dumpLuaApi) {
         std::fputs(app.LuaApiListing().c_str(), stdout);
         return 0;
