@@ -15,6 +15,7 @@
 #include "engine/log/Log.h"
 #include "luahost/engine/EngineLua.h"
 #include "luahost/registry/ManagerRegistry.h"
+#include "ui/lua/UiLua.h"
 #include "util/Util.h"
 #include "util/lua/UtilLua.h"
 
@@ -107,7 +108,9 @@ Application::Application(LaunchOptions options)
         options_.headless,
         {},
         [this](luahost::LuaManager& lua) { ConfigureLuaHost(lua); },
-        {}});
+        {},
+        &random_,
+        tweens_.get()});
 }
 
 Application::~Application() {
@@ -138,6 +141,7 @@ void Application::ConfigureLuaHost(luahost::LuaManager& lua) {
         BindUtil(L, UtilLuaContext{folders_, &random_, &engine_->scene(), nullptr});
         BindAppConst(L, folders_);
         BindStartupClasses(L, engine_->scene());
+        BindUiClasses(L);
     });
     for (const luahost::LuaManager::Binder& binder : lua_binders_) {
         lua.AddBinder(binder);
