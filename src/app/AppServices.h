@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "engine/core/Random.h"
 #include "engine/io/ContentReader.h"
 #include "engine/loop/Engine.h"

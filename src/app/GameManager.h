@@ -13,7 +13,7 @@
 
 #include "app/AppServices.h"
 #include "app/LoadingComponent.h"
-#include "app/Manager.h"
+#include "base/Manager.h"
 #include "engine/core/Ref.h"
 #include "engine/net/HttpClient.h"
 #include "engine/task/Task.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/AppConst.h"
 #include "app/GameManager.h"
+#include "base/AppConst.h"
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
 #include "engine/net/FileDownloader.h"

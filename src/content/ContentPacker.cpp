@@ -46,8 +46,8 @@ std::string BundlePathFor(std::string name) {
 }
 
 // Sorted regular files under `root`, hidden files and folders left out.
-ContentResult<std::vector<fs::path>> ListFiles(const fs::path& root) {
-    using Result = ContentResult<std::vector<fs::path>>;
+engine::Outcome<std::vector<fs::path>> ListFiles(const fs::path& root) {
+    using Result = engine::Outcome<std::vector<fs::path>>;
     std::vector<fs::path> files;
     std::error_code ec;
     if (!fs::exists(root, ec)) {
@@ -184,8 +184,8 @@ ContentStatus CheckReplaceable(const fs::path& outDir) {
 
 }  // namespace
 
-ContentResult<PackReport> PackContent(const PackOptions& options) {
-    using Result = ContentResult<PackReport>;
+engine::Outcome<PackReport> PackContent(const PackOptions& options) {
+    using Result = engine::Outcome<PackReport>;
     std::error_code ec;
     if (!fs::is_directory(options.sourceDir, ec)) {
         return Result::Fail("content source " + options.sourceDir.string() + " is not a folder");

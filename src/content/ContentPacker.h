@@ -36,6 +36,6 @@ struct PackReport {
     std::string publicKeyBase64;  // the setting for the signing key, when signed
 };
 
-ContentResult<PackReport> PackContent(const PackOptions& options);
+engine::Outcome<PackReport> PackContent(const PackOptions& options);
 
 }  // namespace content

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Manager.h"
+#include "base/Manager.h"
 #include "engine/bundle/AssetBundleArchive.h"
 #include "engine/bundle/BundleManifest.h"
 #include "engine/core/GameObject.h"

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "app/AppConst.h"
+#include "base/AppConst.h"
 #include "app/DefultObjectManager.h"
 #include "engine/core/Scene.h"
 #include "engine/crypto/Guid.h"

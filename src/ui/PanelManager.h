@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/Manager.h"
+#include "base/Manager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Ref.h"

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "app/Manager.h"
-#include "engine/core/Result.h"
+#include "base/Manager.h"
+#include "engine/core/Outcome.h"
 #include "engine/tween/TweenManager.h"
 
 namespace luagame {
@@ -26,7 +26,7 @@ public:
 
     // Shows one tip. A tips root without "TipItem", or a template without the child
     // "Text", is a fault of the scene: the error says which, and nothing is shown.
-    engine::Result<bool> ShowTips(const std::string& txt);
+    engine::Outcome<bool> ShowTips(const std::string& txt);
 
 private:
     engine::TweenManager& tweens_;

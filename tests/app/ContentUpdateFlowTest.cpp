@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "StartupWorld.h"
-#include "app/AppConst.h"
+#include "base/AppConst.h"
 #include "content/ContentFiles.h"
 #include "content/ContentManifest.h"
 #include "content/ContentSignature.h"

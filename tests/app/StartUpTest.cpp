@@ -2,6 +2,9 @@
 // managers come in their order, and the scripts start once per completed initialisation.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "StartupWorld.h"
 #include "app/DefultObjectManager.h"
@@ -72,6 +75,50 @@ TEST_F(StartUpTest, FirstStartExtractsThenScriptsStartAndSecondStartDoesNotExtra
     EXPECT_EQ(again.Game()->luaStarts(), 1);
 }
 
+// With the script bundle of "Logic/Game" gone, no loose file may stand in for it: not in
+// the data path's script folder, not in the working folder, not as a native library.
+TEST_F(StartUpTest, AModuleMissingFromTheScriptBundlesIsFoundNowhereElse) {
+    {
+        StartupWorld world(root.path());
+        world.Build();
+        ASSERT_TRUE(world.RunUntil([&] { return GameManager::initialize; }));
+    }
+    const fs::path data = root.path() / "data";
+    ASSERT_TRUE(fs::remove(data / "lua" / "lua_logic.unity3d"));
+    const fs::path work = root.path() / "work";
+    fs::create_directories(work);
+    const fs::path previous = fs::current_path();
+    ASSERT_EQ(::chdir(work.c_str()), 0);
+    const std::string looseGame =
+        "Util.Log('loose chunk ran')\nGame = {}\n"
+        "function Game.OnInitOK() Util.Log('loose Game.OnInitOK ran') end\n";
+    const struct {
+        fs::path file;
+        std::string text;
+    } cases[] = {
+        {data / "lua" / "Logic" / "Game.lua", looseGame},
+        {work / "Logic" / "Game.lua", looseGame},
+        {work / "Logic" / "Game.so", "not a shared library"},
+    };
+    for (const auto& loose : cases) {
+        SCOPED_TRACE(loose.file.string());
+        fs::create_directories(loose.file.parent_path());
+        std::ofstream(loose.file) << loose.text;
+        engine::CapturedLog log;
+        {
+            StartupWorld world(root.path());
+            world.Build();
+            ASSERT_TRUE(world.RunUntil([&] { return GameManager::initialize; }));
+        }
+        EXPECT_FALSE(log.Contains("loose"));
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "module 'Logic/Game' not found"));
+        const fs::path relative = loose.file.parent_path().filename() / loose.file.filename();
+        EXPECT_FALSE(log.Contains(relative.string())) << "no file was looked at";
+        fs::remove(loose.file);
+    }
+    ASSERT_EQ(::chdir(previous.c_str()), 0);
+}
+
 TEST_F(StartUpTest, OlderContentInTheDataPathIsExtractedAgain) {
     {
         StartupWorld world(root.path());
@@ -98,8 +145,11 @@ TEST_F(StartUpTest, SecondResourceInitialisationStartsTheHostOnce) {
     world.Build();
     ASSERT_TRUE(world.RunUntil([&] { return GameManager::initialize; }));
     GameManager& game = *world.Game();
+    // The manifest bundle is loaded by now; its callback still waits for a later frame.
     game.ExcOnResourceInited();
+    EXPECT_EQ(world.scriptsStarted, 1);
     game.OnResourceInited();
+    EXPECT_EQ(world.scriptsStarted, 1);
     ASSERT_TRUE(world.RunUntil([&] { return world.scriptsStarted == 3; }));
     EXPECT_EQ(game.luaStarts(), 1);
     EXPECT_TRUE(game.IsExcUnpacking);

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "luahost/binding/ClassBinder.h"
+#include "luahost/binding/DateTimeStack.h"
 #include "luahost/registry/ManagerRegistryLua.h"
 #include "resources/lua/ResourceManagerLua.h"
 #include "util/GameTools.h"
-#include "util/lua/DateTimeLua.h"
 
 namespace luagame {
 namespace {

@@ -9,7 +9,6 @@
 #include "app/Application.h"
 #include "app/LaunchOptions.h"
 #include "engine/log/Log.h"
-#include "services/InstallServices.h"
 
 namespace {
 
@@ -51,8 +50,6 @@ int main(int argc, char** argv) {
             app.Quit(130);
         }
     });
-    // Declared after the application, so it goes first at exit.
-    std::unique_ptr<services::PlayerServices> playerServices = services::InstallServices(app);
     if (o.dumpLuaApi) {
         std::fputs(app.LuaApiListing().c_str(), stdout);
         return 0;
