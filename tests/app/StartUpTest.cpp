@@ -23,8 +23,15 @@ class StartUpTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PackInto(DemoContentSource(), root.path() / "app" / "StreamingAssets");
+        auto manifest = content::ContentManifest::Parse(
+            Util::GetFileText(root.path() / "app" / "StreamingAssets" / "files.txt"));
+        ASSERT_TRUE(manifest.ok());
+        files = std::to_string(manifest.value().entries.size());
     }
+    // The progress line of the n-th of the packed files.
+    std::string Unpacking(const std::string& n) const { return "Unpacking: " + n + "/" + files; }
     TempFolder root;
+    std::string files;
 };
 
 TEST_F(StartUpTest, FirstStartExtractsThenScriptsStartAndSecondStartDoesNotExtract) {
@@ -33,8 +40,8 @@ TEST_F(StartUpTest, FirstStartExtractsThenScriptsStartAndSecondStartDoesNotExtra
         StartupWorld world(root.path());
         world.Build();
         ASSERT_TRUE(world.RunUntil([&] { return GameManager::initialize; }));
-        EXPECT_TRUE(log.Contains("Unpacking: 1/3"));
-        EXPECT_TRUE(log.Contains("Unpacking: 3/3"));
+        EXPECT_TRUE(log.Contains(Unpacking("1")));
+        EXPECT_TRUE(log.Contains(Unpacking(files)));
         EXPECT_TRUE(log.Contains("UpdateMessage: 解包完成!!!"));
         EXPECT_EQ(log.Count("Initialize OK!!!"), 1u);
         EXPECT_EQ(world.scriptsStarted, 1);
@@ -53,8 +60,9 @@ TEST_F(StartUpTest, FirstStartExtractsThenScriptsStartAndSecondStartDoesNotExtra
             order.push_back(c->TypeName());
         }
         const std::vector<std::string> expected = {
-            "Transform",       "ManagerRegistry", "LuaManager",        "TimerManager",
-            "ResourceManager", "ThreadManager",   "ObjectPoolManager", "GameManager"};
+            "Transform",     "ManagerRegistry",   "LuaManager",
+            "PanelManager",  "TimerManager",      "ResourceManager",
+            "ThreadManager", "ObjectPoolManager", "GameManager"};
         EXPECT_EQ(order, expected);
         EXPECT_TRUE(world.Registry()->HasCommand("DispatchMessage"));
     }
@@ -127,7 +135,7 @@ TEST_F(StartUpTest, OlderContentInTheDataPathIsExtractedAgain) {
     game.gameVersion = 7;
     game.CheckExtractResource();
     ASSERT_TRUE(newer.RunUntil([&] { return GameManager::initialize; }));
-    EXPECT_TRUE(log.Contains("Unpacking: 3/3"));
+    EXPECT_TRUE(log.Contains(Unpacking(files)));
     // The host started by the version check is not started again.
     EXPECT_EQ(game.luaStarts(), 1);
 }

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
@@ -50,8 +51,9 @@ TEST(ContentPackerTest, DemoContentPacksTheSameBytesAndItsScriptsRun) {
         paths.push_back(e.path);
         EXPECT_EQ(e.md5, Md5Hex(one.at(e.path))) << e.path;
     }
-    EXPECT_EQ(paths, (std::vector<std::string>{"StreamingAssets", "lua/lua.unity3d",
-                                               "lua/lua_logic.unity3d"}));
+    // The demo content grows with the game; the manifest and the script bundles are always in.
+    EXPECT_THAT(paths, ::testing::IsSupersetOf(
+                           {"StreamingAssets", "lua/lua.unity3d", "lua/lua_logic.unity3d"}));
 
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
