@@ -448,7 +448,9 @@ TEST_F(ContentUpdateFlowTest, ScriptsRunTheVersionCheckAndTheUpdateAndTheNextSta
             end
         end
         assert(game:CheckIsUnpacking() == false)
-        game:ExcCheckVersion()
+        -- Without the fallback timer only the reply goes on, so the update that follows
+        -- cannot be cancelled by a late reply.
+        game:CheckVersion()
         waitFor("the version reply", function() return game.IsExcUnpacking end)
         local manifest = Util.DataPath .. "files.txt"
         local before = Util.md5file(manifest)
@@ -462,7 +464,6 @@ TEST_F(ContentUpdateFlowTest, ScriptsRunTheVersionCheckAndTheUpdateAndTheNextSta
     BinaryRun first = RunLuagame(root_.path(), flags + "'" + update.string() + "'");
     ASSERT_EQ(first.code, 0) << first.output;
     EXPECT_NE(first.output.find("update applied"), std::string::npos) << first.output;
-    // The reply, not the fallback, went on to initialisation.
     EXPECT_NE(first.output.find("CheckVersion: ok"), std::string::npos) << first.output;
     EXPECT_NE(first.output.find("UpdateMessage: 更新完成!!"), std::string::npos) << first.output;
     const auto queries = server_->VersionQueries();

@@ -69,6 +69,21 @@ TEST_F(StartupLuaTest, GameManagerFromLua) {
     )"));
     EXPECT_NE(LuaErrorOf(lua->state(), "game:ConvertDateTimeInt({year = 2020})"), "(no error)");
 
+    // A second initialisation from the scripts: OnInitOK again, the host started once.
+    GameManager::initialize = false;
+    ASSERT_TRUE(Run("game:OnResourceInited()"));
+    ASSERT_TRUE(world->RunUntil([] { return GameManager::initialize; }));
+    EXPECT_EQ(world->scriptsStarted, 2);
+    EXPECT_EQ(world->Game()->luaStarts(), 1);
+    // The content is current: the decision goes straight on to initialisation.
+    const size_t extractions = log.Count("UpdateMessage: 解包完成!!!");
+    GameManager::initialize = false;
+    ASSERT_TRUE(Run("game:CheckExtractResource()"));
+    ASSERT_TRUE(world->RunUntil([] { return GameManager::initialize; }));
+    EXPECT_EQ(world->scriptsStarted, 3);
+    EXPECT_EQ(log.Count("Game.OnInitOK: the scripts own the flow"), 3u);
+    EXPECT_EQ(log.Count("UpdateMessage: 解包完成!!!"), extractions);
+
     // The update's operations: the content is current, a failure is reported, and a script
     // downloads web addresses into its own folder only, never over the content.
     ASSERT_TRUE(Run(R"(
@@ -88,21 +103,11 @@ TEST_F(StartupLuaTest, GameManagerFromLua) {
         end
     )"));
     EXPECT_TRUE(log.Contains("UpdateMessage: 更新失败!>some/file"));
-
-    // A second initialisation from the scripts: OnInitOK again, the host started once.
+    // No game service is configured: the check finds no reply and goes on at once.
     GameManager::initialize = false;
-    ASSERT_TRUE(Run("game:OnResourceInited()"));
-    ASSERT_TRUE(world->RunUntil([] { return GameManager::initialize; }));
-    EXPECT_EQ(world->scriptsStarted, 2);
-    EXPECT_EQ(world->Game()->luaStarts(), 1);
-    // The content is current: the decision goes straight on to initialisation.
-    const size_t extractions = log.Count("UpdateMessage: 解包完成!!!");
-    GameManager::initialize = false;
-    ASSERT_TRUE(Run("game:CheckExtractResource()"));
-    ASSERT_TRUE(world->RunUntil([] { return GameManager::initialize; }));
-    EXPECT_EQ(world->scriptsStarted, 3);
-    EXPECT_EQ(log.Count("Game.OnInitOK: the scripts own the flow"), 3u);
-    EXPECT_EQ(log.Count("UpdateMessage: 解包完成!!!"), extractions);
+    ASSERT_TRUE(Run("game:ExcCheckVersion()"));
+    ASSERT_TRUE(world->RunUntilSlow([] { return GameManager::initialize; }));
+    EXPECT_TRUE(log.Contains("CheckVersion: no response"));
 }
 
 TEST_F(StartupLuaTest, DefultObjectManagerFromLua) {
