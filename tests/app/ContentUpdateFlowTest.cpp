@@ -20,6 +20,7 @@
 #include "base/AppConst.h"
 #include "content/ContentFiles.h"
 #include "content/ContentManifest.h"
+#include "content/ContentPacker.h"
 #include "content/ContentSignature.h"
 #include "content/ContentSwitch.h"
 #include "content/ContentTestSupport.h"
@@ -187,6 +188,16 @@ Files Digests(const fs::path& root) {
     return digests;
 }
 
+// What a packed folder delivers to the data path: everything but the built-in resources,
+// which stay in the application package.
+Files Delivered(const fs::path& packed) {
+    Files digests = Digests(packed);
+    std::erase_if(digests, [](const auto& entry) {
+        return entry.first.rfind(std::string(content::kResourcesFolderName) + "/", 0) == 0;
+    });
+    return digests;
+}
+
 // The entries of the manifest at `folder`, path -> MD5.
 std::map<std::string, std::string> ManifestAt(const fs::path& folder) {
     auto manifest =
@@ -301,7 +312,7 @@ TEST_F(ContentUpdateFlowTest, SignedUpdateReplacesTheSetWholeAndTheNextStartRuns
     for (const Files& files : seen) {
         EXPECT_EQ(files, before);
     }
-    EXPECT_EQ(Digests(world->DataPath()), Digests(served_));
+    EXPECT_EQ(Digests(world->DataPath()), Delivered(served_));
     EXPECT_FALSE(fs::exists(content::StagingPathFor(world->DataPath())));
     EXPECT_FALSE(fs::exists(content::RetiredPathFor(world->DataPath())));
 
@@ -389,7 +400,7 @@ TEST_F(ContentUpdateFlowTest, EveryFaultReportsTheFileAndLeavesThePreviousConten
     EXPECT_TRUE(GameManager::initialize);
     const auto requested = server_->Requested();
     EXPECT_NE(std::find(requested.begin(), requested.end(), bundle), requested.end());
-    EXPECT_EQ(Digests(world->DataPath()), Digests(served_));
+    EXPECT_EQ(Digests(world->DataPath()), Delivered(served_));
 }
 
 TEST_F(ContentUpdateFlowTest, WithoutAPublicKeyTheUpdateIsRefusedAndStartUpGoesOn) {
