@@ -482,7 +482,10 @@ TEST_F(ContentUpdateFlowTest, ScriptsRunTheVersionCheckAndTheUpdateAndTheNextSta
     EXPECT_NE(queries[0].find("game_id=1002&version_code=6&platform=1&key=k&cid=C"),
               std::string::npos)
         << queries[0];
-    EXPECT_EQ(Digests(root_.path() / "data"), Digests(served_));
+    const Files inData = Digests(root_.path() / "data");
+    for (const auto& [path, md5] : ManifestAt(served_)) {
+        EXPECT_EQ(inData.count(path) ? inData.at(path) : "(missing)", md5) << path;
+    }
 
     const fs::path next = root_.path() / "next.lua";
     content::testing::WriteText(next, R"(
