@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto plain = engine::Aes256Cbc::Decrypt(cipher, key, iv);
     if (plain.ok()) {
         // CBC is deterministic: what decrypts encrypts back to the same cipher text.
-        auto again = engine::Aes256Cbc::Encrypt(plain.value, key, iv);
-        if (!again.ok() || again.value != cipher) {
+        auto again = engine::Aes256Cbc::Encrypt(plain.value(), key, iv);
+        if (!again.ok() || again.value() != cipher) {
             __builtin_trap();
         }
     }

@@ -1,6 +1,6 @@
 // The settings file (config/settings.json or --settings FILE), then every getter on it.
 #include "FuzzSupport.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::QuietLog();

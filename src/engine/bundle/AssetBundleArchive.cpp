@@ -29,22 +29,22 @@ AssetBundleArchive::AssetBundleArchive(AssetBundleArchive&&) noexcept = default;
 AssetBundleArchive& AssetBundleArchive::operator=(AssetBundleArchive&&) noexcept = default;
 AssetBundleArchive::~AssetBundleArchive() = default;
 
-BundleResult<AssetBundleArchive> AssetBundleArchive::OpenFile(const std::filesystem::path& path) {
+Outcome<AssetBundleArchive> AssetBundleArchive::OpenFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        return BundleResult<AssetBundleArchive>::Fail("cannot open bundle file " + path.string());
+        return Outcome<AssetBundleArchive>::Fail("cannot open bundle file " + path.string());
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
     if (in.bad()) {
-        return BundleResult<AssetBundleArchive>::Fail("cannot read bundle file " + path.string());
+        return Outcome<AssetBundleArchive>::Fail("cannot read bundle file " + path.string());
     }
     return OpenBytes(std::move(bytes), path.string());
 }
 
-BundleResult<AssetBundleArchive> AssetBundleArchive::OpenBytes(std::vector<uint8_t> bytes,
-                                                               std::string label) {
-    using Result = BundleResult<AssetBundleArchive>;
+Outcome<AssetBundleArchive> AssetBundleArchive::OpenBytes(std::vector<uint8_t> bytes,
+                                                          std::string label) {
+    using Result = Outcome<AssetBundleArchive>;
     auto owned = std::make_unique<std::vector<uint8_t>>(std::move(bytes));
     if (owned->empty()) {
         return Result::Fail("bundle " + label + " is empty");
@@ -90,8 +90,8 @@ bool AssetBundleArchive::Contains(const std::string& name) const {
     return zip_name_locate(archive_.get(), name.c_str(), 0) >= 0;
 }
 
-BundleResult<std::vector<uint8_t>> AssetBundleArchive::Read(const std::string& name) const {
-    using Result = BundleResult<std::vector<uint8_t>>;
+Outcome<std::vector<uint8_t>> AssetBundleArchive::Read(const std::string& name) const {
+    using Result = Outcome<std::vector<uint8_t>>;
     zip_int64_t index = zip_name_locate(archive_.get(), name.c_str(), 0);
     if (index < 0) {
         return Result::Fail("bundle " + label_ + " has no entry " + name);

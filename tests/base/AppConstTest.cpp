@@ -1,6 +1,6 @@
-#include "app/AppConst.h"
+#include "base/AppConst.h"
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 
 #include <gtest/gtest.h>
 

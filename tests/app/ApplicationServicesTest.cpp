@@ -1,4 +1,4 @@
-#include "services/InstallServices.h"
+#include "app/Application.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 
 // The services as the application sets them up: its settings file, its HTTP client and
 // frame loop, its stored preferences, and the folder of those for the analytics file.
-TEST(InstallServicesTest, TheApplicationsClientPrefsAndFolderAreUsed) {
+TEST(ApplicationServicesTest, TheApplicationsClientPrefsAndFolderAreUsed) {
     engine::testing::TempDir dir;
     LocalService service;
     std::ofstream(dir.File("settings.json")) << SettingsText(service.BaseUrl());
@@ -25,7 +25,7 @@ TEST(InstallServicesTest, TheApplicationsClientPrefsAndFolderAreUsed) {
     std::string udid;
     {
         luagame::Application app(options);
-        std::unique_ptr<services::PlayerServices> services = services::InstallServices(app);
+        services::PlayerServices* services = &app.playerServices();
         app.StartGame();
         for (int i = 0; i < 3; ++i) {
             app.engine().Frame();  // the registry makes GameManager, which holds the version
@@ -53,9 +53,8 @@ TEST(InstallServicesTest, TheApplicationsClientPrefsAndFolderAreUsed) {
         EXPECT_EQ(app.prefs().GetString("udid"), udid);
         ASSERT_NE(services->AdManager(), nullptr);
         EXPECT_EQ(RewardedVideoMgr::getInstance(), services->AdManager());
-        services.reset();
-        EXPECT_EQ(RewardedVideoMgr::getInstance(), nullptr);
     }
+    EXPECT_EQ(RewardedVideoMgr::getInstance(), nullptr);
     std::ifstream events(dir.Path() / "state" / "events.jsonl");
     std::string line;
     ASSERT_TRUE(std::getline(events, line));

@@ -11,19 +11,13 @@
 
 #include "luahost/binding/Stack.h"
 
-namespace services::lua {
+namespace luahost {
 
 nlohmann::ordered_json JsonFromLua(lua_State* L, int index);
 
-}  // namespace services::lua
-
-namespace luahost {
-
 template <>
 struct Stack<nlohmann::ordered_json> {
-    static nlohmann::ordered_json Check(lua_State* L, int index) {
-        return services::lua::JsonFromLua(L, index);
-    }
+    static nlohmann::ordered_json Check(lua_State* L, int index) { return JsonFromLua(L, index); }
     static int Match(lua_State* L, int index) {
         int type = lua_type(L, index);
         return type == LUA_TTABLE || type == LUA_TSTRING ? 1 : 0;

@@ -1,4 +1,4 @@
-#include "services/lua/LuaJson.h"
+#include "luahost/binding/JsonStack.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +7,10 @@
 
 #include "luahost/binding/Errors.h"
 
-namespace services::lua {
+namespace luahost {
 namespace {
 
 using ordered_json = nlohmann::ordered_json;
-using luahost::ArgError;
 
 constexpr int kMaxDepth = 64;
 
@@ -131,4 +130,4 @@ ordered_json JsonFromLua(lua_State* L, int index) {
     return Converter(L, index).Value(index, 0);
 }
 
-}  // namespace services::lua
+}  // namespace luahost
