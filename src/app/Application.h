@@ -10,7 +10,7 @@
 
 #include "app/AppServices.h"
 #include "app/LaunchOptions.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "engine/core/Random.h"
 #include "engine/io/ContentReader.h"
 #include "engine/loop/Engine.h"
@@ -19,6 +19,7 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiSystem.h"
 #include "luahost/managers/LuaManager.h"
+#include "services/PlayerServices.h"
 #include "services/SocialSdk.h"
 #include "util/PlatformFolders.h"
 
@@ -60,6 +61,8 @@ public:
     engine::ContentReader& contentReader() { return content_reader_; }
     // What the start-up components are handed.
     AppServices& services() { return *services_; }
+    // The game service client, the analytics file, the ads and the device identifier.
+    services::PlayerServices& playerServices() { return *player_services_; }
 
     // Builds the first scene; its start object starts the registry on the first frame.
     void StartGame();
@@ -69,8 +72,8 @@ public:
     void AddLuaBinder(luahost::LuaManager::Binder binder) {
         lua_binders_.push_back(std::move(binder));
     }
-    // Registers on a LuaManager the binders above and the loose script folder; the
-    // registry's start-up does this for the game's LuaManager.
+    // Registers the binders above on a LuaManager; the registry's start-up does this for
+    // the game's LuaManager.
     void ConfigureLuaHost(luahost::LuaManager& lua);
     // The LuaManager of the registry, or null before the start-up made it.
     luahost::LuaManager* luaManager();
@@ -90,6 +93,7 @@ public:
 
 private:
     void OpenPrefs();
+    void InstallPlayerServices();
     // --script: runs the file once the Lua game scripts have been started.
     void StartScript();
 
@@ -113,6 +117,8 @@ private:
     bool script_started_ = false;
     std::atomic<bool> quit_requested_{false};
     int exit_code_ = 0;
+    // Last: it uses the engine, the HTTP client and the prefs, and goes before them.
+    std::unique_ptr<services::PlayerServices> player_services_;
 };
 
 }  // namespace luagame

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Result.h"
+#include "engine/core/Outcome.h"
 
 namespace engine {
 
@@ -32,10 +32,10 @@ using AudioClipPtr = std::shared_ptr<const AudioClip>;
 constexpr int64_t kMaxClipFrames = int64_t{48000} * 3600;
 
 // RIFF WAVE: PCM of 8, 16, 24 or 32 bits, or 32-bit float. Errors name `name`.
-Result<AudioClipPtr> DecodeWav(std::span<const uint8_t> bytes, std::string_view name);
+Outcome<AudioClipPtr> DecodeWav(std::span<const uint8_t> bytes, std::string_view name);
 // Ogg Vorbis. Errors name `name`.
-Result<AudioClipPtr> DecodeOgg(std::span<const uint8_t> bytes, std::string_view name);
+Outcome<AudioClipPtr> DecodeOgg(std::span<const uint8_t> bytes, std::string_view name);
 // Either, told apart by the file's first bytes.
-Result<AudioClipPtr> DecodeAudio(std::span<const uint8_t> bytes, std::string_view name);
+Outcome<AudioClipPtr> DecodeAudio(std::span<const uint8_t> bytes, std::string_view name);
 
 }  // namespace engine

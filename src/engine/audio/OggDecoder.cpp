@@ -54,9 +54,9 @@ struct VorbisFile {
 
 }  // namespace
 
-Result<AudioClipPtr> DecodeOgg(std::span<const uint8_t> bytes, std::string_view name) {
+Outcome<AudioClipPtr> DecodeOgg(std::span<const uint8_t> bytes, std::string_view name) {
     auto fail = [&](const std::string& why) {
-        return Result<AudioClipPtr>::Failure(std::string(name) + ": " + why);
+        return Outcome<AudioClipPtr>::Fail(std::string(name) + ": " + why);
     };
     MemoryFile source{bytes};
     ov_callbacks callbacks{Read, Seek, nullptr, Tell};
@@ -106,7 +106,7 @@ Result<AudioClipPtr> DecodeOgg(std::span<const uint8_t> bytes, std::string_view 
     if (clip->samples.empty()) {
         return fail("Ogg Vorbis file without sound");
     }
-    return Result<AudioClipPtr>::Success(std::move(clip));
+    return Outcome<AudioClipPtr>::Ok(std::move(clip));
 }
 
 }  // namespace engine

@@ -41,9 +41,9 @@ int16_t SampleAt(const uint8_t* p, int bits, bool isFloat) {
 
 }  // namespace
 
-Result<AudioClipPtr> DecodeWav(std::span<const uint8_t> bytes, std::string_view name) {
+Outcome<AudioClipPtr> DecodeWav(std::span<const uint8_t> bytes, std::string_view name) {
     auto fail = [&](const std::string& why) {
-        return Result<AudioClipPtr>::Failure(std::string(name) + ": " + why);
+        return Outcome<AudioClipPtr>::Fail(std::string(name) + ": " + why);
     };
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
         std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
@@ -115,17 +115,17 @@ Result<AudioClipPtr> DecodeWav(std::span<const uint8_t> bytes, std::string_view 
     for (size_t i = 0; i < clip->samples.size(); ++i) {
         clip->samples[i] = SampleAt(data + i * step, bits, isFloat);
     }
-    return Result<AudioClipPtr>::Success(std::move(clip));
+    return Outcome<AudioClipPtr>::Ok(std::move(clip));
 }
 
-Result<AudioClipPtr> DecodeAudio(std::span<const uint8_t> bytes, std::string_view name) {
+Outcome<AudioClipPtr> DecodeAudio(std::span<const uint8_t> bytes, std::string_view name) {
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
         return DecodeOgg(bytes, name);
     }
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) {
         return DecodeWav(bytes, name);
     }
-    return Result<AudioClipPtr>::Failure(std::string(name) + ": not a WAV or Ogg Vorbis file");
+    return Outcome<AudioClipPtr>::Fail(std::string(name) + ": not a WAV or Ogg Vorbis file");
 }
 
 }  // namespace engine

@@ -4,9 +4,9 @@
 
 namespace engine {
 
-Result<MaterialPtr> ParseMaterial(std::span<const uint8_t> bytes, std::string_view name) {
+Outcome<MaterialPtr> ParseMaterial(std::span<const uint8_t> bytes, std::string_view name) {
     auto fail = [&](const std::string& why) {
-        return Result<MaterialPtr>::Failure(std::string(name) + ": " + why);
+        return Outcome<MaterialPtr>::Fail(std::string(name) + ": " + why);
     };
     nlohmann::json doc = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
@@ -42,7 +42,7 @@ Result<MaterialPtr> ParseMaterial(std::span<const uint8_t> bytes, std::string_vi
             return fail("unknown key '" + key + "'");
         }
     }
-    return Result<MaterialPtr>::Success(std::move(material));
+    return Outcome<MaterialPtr>::Ok(std::move(material));
 }
 
 }  // namespace engine

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "engine/core/Math.h"
-#include "engine/core/Result.h"
+#include "engine/core/Outcome.h"
 
 namespace engine {
 
@@ -22,6 +22,6 @@ using MaterialPtr = std::shared_ptr<Material>;
 
 // {"color": [r, g, b, a], "texture": "name", "renderQueue": 3000}, every key optional and
 // no other key allowed. Errors name `name`.
-Result<MaterialPtr> ParseMaterial(std::span<const uint8_t> bytes, std::string_view name);
+Outcome<MaterialPtr> ParseMaterial(std::span<const uint8_t> bytes, std::string_view name);
 
 }  // namespace engine

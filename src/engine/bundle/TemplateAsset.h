@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Result.h"
+#include "engine/core/Outcome.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -19,7 +19,7 @@ namespace engine {
 class TemplateAsset {
 public:
     // Errors name `name` and the object path, as scene loading does; nothing is kept.
-    static Result<std::shared_ptr<TemplateAsset>> Load(std::string_view json,
+    static Outcome<std::shared_ptr<TemplateAsset>> Load(std::string_view json,
                                                        std::string_view name);
 
     const std::string& name() const { return name_; }

@@ -27,9 +27,9 @@ constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n
 
 }  // namespace
 
-Result<TexturePtr> DecodePng(std::span<const uint8_t> bytes, std::string_view name) {
+Outcome<TexturePtr> DecodePng(std::span<const uint8_t> bytes, std::string_view name) {
     auto fail = [&](const std::string& why) {
-        return Result<TexturePtr>::Failure(std::string(name) + ": " + why);
+        return Outcome<TexturePtr>::Fail(std::string(name) + ": " + why);
     };
     if (bytes.size() < sizeof kPngSignature ||
         std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) != 0) {
@@ -69,7 +69,7 @@ Result<TexturePtr> DecodePng(std::span<const uint8_t> bytes, std::string_view na
     texture->height = height;
     texture->rgba.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
     stbi_image_free(pixels);
-    return Result<TexturePtr>::Success(std::move(texture));
+    return Outcome<TexturePtr>::Ok(std::move(texture));
 }
 
 std::shared_ptr<const Sprite> Sprite::Whole(TexturePtr texture) {

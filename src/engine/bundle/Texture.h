@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "engine/core/Result.h"
+#include "engine/core/Outcome.h"
 
 namespace engine {
 
@@ -26,7 +26,7 @@ using TexturePtr = std::shared_ptr<const Texture>;
 constexpr int kMaxTextureSide = 8192;
 
 // A PNG file as a texture. A damaged or non-PNG file is an error naming `name`.
-Result<TexturePtr> DecodePng(std::span<const uint8_t> bytes, std::string_view name);
+Outcome<TexturePtr> DecodePng(std::span<const uint8_t> bytes, std::string_view name);
 
 // A rectangle of a texture drawn as one picture.
 struct Sprite {

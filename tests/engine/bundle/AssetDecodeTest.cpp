@@ -37,13 +37,13 @@ TEST(AssetDecodeTest, PngBecomesRgbaTopRowFirst) {
     // 2 x 2 RGB: red, green / blue, white.
     Bytes png = Png(2, 2, 3, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
     auto texture = DecodePng(png, "tile.png");
-    ASSERT_TRUE(texture.ok()) << texture.error;
-    EXPECT_EQ(texture.value->name, "tile.png");
-    EXPECT_EQ(texture.value->width, 2);
-    EXPECT_EQ(texture.value->height, 2);
-    EXPECT_EQ(texture.value->rgba, (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255,
-                                                         255, 255, 255, 255, 255}));
-    auto sprite = Sprite::Whole(texture.value);
+    ASSERT_TRUE(texture.ok()) << texture.error();
+    EXPECT_EQ(texture.value()->name, "tile.png");
+    EXPECT_EQ(texture.value()->width, 2);
+    EXPECT_EQ(texture.value()->height, 2);
+    EXPECT_EQ(texture.value()->rgba, (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255, 0, 0,
+                                                           255, 255, 255, 255, 255, 255}));
+    auto sprite = Sprite::Whole(texture.value());
     EXPECT_EQ(sprite->name, "tile.png");
     EXPECT_EQ(sprite->uvMax(), (Vector2{1, 1}));
 }
@@ -71,8 +71,8 @@ TEST(AssetDecodeTest, DamagedImagesAreErrorsNamingTheAsset) {
         SCOPED_TRACE(c.name);
         auto texture = DecodePng(c.bytes, "panel.png");
         ASSERT_FALSE(texture.ok());
-        EXPECT_EQ(texture.error.rfind("panel.png: ", 0), 0u) << texture.error;
-        EXPECT_NE(texture.error.find(c.error), std::string::npos) << texture.error;
+        EXPECT_EQ(texture.error().rfind("panel.png: ", 0), 0u) << texture.error();
+        EXPECT_NE(texture.error().find(c.error), std::string::npos) << texture.error();
     }
 }
 
@@ -97,14 +97,14 @@ TEST(AssetDecodeTest, WavSampleFormatsBecome16Bit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto clip = DecodeAudio(testing_media::Wav(1, 22050, c.bits, c.data, c.format), "hit.wav");
-        ASSERT_TRUE(clip.ok()) << clip.error;
-        EXPECT_EQ(clip.value->channels, 1);
-        EXPECT_EQ(clip.value->frequency, 22050);
-        EXPECT_EQ(clip.value->samples, c.expected);
+        ASSERT_TRUE(clip.ok()) << clip.error();
+        EXPECT_EQ(clip.value()->channels, 1);
+        EXPECT_EQ(clip.value()->frequency, 22050);
+        EXPECT_EQ(clip.value()->samples, c.expected);
     }
     auto stereo = DecodeWav(testing_media::Wav(2, 8000, 16, Bytes(8000 * 4, 0)), "one.wav");
     ASSERT_TRUE(stereo.ok());
-    EXPECT_DOUBLE_EQ(stereo.value->length(), 1.0);
+    EXPECT_DOUBLE_EQ(stereo.value()->length(), 1.0);
 }
 
 TEST(AssetDecodeTest, DamagedWavFilesAreErrors) {
@@ -117,8 +117,8 @@ TEST(AssetDecodeTest, DamagedWavFilesAreErrors) {
     Bytes badChannels = testing_media::Wav(0, 8000, 16, Bytes(4, 0));
     Bytes adpcm = testing_media::Wav(1, 8000, 4, Bytes(4, 0), 2);
     auto lying = DecodeWav(lyingData, "a.wav");
-    ASSERT_TRUE(lying.ok()) << lying.error;
-    EXPECT_EQ(lying.value->samples.size(), 50u);
+    ASSERT_TRUE(lying.ok()) << lying.error();
+    EXPECT_EQ(lying.value()->samples.size(), 50u);
     struct Case {
         const char* name;
         Bytes bytes;
@@ -135,18 +135,18 @@ TEST(AssetDecodeTest, DamagedWavFilesAreErrors) {
         SCOPED_TRACE(c.name);
         auto clip = DecodeWav(c.bytes, "a.wav");
         ASSERT_FALSE(clip.ok());
-        EXPECT_NE(clip.error.find(c.error), std::string::npos) << clip.error;
-        EXPECT_EQ(clip.error.rfind("a.wav: ", 0), 0u);
+        EXPECT_NE(clip.error().find(c.error), std::string::npos) << clip.error();
+        EXPECT_EQ(clip.error().rfind("a.wav: ", 0), 0u);
     }
 }
 
 TEST(AssetDecodeTest, OggVorbisDecodesAndDamageIsAnError) {
     Bytes ogg = testing_media::Ogg(2, 44100, 0.5);
     auto clip = DecodeAudio(ogg, "bgm.ogg");
-    ASSERT_TRUE(clip.ok()) << clip.error;
-    EXPECT_EQ(clip.value->channels, 2);
-    EXPECT_EQ(clip.value->frequency, 44100);
-    EXPECT_NEAR(clip.value->length(), 0.5, 0.01);
+    ASSERT_TRUE(clip.ok()) << clip.error();
+    EXPECT_EQ(clip.value()->channels, 2);
+    EXPECT_EQ(clip.value()->frequency, 44100);
+    EXPECT_NEAR(clip.value()->length(), 0.5, 0.01);
 
     Bytes cut(ogg.begin(), ogg.begin() + 40);
     Bytes noise = ogg;
@@ -156,11 +156,11 @@ TEST(AssetDecodeTest, OggVorbisDecodesAndDamageIsAnError) {
     for (const Bytes& bad : {cut, Bytes{'O', 'g', 'g', 'S'}}) {
         auto broken = DecodeOgg(bad, "bgm.ogg");
         ASSERT_FALSE(broken.ok());
-        EXPECT_EQ(broken.error.rfind("bgm.ogg: ", 0), 0u);
+        EXPECT_EQ(broken.error().rfind("bgm.ogg: ", 0), 0u);
     }
     // Damage inside the stream either decodes what survives or fails; it never crashes.
     auto damaged = DecodeOgg(noise, "bgm.ogg");
-    EXPECT_TRUE(damaged.ok() || !damaged.error.empty());
+    EXPECT_TRUE(damaged.ok() || !damaged.error().empty());
     EXPECT_FALSE(DecodeAudio(Bytes{'I', 'D', '3', 0}, "x.mp3").ok());
 }
 
@@ -168,17 +168,17 @@ TEST(AssetDecodeTest, MaterialsReadTheirJsonAndRefuseUnknownKeys) {
     auto text = [](const char* s) { return Bytes(s, s + std::strlen(s)); };
     auto m = ParseMaterial(
         text(R"({"color": [1, 0.5, 0], "texture": "atlas", "renderQueue": 3100})"), "hero.mat");
-    ASSERT_TRUE(m.ok()) << m.error;
-    EXPECT_EQ(m.value->color, (Color{1, 0.5f, 0, 1}));
-    EXPECT_EQ(m.value->texture, "atlas");
-    EXPECT_EQ(m.value->renderQueue, 3100);
-    EXPECT_EQ(ParseMaterial(text("{}"), "m").value->renderQueue, 3000);
+    ASSERT_TRUE(m.ok()) << m.error();
+    EXPECT_EQ(m.value()->color, (Color{1, 0.5f, 0, 1}));
+    EXPECT_EQ(m.value()->texture, "atlas");
+    EXPECT_EQ(m.value()->renderQueue, 3100);
+    EXPECT_EQ(ParseMaterial(text("{}"), "m").value()->renderQueue, 3000);
     for (const char* bad : {"[1]", "{\"colour\": [1,1,1]}", "{\"color\": [1]}",
                             "{\"renderQueue\": -1}", "not json"}) {
         SCOPED_TRACE(bad);
         auto r = ParseMaterial(text(bad), "m.mat");
         EXPECT_FALSE(r.ok());
-        EXPECT_EQ(r.error.rfind("m.mat: ", 0), 0u);
+        EXPECT_EQ(r.error().rfind("m.mat: ", 0), 0u);
     }
 }
 

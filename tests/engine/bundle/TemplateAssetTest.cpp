@@ -28,15 +28,15 @@ constexpr const char* kPanel = R"({
 TEST(TemplateAssetTest, CopiesGoIntoTheGameSceneWithReferencesRemapped) {
     RegisterUiTypes();
     auto asset = TemplateAsset::Load(kPanel, "ShopPanel");
-    ASSERT_TRUE(asset.ok()) << asset.error;
+    ASSERT_TRUE(asset.ok()) << asset.error();
     Scene scene;
     GameObject& uiRoot = scene.CreateGameObject("UIRoot");
     // The template's own tree is in no scene the game sees.
     EXPECT_EQ(scene.Find("ShopPanel"), nullptr);
-    EXPECT_FALSE(asset.value->root().activeSelf());
+    EXPECT_FALSE(asset.value()->root().activeSelf());
 
-    GameObject* first = asset.value->Instantiate(scene, &uiRoot);
-    GameObject* second = asset.value->Instantiate(scene, &uiRoot);
+    GameObject* first = asset.value()->Instantiate(scene, &uiRoot);
+    GameObject* second = asset.value()->Instantiate(scene, &uiRoot);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(&first->scene(), &scene);
     EXPECT_EQ(first->parent(), &uiRoot);
@@ -57,11 +57,11 @@ TEST(TemplateAssetTest, CopiesGoIntoTheGameSceneWithReferencesRemapped) {
 
     // A copy parented into another scene is refused.
     Scene other;
-    EXPECT_EQ(asset.value->Instantiate(other, &uiRoot), nullptr);
+    EXPECT_EQ(asset.value()->Instantiate(other, &uiRoot), nullptr);
 
     // The template root reads as gone with its asset.
-    ObjectId rootId = asset.value->root().Id();
-    asset.value.reset();
+    ObjectId rootId = asset.value()->root().Id();
+    asset.value().reset();
     EXPECT_EQ(ObjectTable::Resolve(rootId), nullptr);
     EXPECT_NE(scene.Find("UIRoot/ShopPanel"), nullptr);  // copies stay
 }
@@ -86,8 +86,8 @@ TEST(TemplateAssetTest, BadTemplatesAreLoggedErrorsNamingTheAsset) {
         CapturedLog log;
         auto asset = TemplateAsset::Load(c.json, "BadPanel");
         ASSERT_FALSE(asset.ok());
-        EXPECT_NE(asset.error.find("BadPanel"), std::string::npos) << asset.error;
-        EXPECT_NE(asset.error.find(c.error), std::string::npos) << asset.error;
+        EXPECT_NE(asset.error().find("BadPanel"), std::string::npos) << asset.error();
+        EXPECT_NE(asset.error().find(c.error), std::string::npos) << asset.error();
         EXPECT_TRUE(log.Contains(LogLevel::Error, "BadPanel"));
     }
 }
