@@ -42,7 +42,6 @@ public:
     GameObject* parent() const { return parent_; }
     const std::vector<GameObject*>& children() const { return children_; }
     // True while the object is being destroyed (its destroy hooks are running).
-    bool IsDestroying() const { return destroying_; }
 
     // Adds a component; on an active object it wakes (and enables) at once.
     template <class T, class... Args>

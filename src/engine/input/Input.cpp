@@ -48,15 +48,6 @@ std::optional<KeyCode> KeyCodeFromName(std::string_view name) {
     return std::nullopt;
 }
 
-const char* KeyCodeName(KeyCode key) {
-    for (const KeyName& k : kKeyNames) {
-        if (k.key == key) {
-            return k.name;
-        }
-    }
-    return "none";
-}
-
 void Input::QueueKey(KeyCode key, bool down) {
     queued_keys_.push_back({key, down});
 }

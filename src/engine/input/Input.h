@@ -29,7 +29,6 @@ enum class KeyCode {
 
 // "a", "d", "left", "space", ... as scripts name keys; nullopt for an unknown name.
 std::optional<KeyCode> KeyCodeFromName(std::string_view name);
-const char* KeyCodeName(KeyCode key);
 
 struct PointerEvent {
     enum class Phase { Down, Move, Up };
