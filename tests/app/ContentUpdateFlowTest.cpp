@@ -4,7 +4,6 @@
 // manifest paths) ends in "更新失败!>" with the file and leaves the previous content whole.
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +22,7 @@
 #include "content/ContentTestSupport.h"
 #include "content/ContentUpdate.h"
 #include "engine/log/Log.h"
+#include "support/LocalHttpServer.h"
 #include "util/Util.h"
 
 namespace luagame::testing {
@@ -45,15 +45,11 @@ public:
     enum class Fault { None, NotFound, ServerError, CutShort, Stall, WrongBytes };
 
     explicit ContentServer(fs::path root) : root_(std::move(root)) {
-        server_.Get(R"(/StreamingAssets/(.+))",
+        server_.Routes().Get(R"(/StreamingAssets/(.+))",
                     [this](const httplib::Request& req, httplib::Response& res) {
                         Serve(req.matches[1], res);
                     });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) {
-            std::this_thread::sleep_for(1ms);
-        }
+        server_.Start();
     }
     ~ContentServer() {
         {
@@ -61,11 +57,10 @@ public:
             stopping_ = true;
         }
         wake_.notify_all();
-        server_.stop();
-        thread_.join();
+        server_.Stop();
     }
     std::string WebUrl() const {
-        return "http://127.0.0.1:" + std::to_string(port_) + "/StreamingAssets/";
+        return server_.Url("/StreamingAssets/");
     }
 
     void SetFault(const std::string& path, Fault fault) {
@@ -154,9 +149,7 @@ private:
     }
 
     fs::path root_;
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    testsupport::LocalHttpServer server_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
@@ -188,12 +181,12 @@ std::map<std::string, std::string> ManifestAt(const fs::path& folder) {
 class ContentUpdateFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PackInto(DemoContentSource(), root_.path() / "app" / "StreamingAssets");
+        PackInto(DemoContentSource(), root_.Path() / "app" / "StreamingAssets");
         pem_ = NewPrivateKeyPem();
         publicKey_ = content::PublicKeyBase64(pem_).value();
 
         // The new set: version 7 of the scripts and a bundle the old set lacks.
-        const fs::path source = root_.path() / "new-src";
+        const fs::path source = root_.Path() / "new-src";
         fs::copy(DemoContentSource(), source, fs::copy_options::recursive);
         content::testing::WriteText(source / "lua" / "Version.lua",
                                     "Version = {}\nfunction Version.GetVersion()\n"
@@ -220,7 +213,7 @@ protected:
 
     // A world started once with the packaged content, its transfers quick to give up.
     std::unique_ptr<StartupWorld> StartedWorld(Settings settings) {
-        auto world = std::make_unique<StartupWorld>(root_.path(), std::move(settings));
+        auto world = std::make_unique<StartupWorld>(root_.Path(), std::move(settings));
         world->services().contentTransfers.connect_timeout = 2s;
         world->services().contentTransfers.no_progress_timeout = 300ms;
         world->services().contentTransfers.total_timeout = 5s;
@@ -241,8 +234,8 @@ protected:
             2000);
     }
 
-    TempFolder root_;
-    fs::path served_ = root_.path() / "server" / "StreamingAssets";
+    testsupport::TempDir root_;
+    fs::path served_ = root_.Path() / "server" / "StreamingAssets";
     std::string pem_;
     std::string publicKey_;
     std::unique_ptr<ContentServer> server_;
@@ -295,7 +288,7 @@ TEST_F(ContentUpdateFlowTest, SignedUpdateReplacesTheSetWholeAndTheNextStartRuns
     EXPECT_EQ(world->Game()->GetLuaGameVersion(), 6);
     world.reset();
     engine::CapturedLog nextLog;
-    StartupWorld next(root_.path(), WithPublicKey());
+    StartupWorld next(root_.Path(), WithPublicKey());
     next.Build();
     ASSERT_TRUE(next.RunUntil([] { return GameManager::initialize; }));
     EXPECT_FALSE(nextLog.Contains("Unpacking:"));
@@ -360,8 +353,8 @@ TEST_F(ContentUpdateFlowTest, EveryFaultReportsTheFileAndLeavesThePreviousConten
         EXPECT_EQ(failures, std::vector<std::string>{"UpdateMessage: 更新失败!>" + c.file});
         EXPECT_EQ(Digests(world->DataPath()), before);
         EXPECT_FALSE(fs::exists(content::StagingPathFor(world->DataPath())));
-        EXPECT_FALSE(fs::exists(root_.path() / "evil.txt"));
-        EXPECT_FALSE(fs::exists(root_.path() / "data" / ".." / "evil.txt"));
+        EXPECT_FALSE(fs::exists(root_.Path() / "evil.txt"));
+        EXPECT_FALSE(fs::exists(root_.Path() / "data" / ".." / "evil.txt"));
         // Let a stalled reply's connection go before the next case.
         world->RunUntilSlow([] { return false; }, 20);
     }

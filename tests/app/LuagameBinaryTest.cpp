@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/TempDir.h"
+#include "support/TempDir.h"
 
 namespace luagame {
 namespace {
@@ -45,7 +45,7 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-    engine::testing::TempDir dir;
+    testsupport::TempDir dir;
 };
 
 TEST_F(LuagameBinaryTest, AScriptThatReturnsExitsZero) {

@@ -19,15 +19,15 @@ namespace {
 class StartUpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PackInto(DemoContentSource(), root.path() / "app" / "StreamingAssets");
+        PackInto(DemoContentSource(), root.Path() / "app" / "StreamingAssets");
     }
-    TempFolder root;
+    testsupport::TempDir root;
 };
 
 TEST_F(StartUpTest, FirstStartExtractsThenScriptsStartAndSecondStartDoesNotExtract) {
     {
         engine::CapturedLog log;
-        StartupWorld world(root.path());
+        StartupWorld world(root.Path());
         world.Build();
         ASSERT_TRUE(world.RunUntil([&] { return GameManager::initialize; }));
         EXPECT_TRUE(log.Contains("Unpacking: 1/3"));
@@ -56,7 +56,7 @@ TEST_F(StartUpTest, FirstStartExtractsThenScriptsStartAndSecondStartDoesNotExtra
         EXPECT_TRUE(world.Registry()->HasCommand("DispatchMessage"));
     }
     engine::CapturedLog log;
-    StartupWorld again(root.path());
+    StartupWorld again(root.Path());
     again.Build();
     ASSERT_TRUE(again.RunUntil([&] { return GameManager::initialize; }));
     EXPECT_FALSE(log.Contains("Unpacking:"));
@@ -66,11 +66,11 @@ TEST_F(StartUpTest, FirstStartExtractsThenScriptsStartAndSecondStartDoesNotExtra
 
 TEST_F(StartUpTest, OlderContentInTheDataPathIsExtractedAgain) {
     {
-        StartupWorld world(root.path());
+        StartupWorld world(root.Path());
         world.Build();
         ASSERT_TRUE(world.RunUntil([&] { return GameManager::initialize; }));
     }
-    StartupWorld newer(root.path());
+    StartupWorld newer(root.Path());
     newer.Build();
     ASSERT_TRUE(newer.RunUntil([&] { return GameManager::initialize; }));
     // A package one version ahead of the content: its decision extracts again.
@@ -86,7 +86,7 @@ TEST_F(StartUpTest, OlderContentInTheDataPathIsExtractedAgain) {
 }
 
 TEST_F(StartUpTest, SecondResourceInitialisationStartsTheHostOnce) {
-    StartupWorld world(root.path());
+    StartupWorld world(root.Path());
     world.Build();
     ASSERT_TRUE(world.RunUntil([&] { return GameManager::initialize; }));
     GameManager& game = *world.Game();
@@ -98,7 +98,7 @@ TEST_F(StartUpTest, SecondResourceInitialisationStartsTheHostOnce) {
 }
 
 TEST_F(StartUpTest, MessageViewOnGlobalGeneratorHearsUpdateMessages) {
-    StartupWorld world(root.path());
+    StartupWorld world(root.Path());
     world.engine().scene().CreateGameObject("GlobalGenerator");
     world.Build();
     ASSERT_TRUE(world.RunUntil([&] { return GameManager::initialize; }));
@@ -111,9 +111,9 @@ TEST_F(StartUpTest, MessageViewOnGlobalGeneratorHearsUpdateMessages) {
 }
 
 TEST_F(StartUpTest, MissingManifestBundleLeavesTheLoadingScreenAndNoScripts) {
-    std::filesystem::remove(root.path() / "app" / "StreamingAssets" / "StreamingAssets");
+    std::filesystem::remove(root.Path() / "app" / "StreamingAssets" / "StreamingAssets");
     engine::CapturedLog log;
-    StartupWorld world(root.path());
+    StartupWorld world(root.Path());
     world.Build();
     // Extraction itself fails on the missing listed file; the data path stays empty.
     world.RunUntil([] { return false; }, 120);
@@ -128,7 +128,7 @@ TEST_F(StartUpTest, MissingManifestBundleLeavesTheLoadingScreenAndNoScripts) {
 TEST_F(StartUpTest, ShutDownBeforeTheScriptsStartedIsLogged) {
     engine::CapturedLog log;
     {
-        StartupWorld world(root.path());
+        StartupWorld world(root.Path());
         world.Build();
         world.engine().Frame();
         ASSERT_NE(world.Game(), nullptr);
@@ -138,7 +138,7 @@ TEST_F(StartUpTest, ShutDownBeforeTheScriptsStartedIsLogged) {
 }
 
 TEST_F(StartUpTest, ScenePrefsAndRootsAreSetWhenTheHolderIsCreated) {
-    StartupWorld world(root.path());
+    StartupWorld world(root.Path());
     world.Build();
     auto* roots = DefultObjectManager::getInstance();
     ASSERT_NE(roots, nullptr);

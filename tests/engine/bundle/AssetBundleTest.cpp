@@ -5,6 +5,7 @@
 
 #include "engine/bundle/AssetBundleArchive.h"
 #include "engine/bundle/AssetBundleWriter.h"
+#include "support/TempDir.h"
 
 namespace engine {
 namespace {
@@ -25,7 +26,8 @@ std::vector<uint8_t> SampleBundle() {
 
 TEST(AssetBundleTest, RoundTripFromBytesAndFile) {
     std::vector<uint8_t> bytes = SampleBundle();
-    auto path = std::filesystem::temp_directory_path() / "asset_bundle_test.unity3d";
+    testsupport::TempDir dir;
+    auto path = dir.Path() / "asset_bundle_test.unity3d";
     {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -33,7 +35,6 @@ TEST(AssetBundleTest, RoundTripFromBytesAndFile) {
     }
     auto fromBytes = AssetBundleArchive::OpenBytes(bytes);
     auto fromFile = AssetBundleArchive::OpenFile(path);
-    std::filesystem::remove(path);
     for (auto* opened : {&fromBytes, &fromFile}) {
         ASSERT_TRUE(opened->ok()) << opened->error();
         const AssetBundleArchive& bundle = opened->value();

@@ -7,7 +7,7 @@
 #include <regex>
 #include <string>
 
-#include "engine/TempDir.h"
+#include "support/TempDir.h"
 #include "engine/core/Math.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
@@ -52,7 +52,7 @@ protected:
         return Eval("__error").AsString();
     }
 
-    engine::testing::TempDir dir;
+    testsupport::TempDir dir;
     std::unique_ptr<engine::Prefs> prefs;
     std::shared_ptr<services::EngineStringPrefs> strings;
     luahost::LuaState lua;
