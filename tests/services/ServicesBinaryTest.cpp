@@ -2,13 +2,10 @@
 // leaderboard through MyGameAnalyticsMgr against a service on 127.0.0.1 that the
 // settings file names.
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -21,6 +18,7 @@
 #include "support/TempDir.h"
 #include "services/LocalGameService.h"
 #include "support/LocalHttpServer.h"
+#include "support/Luagame.h"
 
 namespace {
 
@@ -116,16 +114,13 @@ TEST(ServicesBinaryTest, AScriptReportsReadsAndPostsAgainstTheConfiguredService)
         end
         print("board: " .. board)
     )";
-    std::string command = "timeout 60 '" + std::string(LUAGAME_BINARY_DIR) +
-                          "/luagame' --headless --prefs '" + dir.File("prefs.sqlite") +
-                          "' --data-dir '" + dir.File("data/") + "' --settings '" +
-                          dir.File("settings.json") + "' --script '" + dir.File("services.lua") +
-                          "' >'" + dir.File("out") + "' 2>'" + dir.File("err") + "'";
-    int status = std::system(command.c_str());
-    std::string out = ReadFile(dir.File("out"));
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n"
-                                                               << ReadFile(dir.File("err"));
-    EXPECT_NE(out.find("board: top: 玩家 120"), std::string::npos) << out;
+    using testsupport::operator+;
+    testsupport::LuagameRun run = testsupport::RunLuagame(
+        testsupport::HeadlessIn(dir.Path()) +
+        std::vector<std::string>{"--settings", dir.File("settings.json"), "--script",
+                                 dir.File("services.lua")});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("board: top: 玩家 120"), std::string::npos) << run.out;
 
     std::vector<std::string> targets = service.Targets();
     ordered_json event = ordered_json::parse(
