@@ -17,7 +17,7 @@
 #include "engine/log/Log.h"
 #include "luahost/engine/EngineLua.h"
 #include "luahost/registry/ManagerRegistry.h"
-#include "util/Util.h"
+#include "ui/lua/UiLua.h"
 #include "util/lua/UtilLua.h"
 
 namespace luagame {
@@ -109,7 +109,9 @@ Application::Application(LaunchOptions options)
         options_.headless,
         {},
         [this](luahost::LuaManager& lua) { ConfigureLuaHost(lua); },
-        {}});
+        {},
+        &random_,
+        tweens_.get()});
     InstallPlayerServices();
 }
 
@@ -161,12 +163,11 @@ void Application::ConfigureLuaHost(luahost::LuaManager& lua) {
         BindUtil(L, UtilLuaContext{folders_, &random_, &engine_->scene(), nullptr});
         BindAppConst(L, folders_);
         BindStartupClasses(L, engine_->scene());
+        BindUiClasses(L);
     });
     for (const luahost::LuaManager::Binder& binder : lua_binders_) {
         lua.AddBinder(binder);
     }
-    // Loose scripts under the data path; the script bundles come before them.
-    lua.AddSearchFolder(Util::DataPath(folders_) + "lua");
 }
 
 luahost::LuaManager* Application::luaManager() {

@@ -69,8 +69,8 @@ public:
     void AddLuaBinder(luahost::LuaManager::Binder binder) {
         lua_binders_.push_back(std::move(binder));
     }
-    // Registers on a LuaManager the binders above and the loose script folder; the
-    // registry's start-up does this for the game's LuaManager.
+    // Registers the binders above on a LuaManager; the registry's start-up does this for
+    // the game's LuaManager.
     void ConfigureLuaHost(luahost::LuaManager& lua);
     // The LuaManager of the registry, or null before the start-up made it.
     luahost::LuaManager* luaManager();

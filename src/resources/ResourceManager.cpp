@@ -155,6 +155,12 @@ AssetPtr ResourceManager::ReadAsset(const engine::AssetBundleArchive& bundle,
 
 engine::Task ResourceManager::OnLoadAsset(std::string path, AssetType type) {
     AssetBundleInfo* info = GetLoadedAssetBundle(path);
+    if (info) {
+        // The bundle is at hand, but a load still answers after the call that asked has
+        // returned; meanwhile the bundle may have been unloaded.
+        co_await engine::NextFrame{};
+        info = GetLoadedAssetBundle(path);
+    }
     if (!info) {
         co_await OnLoadAssetBundle(path, type);
         info = GetLoadedAssetBundle(path);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <set>
@@ -17,12 +18,14 @@
 #include "base/AppConst.h"
 #include "content/ContentFiles.h"
 #include "content/ContentManifest.h"
+#include "content/ContentPacker.h"
 #include "content/ContentSignature.h"
 #include "content/ContentSwitch.h"
 #include "content/ContentTestSupport.h"
 #include "content/ContentUpdate.h"
 #include "engine/log/Log.h"
 #include "support/LocalHttpServer.h"
+#include "support/Luagame.h"
 #include "util/Util.h"
 
 namespace luagame::testing {
@@ -39,16 +42,23 @@ std::string Signature(const std::string& text, const std::string& pem) {
     return std::string(signature.begin(), signature.end());
 }
 
-// Serves a packed content folder under "/StreamingAssets/", with faults per file.
+// Serves a packed content folder under "/StreamingAssets/", with faults per file, and the
+// game service's version check at "/version/info".
 class ContentServer {
 public:
     enum class Fault { None, NotFound, ServerError, CutShort, Stall, WrongBytes };
 
     explicit ContentServer(fs::path root) : root_(std::move(root)) {
         server_.Routes().Get(R"(/StreamingAssets/(.+))",
-                    [this](const httplib::Request& req, httplib::Response& res) {
-                        Serve(req.matches[1], res);
-                    });
+                             [this](const httplib::Request& req, httplib::Response& res) {
+                                 Serve(req.matches[1], res);
+                             });
+        server_.Routes().Get("/version/info",
+                             [this](const httplib::Request& req, httplib::Response& res) {
+                                 std::lock_guard lock(mutex_);
+                                 versionQueries_.push_back(req.target);
+                                 res.set_content(versionReply_, "application/json");
+                             });
         server_.Start();
     }
     ~ContentServer() {
@@ -59,8 +69,11 @@ public:
         wake_.notify_all();
         server_.Stop();
     }
-    std::string WebUrl() const {
-        return server_.Url("/StreamingAssets/");
+    std::string Host() const { return server_.BaseUrl(); }
+    std::string WebUrl() const { return Host() + "/StreamingAssets/"; }
+    std::vector<std::string> VersionQueries() {
+        std::lock_guard lock(mutex_);
+        return versionQueries_;
     }
 
     void SetFault(const std::string& path, Fault fault) {
@@ -156,6 +169,8 @@ private:
     std::map<std::string, Fault> faults_;
     Files overrides_;
     std::vector<std::string> requested_;
+    std::string versionReply_ = R"({"code":200,"msg":"ok","data":{"update_type":9000}})";
+    std::vector<std::string> versionQueries_;
 };
 
 // Every file under `root` by its MD5, so a failure prints short.
@@ -164,6 +179,16 @@ Files Digests(const fs::path& root) {
     for (const auto& [path, bytes] : Snapshot(root)) {
         digests[path] = content::Md5Hex(bytes);
     }
+    return digests;
+}
+
+// What a packed folder delivers to the data path: everything but the built-in resources,
+// which stay in the application package.
+Files Delivered(const fs::path& packed) {
+    Files digests = Digests(packed);
+    std::erase_if(digests, [](const auto& entry) {
+        return entry.first.rfind(std::string(content::kResourcesFolderName) + "/", 0) == 0;
+    });
     return digests;
 }
 
@@ -192,6 +217,8 @@ protected:
                                     "Version = {}\nfunction Version.GetVersion()\n"
                                     "    return 7\nend\n");
         content::testing::WriteText(source / "bundles" / "extra" / "hello.txt", "hello");
+        content::testing::WriteText(source / "lua" / "Logic" / "Updated.lua",
+                                    "return 'the updated scripts'\n");
         content::PackOptions options;
         options.sourceDir = source;
         options.outDir = served_;
@@ -279,7 +306,7 @@ TEST_F(ContentUpdateFlowTest, SignedUpdateReplacesTheSetWholeAndTheNextStartRuns
     for (const Files& files : seen) {
         EXPECT_EQ(files, before);
     }
-    EXPECT_EQ(Digests(world->DataPath()), Digests(served_));
+    EXPECT_EQ(Digests(world->DataPath()), Delivered(served_));
     EXPECT_FALSE(fs::exists(content::StagingPathFor(world->DataPath())));
     EXPECT_FALSE(fs::exists(content::RetiredPathFor(world->DataPath())));
 
@@ -367,7 +394,7 @@ TEST_F(ContentUpdateFlowTest, EveryFaultReportsTheFileAndLeavesThePreviousConten
     EXPECT_TRUE(GameManager::initialize);
     const auto requested = server_->Requested();
     EXPECT_NE(std::find(requested.begin(), requested.end(), bundle), requested.end());
-    EXPECT_EQ(Digests(world->DataPath()), Digests(served_));
+    EXPECT_EQ(Digests(world->DataPath()), Delivered(served_));
 }
 
 TEST_F(ContentUpdateFlowTest, WithoutAPublicKeyTheUpdateIsRefusedAndStartUpGoesOn) {
@@ -380,6 +407,71 @@ TEST_F(ContentUpdateFlowTest, WithoutAPublicKeyTheUpdateIsRefusedAndStartUpGoesO
     EXPECT_FALSE(log.Contains(content::kUpdateFailedMessage));
     EXPECT_TRUE(server_->Requested().empty());
     EXPECT_EQ(Digests(world->DataPath()), before);
+}
+
+// A script of the game runs the version check and then the signed update; the next start
+// of the binary runs the updated scripts without extracting the packaged ones over them.
+TEST_F(ContentUpdateFlowTest, ScriptsRunTheVersionCheckAndTheUpdateAndTheNextStartUsesIt) {
+    const fs::path settings = root_.Path() / "settings.json";
+    content::testing::WriteText(settings, R"({"service":{"host":")" + server_->Host() +
+                                              R"(","version_key":"k","client_id":"C"},)" +
+                                              R"("content":{"web_url":")" + server_->WebUrl() +
+                                              R"(","update_mode":true,"public_key":")" +
+                                              publicKey_ + R"("}})");
+    const fs::path update = root_.Path() / "update.lua";
+    content::testing::WriteText(update, R"lua(
+        local game = ManagerRegistry.GetManager("GameManager")
+        local deadline = os.time() + 40
+        local function waitFor(what, done)
+            while not done() do
+                assert(os.time() <= deadline, "timed out waiting for " .. what)
+                coroutine.yield()
+            end
+        end
+        assert(game:CheckIsUnpacking() == false)
+        -- Without the fallback timer only the reply goes on, so the update that follows
+        -- cannot be cancelled by a late reply.
+        game:CheckVersion()
+        waitFor("the version reply", function() return game.IsExcUnpacking end)
+        local manifest = Util.DataPath .. "files.txt"
+        local before = Util.md5file(manifest)
+        game:OnUpdateResource()
+        waitFor("the update", function() return Util.md5file(manifest) ~= before end)
+        assert(#game.downloadFiles > 0)
+        for _, file in ipairs(game.downloadFiles) do assert(game:IsDownOK(file), file) end
+        print("update applied: " .. #game.downloadFiles .. " download(s)")
+    )lua");
+    using testsupport::operator+;
+    const std::vector<std::string> flags =
+        testsupport::HeadlessIn(root_.Path()) +
+        std::vector<std::string>{"--settings", settings.string(), "--script"};
+    testsupport::LuagameRun first = testsupport::RunLuagame(flags + std::vector{update.string()});
+    ASSERT_EQ(first.code, 0) << first.Output();
+    EXPECT_NE(first.Output().find("update applied"), std::string::npos) << first.Output();
+    EXPECT_NE(first.Output().find("CheckVersion: ok"), std::string::npos) << first.Output();
+    EXPECT_NE(first.Output().find("UpdateMessage: 更新完成!!"), std::string::npos)
+        << first.Output();
+    const auto queries = server_->VersionQueries();
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_NE(queries[0].find("game_id=1002&version_code=6&platform=1&key=k&cid=C"),
+              std::string::npos)
+        << queries[0];
+    const Files inData = Digests(root_.Path() / "data");
+    for (const auto& [path, md5] : ManifestAt(served_)) {
+        EXPECT_EQ(inData.count(path) ? inData.at(path) : "(missing)", md5) << path;
+    }
+
+    const fs::path next = root_.Path() / "next.lua";
+    content::testing::WriteText(next, R"(
+        local game = ManagerRegistry.GetManager("GameManager")
+        assert(game:GetLuaGameVersion() == 7, tostring(game:GetLuaGameVersion()))
+        assert(require("Logic/Updated") == "the updated scripts")
+        print("the updated content is in use")
+    )");
+    testsupport::LuagameRun second = testsupport::RunLuagame(flags + std::vector{next.string()});
+    ASSERT_EQ(second.code, 0) << second.Output();
+    EXPECT_NE(second.Output().find("the updated content is in use"), std::string::npos);
+    EXPECT_EQ(second.Output().find("Unpacking:"), std::string::npos) << second.Output();
 }
 
 }  // namespace

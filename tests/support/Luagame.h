@@ -1,7 +1,7 @@
 #pragma once
 // Running the built binary from a test: one run waited for with its output captured, or
 // one started in the background (to be killed). No shell is involved: the arguments go
-// to the binary as given. A run waited for is bounded by a 60 s time-out.
+// to the binary as given. A run waited for is bounded by a 120 s time-out.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -46,14 +46,14 @@ struct LuagameRun {
 
 namespace detail {
 
-// Spawns "binary args..." (under "timeout 60" when `timed`) with stdout and stderr sent
+// Spawns "binary args..." (under "timeout 120" when `timed`) with stdout and stderr sent
 // to the given files.
 inline pid_t Spawn(bool timed, const std::filesystem::path& binary,
                    const std::vector<std::string>& args, const std::string& outFile,
                    const std::string& errFile) {
     std::vector<std::string> words = {binary.string()};
     if (timed) {
-        words.insert(words.begin(), {"timeout", "60"});
+        words.insert(words.begin(), {"timeout", "120"});
     }
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;

@@ -35,6 +35,8 @@ public:
 
     bool activeSelf() const { return active_self_; }
     bool activeInHierarchy() const { return active_in_hierarchy_; }
+    // True once its destruction has begun (its destroy hooks may be running).
+    bool IsDestroying() const { return destroying_; }
     void SetActive(bool active);
 
     Transform& transform() const { return *transform_; }

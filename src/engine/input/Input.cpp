@@ -39,6 +39,15 @@ float MoveToward(float value, float target, float step) {
 
 }  // namespace
 
+const char* KeyCodeName(KeyCode key) {
+    for (const KeyName& k : kKeyNames) {
+        if (k.key == key) {
+            return k.name;
+        }
+    }
+    return "none";
+}
+
 std::optional<KeyCode> KeyCodeFromName(std::string_view name) {
     for (const KeyName& k : kKeyNames) {
         if (name == k.name) {
@@ -59,7 +68,10 @@ void Input::QueuePointer(PointerEvent event) {
 void Input::BeginFrame(float dt) {
     down_.clear();
     up_.clear();
-    for (const QueuedKey& q : queued_keys_) {
+    if (onApply && (!queued_keys_.empty() || !queued_pointers_.empty())) {
+        onApply(queued_keys_, queued_pointers_);
+    }
+    for (const KeyEvent& q : queued_keys_) {
         if (q.down) {
             if (held_.insert(q.key).second) {
                 down_.insert(q.key);
