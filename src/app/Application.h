@@ -10,14 +10,16 @@
 
 #include "app/AppServices.h"
 #include "app/LaunchOptions.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "engine/core/Random.h"
 #include "engine/io/ContentReader.h"
 #include "engine/loop/Engine.h"
 #include "engine/net/HttpClient.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/UiSystem.h"
 #include "luahost/managers/LuaManager.h"
+#include "services/PlayerServices.h"
 #include "services/SocialSdk.h"
 #include "util/PlatformFolders.h"
 
@@ -47,6 +49,8 @@ public:
     engine::HttpClient& http() { return *http_; }
     // The one tween manager of the game, advanced in the Tweens phase.
     engine::TweenManager& tweens() { return *tweens_; }
+    // The canvases, their pass and the pointer events of the game (Events and Render phases).
+    engine::UiSystem& ui() { return *ui_; }
     // The stored preferences, opened at prefsFile().
     engine::Prefs& prefs() { return *prefs_; }
     // The game's random source (Util.Random draws from it).
@@ -57,6 +61,8 @@ public:
     engine::ContentReader& contentReader() { return content_reader_; }
     // What the start-up components are handed.
     AppServices& services() { return *services_; }
+    // The game service client, the analytics file, the ads and the device identifier.
+    services::PlayerServices& playerServices() { return *player_services_; }
 
     // Builds the first scene; its start object starts the registry on the first frame.
     void StartGame();
@@ -66,8 +72,8 @@ public:
     void AddLuaBinder(luahost::LuaManager::Binder binder) {
         lua_binders_.push_back(std::move(binder));
     }
-    // Registers on a LuaManager the binders above and the loose script folder; the
-    // registry's start-up does this for the game's LuaManager.
+    // Registers the binders above on a LuaManager; the registry's start-up does this for
+    // the game's LuaManager.
     void ConfigureLuaHost(luahost::LuaManager& lua);
     // The LuaManager of the registry, or null before the start-up made it.
     luahost::LuaManager* luaManager();
@@ -80,13 +86,13 @@ public:
     int Run();
     // Asks the loop to stop after the current frame with this exit code.
     void Quit(int exitCode);
-    bool quitting() const { return quit_requested_; }
 
     // Filled by the game: the level, kills and hero state for the summary line.
     std::function<void(RunSummary&)> fillSummary;
 
 private:
     void OpenPrefs();
+    void InstallPlayerServices();
     // --script: runs the file once the Lua game scripts have been started.
     void StartScript();
 
@@ -99,6 +105,7 @@ private:
     std::unique_ptr<engine::HttpClient> http_;
     engine::Engine::HookId http_hook_ = 0;
     std::unique_ptr<engine::TweenManager> tweens_;
+    std::unique_ptr<engine::UiSystem> ui_;
     std::unique_ptr<engine::Prefs> prefs_;
     engine::ContentReader content_reader_;
     engine::Engine::HookId content_hook_ = 0;
@@ -109,6 +116,8 @@ private:
     bool script_started_ = false;
     std::atomic<bool> quit_requested_{false};
     int exit_code_ = 0;
+    // Last: it uses the engine, the HTTP client and the prefs, and goes before them.
+    std::unique_ptr<services::PlayerServices> player_services_;
 };
 
 }  // namespace luagame

@@ -6,12 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/bundle/AssetBundleWriter.h"
 #include "engine/bundle/BundleManifest.h"
 #include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
 #include "resources/ResourceManager.h"
+#include "support/TempDir.h"
 
 namespace luagame {
 namespace {
@@ -28,8 +30,6 @@ void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
 class ResourceManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "resources_test_XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
         folders.kind = PlatformKind::LinuxDesktop;
         folders.packagedContentFolder = root.string();
         // ui/main depends on common, which depends on base.
@@ -51,7 +51,6 @@ protected:
                        .CreateGameObject("GameManager")
                        .AddComponent<ResourceManager>(reader, folders);
     }
-    void TearDown() override { fs::remove_all(root); }
 
     void Bundle(const std::string& path, std::vector<std::pair<std::string, std::string>> assets) {
         engine::AssetBundleWriter writer;
@@ -76,7 +75,8 @@ protected:
         return it == manager->m_LoadedAssetBundles.end() ? -1 : it->second.m_ReferencedCount;
     }
 
-    fs::path root;
+    testsupport::TempDir scratch;
+    fs::path root = scratch.Path();
     PlatformFolders folders;
     engine::Engine engine;
     engine::ContentReader reader;
@@ -104,14 +104,36 @@ TEST_F(ResourceManagerTest, ThreeCallsInOneFrameLoadOnceAndAnswerInOrder) {
     EXPECT_EQ(manager->bundleLoads() - before, 3);
     EXPECT_TRUE(manager->m_LoadRequests.empty());
 
-    // Already loaded: served without a load, in a new task, one more reference.
+    // Already loaded: served without a load, in a new task, one more reference, and never
+    // inside the call, whichever load asks.
     int served = 0;
-    manager->LoadPrefab("ui/main.unity3d", "Other",
-                        [&](const ResourceManager::Assets&) { ++served; });
-    Frames(1);
-    EXPECT_EQ(served, 1);
+    const auto serve = [&](const ResourceManager::Assets&) { ++served; };
+    const std::vector<std::string> other = {"Other"};
+    const struct {
+        const char* load;
+        std::function<void()> call;
+    } loads[] = {
+        {"LoadPrefab(name)", [&] { manager->LoadPrefab("ui/main.unity3d", "Other", serve); }},
+        {"LoadPrefab(names)", [&] { manager->LoadPrefab("main", other, serve); }},
+        {"LoadPrefabLua", [&] { manager->LoadPrefabLua("main", other, serve); }},
+        {"LoadMaterial", [&] { manager->LoadMaterial("main", other, serve); }},
+        {"LoadTexture", [&] { manager->LoadTexture("main", other, serve); }},
+        {"LoadWav", [&] { manager->LoadWav("main", other, serve); }},
+        {"Initialize", [&] { manager->Initialize("StreamingAssets", [&] { ++served; }); }},
+    };
+    int count = 3;
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.load);
+        served = 0;
+        load.call();
+        EXPECT_EQ(served, 0) << "not yet called when the call returns";
+        Frames(1);
+        EXPECT_EQ(served, 1);
+        if (std::string(load.load) != "Initialize") {
+            EXPECT_EQ(Count("ui/main.unity3d"), ++count);
+        }
+    }
     EXPECT_EQ(manager->bundleLoads() - before, 3);
-    EXPECT_EQ(Count("ui/main.unity3d"), 4);
 }
 
 TEST_F(ResourceManagerTest, DependencyCountsAndUnloading) {

@@ -8,8 +8,9 @@
 
 #include "engine/bundle/AssetBundleWriter.h"
 #include "engine/log/Log.h"
-#include "luahost/LuaState.h"
+#include "luahost/managers/LuaManager.h"
 #include "script/LuaSourceLoader.h"
+#include "support/TempDir.h"
 
 namespace luagame {
 namespace {
@@ -19,8 +20,6 @@ namespace fs = std::filesystem;
 class LuaSourceLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "loader_test_XXXXXX").string();
-        data = ::mkdtemp(pattern.data());
         Bundle("lua/lua.unity3d", {{"Main.lua.bytes", "Seen = (Seen or '') .. 'main;'"},
                                    {"/Odd.lua.bytes", "Seen = (Seen or '') .. 'odd;'"}});
         Bundle("lua/lua_logic.unity3d", {{"Game.lua.bytes", "Seen = (Seen or '') .. 'game;'"},
@@ -28,7 +27,6 @@ protected:
                                          {"Broken.lua.bytes", "this is not lua"}});
         Bundle("lua/lua_a_b.unity3d", {{"c.lua.bytes", "return 'abc'"}});
     }
-    void TearDown() override { fs::remove_all(data); }
     void Bundle(const std::string& path, std::vector<std::pair<std::string, std::string>> entries) {
         engine::AssetBundleWriter writer;
         for (auto& [name, text] : entries) {
@@ -40,7 +38,8 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
     }
-    fs::path data;
+    testsupport::TempDir scratch;
+    fs::path data = scratch.Path();
 };
 
 TEST_F(LuaSourceLoaderTest, ModulesMapToBundleEntries) {
@@ -56,21 +55,23 @@ TEST_F(LuaSourceLoaderTest, ModulesMapToBundleEntries) {
          {Case{"Main.lua", "main;"}, Case{"Main", "main;"}, Case{"Logic/Game", "game;"},
           Case{"logic/game", "lower;"}, Case{"LOGIC/Game", "game;"}, Case{"/Odd", "odd;"},
           Case{"Logic/Missing", nullptr}, Case{"Nowhere/Game", nullptr}, Case{"a/b/c", nullptr}}) {
-        luahost::LuaState lua;
-        ASSERT_TRUE(lua.Start());
-        LuaSourceLoader::Install(lua.Raw(), loader);
+        luahost::LuaManager lua;
+        LuaSourceLoader::AddTo(lua, loader);
+        lua.SealLoaders();
+        ASSERT_TRUE(lua.OpenState());
         engine::CapturedLog log;
-        const luahost::CallStatus status = lua.RunModule(c.module);
-        lua.DoString("SeenText = Seen or ''");
-        lua_getglobal(lua.Raw(), "SeenText");
-        const std::string text = lua_tostring(lua.Raw(), -1);
-        lua_pop(lua.Raw(), 1);
+        const luahost::CallStatus status = lua.DoFile(c.module);
+        lua_State* L = lua.state().Raw();
+        lua_getglobal(L, "Seen");
+        const std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
         if (c.seen) {
             EXPECT_EQ(status, luahost::CallStatus::Ok) << c.module;
             EXPECT_EQ(text, c.seen) << c.module;
         } else {
             EXPECT_NE(status, luahost::CallStatus::Ok) << c.module;
             EXPECT_TRUE(log.Contains("in script bundle")) << c.module;
+            EXPECT_FALSE(log.Contains("no file")) << c.module;
         }
     }
 }
@@ -81,12 +82,12 @@ TEST_F(LuaSourceLoaderTest, BrokenScriptsAndBundlesAreErrorsNotCrashes) {
     engine::CapturedLog log;
     loader->OpenBundles(data);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "script bundle skipped"));
-    luahost::LuaState lua;
-    ASSERT_TRUE(lua.Start());
-    LuaSourceLoader::Install(lua.Raw(), loader);
-    EXPECT_NE(lua.RunModule("Logic/Broken"), luahost::CallStatus::Ok);
-    EXPECT_NE(lua.RunModule("View/Anything"), luahost::CallStatus::Ok);
-    EXPECT_EQ(lua.RunModule("Main"), luahost::CallStatus::Ok);  // the state goes on
+    luahost::LuaManager lua;
+    LuaSourceLoader::AddTo(lua, loader);
+    ASSERT_TRUE(lua.OpenState());
+    EXPECT_NE(lua.DoFile("Logic/Broken"), luahost::CallStatus::Ok);
+    EXPECT_NE(lua.DoFile("View/Anything"), luahost::CallStatus::Ok);
+    EXPECT_EQ(lua.DoFile("Main"), luahost::CallStatus::Ok);  // the state goes on
 }
 
 }  // namespace

@@ -39,15 +39,6 @@ float MoveToward(float value, float target, float step) {
 
 }  // namespace
 
-std::optional<KeyCode> KeyCodeFromName(std::string_view name) {
-    for (const KeyName& k : kKeyNames) {
-        if (name == k.name) {
-            return k.key;
-        }
-    }
-    return std::nullopt;
-}
-
 const char* KeyCodeName(KeyCode key) {
     for (const KeyName& k : kKeyNames) {
         if (k.key == key) {
@@ -55,6 +46,15 @@ const char* KeyCodeName(KeyCode key) {
         }
     }
     return "none";
+}
+
+std::optional<KeyCode> KeyCodeFromName(std::string_view name) {
+    for (const KeyName& k : kKeyNames) {
+        if (name == k.name) {
+            return k.key;
+        }
+    }
+    return std::nullopt;
 }
 
 void Input::QueueKey(KeyCode key, bool down) {
@@ -68,7 +68,10 @@ void Input::QueuePointer(PointerEvent event) {
 void Input::BeginFrame(float dt) {
     down_.clear();
     up_.clear();
-    for (const QueuedKey& q : queued_keys_) {
+    if (onApply && (!queued_keys_.empty() || !queued_pointers_.empty())) {
+        onApply(queued_keys_, queued_pointers_);
+    }
+    for (const KeyEvent& q : queued_keys_) {
         if (q.down) {
             if (held_.insert(q.key).second) {
                 down_.insert(q.key);

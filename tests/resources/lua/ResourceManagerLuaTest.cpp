@@ -18,6 +18,7 @@
 #include "luahost/registry/ManagerRegistryLua.h"
 #include "resources/lua/ResourceManagerLua.h"
 #include "support/LuaSnippets.h"
+#include "support/TempDir.h"
 
 namespace luagame {
 namespace {
@@ -41,8 +42,6 @@ class ResourceManagerLuaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Log::SetStderrEnabled(false);
-        std::string pattern = (fs::temp_directory_path() / "resources_lua_XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
         folders.kind = PlatformKind::LinuxDesktop;
         folders.packagedContentFolder = root.string();
         WriteBundle(root / "common.unity3d", {{"Shared", "shared"}});
@@ -68,7 +67,6 @@ protected:
         Frames();
         ASSERT_TRUE(Run("assert(inits == 1, inits); assert(#res.m_AllManifest == 2)"));
     }
-    void TearDown() override { fs::remove_all(root); }
 
     void Frames(int n = 5) {
         for (int i = 0; i < n; ++i) {
@@ -84,7 +82,8 @@ protected:
     }
 
     engine::CapturedLog log;
-    fs::path root;
+    testsupport::TempDir scratch;
+    fs::path root = scratch.Path();
     PlatformFolders folders;
     engine::Engine engine;
     engine::ContentReader reader;
@@ -130,6 +129,14 @@ TEST_F(ResourceManagerLuaTest, CallbacksRunOnceInCallOrderWithTheAssetsAskedForA
     )"));
     EXPECT_EQ(Count("ui/main.unity3d"), 7);
     EXPECT_EQ(Count("common.unity3d"), 0);
+    ASSERT_TRUE(Run(R"(
+        loadedLater = false
+        res:LoadPrefab("main", {"Icon"}, function() loadedLater = true end)
+        assert(not loadedLater, "a loaded bundle answers later too")
+    )"));
+    Frames();
+    ASSERT_TRUE(Run("assert(loadedLater)"));
+    ASSERT_TRUE(Run("res:UnloadAssetBundle('main')"));
 
     // Unloading from the script lowers the count; the last reference unloads both.
     ASSERT_TRUE(Run("for i = 1, 6 do res:UnloadAssetBundle('main') end"));
