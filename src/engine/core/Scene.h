@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -56,6 +57,23 @@ public:
     Time& time() { return time_; }
     const Time& time() const { return time_; }
 
+    // Scene-wide subsystems that components reach through their scene (the physics
+    // world, the animation system): one of each type. A subsystem sets itself when made
+    // and clears itself (null) before it goes.
+    template <class T>
+    T* Service() const {
+        auto it = services_.find(typeid(T));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    template <class T>
+    void SetService(T* service) {
+        if (service) {
+            services_[typeid(T)] = service;
+        } else {
+            services_.erase(typeid(T));
+        }
+    }
+
     // Frame phases, in the order the engine calls them.
     void RunFixedUpdate();
     void RunStart();
@@ -84,6 +102,7 @@ private:
     std::vector<ObjectId> pending_destroy_;
     TaskScheduler tasks_;
     Time time_;
+    std::unordered_map<std::type_index, void*> services_;
 };
 
 }  // namespace engine
