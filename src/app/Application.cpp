@@ -12,7 +12,10 @@
 #include "app/ScriptRunner.h"
 #include "app/lua/AppConstLua.h"
 #include "app/lua/StartupLua.h"
+#include "engine/anim/SkeletonAnimation.h"
 #include "engine/log/Log.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/render/DrawList.h"
 #include "luahost/engine/EngineLua.h"
 #include "luahost/registry/ManagerRegistry.h"
 #include "util/Util.h"
@@ -92,6 +95,11 @@ Application::Application(LaunchOptions options)
     http_ = std::make_unique<engine::HttpClient>();
     http_hook_ = engine_->AddHook(engine::FramePhase::Events, [this] { http_->Poll(); });
     tweens_ = std::make_unique<engine::TweenManager>(*engine_);
+    engine::RegisterPhysicsTypes();
+    engine::RegisterAnimationTypes();
+    engine::RegisterRenderTypes();
+    physics_ = std::make_unique<engine::PhysicsWorld>(*engine_);
+    animation_ = std::make_unique<engine::AnimationSystem>(*engine_);
     OpenPrefs();
     content_reader_ = engine::ContentReader(http_.get());
     content_hook_ =

@@ -11,10 +11,12 @@
 #include "app/AppServices.h"
 #include "app/LaunchOptions.h"
 #include "app/Settings.h"
+#include "engine/anim/AnimationSystem.h"
 #include "engine/core/Random.h"
 #include "engine/io/ContentReader.h"
 #include "engine/loop/Engine.h"
 #include "engine/net/HttpClient.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/tween/TweenManager.h"
 #include "luahost/managers/LuaManager.h"
@@ -47,6 +49,11 @@ public:
     engine::HttpClient& http() { return *http_; }
     // The one tween manager of the game, advanced in the Tweens phase.
     engine::TweenManager& tweens() { return *tweens_; }
+    // The scene's trigger world, stepped after each fixed update.
+    engine::PhysicsWorld& physics() { return *physics_; }
+    // The scene's skeletal animation, advanced in the Animation phase; skeleton data is
+    // added to it by name.
+    engine::AnimationSystem& animation() { return *animation_; }
     // The stored preferences, opened at prefsFile().
     engine::Prefs& prefs() { return *prefs_; }
     // The game's random source (Util.Random draws from it).
@@ -99,6 +106,8 @@ private:
     std::unique_ptr<engine::HttpClient> http_;
     engine::Engine::HookId http_hook_ = 0;
     std::unique_ptr<engine::TweenManager> tweens_;
+    std::unique_ptr<engine::PhysicsWorld> physics_;
+    std::unique_ptr<engine::AnimationSystem> animation_;
     std::unique_ptr<engine::Prefs> prefs_;
     engine::ContentReader content_reader_;
     engine::Engine::HookId content_hook_ = 0;

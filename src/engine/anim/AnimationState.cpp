@@ -46,8 +46,7 @@ float TrackEntry::AnimationTime() const {
     return static_cast<float>(std::min(trackTime, d));
 }
 
-AnimationState::AnimationState(std::shared_ptr<const SkeletonData> data)
-    : data_(std::move(data)) {}
+AnimationState::AnimationState(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {}
 
 TrackEntry* AnimationState::SetAnimation(int track, std::string_view name, bool loop) {
     if (track < 0 || track >= kMaxTracks) {

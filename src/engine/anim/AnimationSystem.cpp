@@ -40,6 +40,16 @@ void AnimationSystem::AddData(std::shared_ptr<const SkeletonData> data) {
     data_[name] = std::move(data);
 }
 
+bool AnimationSystem::LoadData(const std::string& name, std::string_view json) {
+    auto loaded = LoadSkeletonData(json, name);
+    if (!loaded) {
+        Log::Error(loaded.error());
+        return false;
+    }
+    AddData(loaded.value());
+    return true;
+}
+
 std::shared_ptr<const SkeletonData> AnimationSystem::FindData(const std::string& name) {
     if (auto it = data_.find(name); it != data_.end()) {
         return it->second;

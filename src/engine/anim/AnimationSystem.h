@@ -47,6 +47,9 @@ public:
     void SetSource(Source source) { source_ = std::move(source); }
     // Data under its own name, replacing any kept under it.
     void AddData(std::shared_ptr<const SkeletonData> data);
+    // Parses `json` and keeps it under `name`; false, with the error logged, when it is
+    // bad (what was kept under the name stays).
+    bool LoadData(const std::string& name, std::string_view json);
     // Data by name: kept, or loaded through the source and kept. Null when it cannot be
     // had; the error is logged once per name and the failure kept too.
     std::shared_ptr<const SkeletonData> FindData(const std::string& name);

@@ -148,9 +148,9 @@ void SkeletonAnimation::Advance(float seconds, std::vector<TrackEntry>& complete
 }
 
 bool SkeletonAnimation::PoseStale() const {
-    return skeleton_ && (state_->changes() != posed_changes_ ||
-                         skeleton_->scaleX != posed_scale_x_ ||
-                         skeleton_->scaleY != posed_scale_y_ || skeleton_->skin() != posed_skin_);
+    return skeleton_ &&
+           (state_->changes() != posed_changes_ || skeleton_->scaleX != posed_scale_x_ ||
+            skeleton_->scaleY != posed_scale_y_ || skeleton_->skin() != posed_skin_);
 }
 
 void SkeletonAnimation::Pose() {

@@ -103,9 +103,9 @@ private:
 
     std::unique_ptr<Skeleton> skeleton_;
     std::unique_ptr<AnimationState> state_;
-    std::vector<Driven> driven_;   // by SkeletonData::colliderPaths
+    std::vector<Driven> driven_;  // by SkeletonData::colliderPaths
     std::vector<char> open_;      // per driven object, this pose
-    bool failed_ = false;       // Initialize gave up on failed_name_: not retried for it
+    bool failed_ = false;         // Initialize gave up on failed_name_: not retried for it
     std::string failed_name_;
     uint64_t posed_changes_ = ~0ull;
     float posed_scale_x_ = 1, posed_scale_y_ = 1;

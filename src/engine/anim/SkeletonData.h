@@ -27,11 +27,11 @@ struct Attachment {
     enum class Kind { Box, Circle, Image };
     std::string name;
     Kind kind = Kind::Box;
-    std::string image;         // Image: the sprite's asset name
-    float width = 0, height = 0;  // Box and Image, units
-    float radius = 0;          // Circle, units
+    std::string image;                 // Image: the sprite's asset name
+    float width = 0, height = 0;       // Box and Image, units
+    float radius = 0;                  // Circle, units
     float x = 0, y = 0, rotation = 0;  // centre and turn in the bone's space
-    Color color;               // multiplied with the slot's colour
+    Color color;                       // multiplied with the slot's colour
 };
 
 struct SlotData {

@@ -318,8 +318,7 @@ private:
         return s;
     }
 
-    void BoneTimelines(const json& bones, const std::string& path, Animation& anim,
-                       float& latest) {
+    void BoneTimelines(const json& bones, const std::string& path, Animation& anim, float& latest) {
         Expect(bones.is_object(), path, "expected an object of bones by name");
         for (const auto& [boneName, timelines] : bones.items()) {
             std::string bonePath = Join(path, boneName);
@@ -339,8 +338,8 @@ private:
                                        });
                 } else {
                     bool scale = kind == "scale";
-                    t.property = scale ? BoneTimeline::Property::Scale
-                                       : BoneTimeline::Property::Translate;
+                    t.property =
+                        scale ? BoneTimeline::Property::Scale : BoneTimeline::Property::Translate;
                     float fallback = scale ? 1 : 0;
                     t.keys = Keyframes(keys, tPath, {"time", "x", "y", "curve"},
                                        [&](const json& k, const std::string& p, Keyframe& f) {
@@ -354,8 +353,7 @@ private:
         }
     }
 
-    void SlotTimelines(const json& slots, const std::string& path, Animation& anim,
-                       float& latest) {
+    void SlotTimelines(const json& slots, const std::string& path, Animation& anim, float& latest) {
         Expect(slots.is_object(), path, "expected an object of slots by name");
         for (const auto& [slotName, timelines] : slots.items()) {
             std::string slotPath = Join(path, slotName);
@@ -424,7 +422,8 @@ private:
             window.start = Number(w, "start", wPath, 0);
             window.end = Number(w, "end", wPath, 0);
             Expect(window.start >= 0, Join(wPath, "start"), "a time is 0 or more");
-            Expect(window.end > window.start, Join(wPath, "end"), "the window ends after it starts");
+            Expect(window.end > window.start, Join(wPath, "end"),
+                   "the window ends after it starts");
             latest = std::max(latest, window.end);
             data_->colliderPaths.push_back(window.collider);
             anim.colliders.push_back(std::move(window));

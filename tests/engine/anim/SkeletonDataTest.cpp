@@ -69,21 +69,27 @@ TEST(SkeletonDataTest, BadFilesFailWholeWithThePathOfTheFault) {
         {"{" + bones + "," + slot +
              R"(, "skins": {"default": {"s": {"a": {"type": "box", "width": 1, "height": 1, "color": [2, 0, 0]}}}}})",
          "f: skins.default.s.a.color[0]: a channel lies in 0..1"},
-        {"{" + bones + R"(, "animations": {"a": {"bones": {"root": {"rotate": [{"time": 0.5}, {"time": 0.2}]}}}}})",
+        {"{" + bones +
+             R"(, "animations": {"a": {"bones": {"root": {"rotate": [{"time": 0.5}, {"time": 0.2}]}}}}})",
          "f: animations.a.bones.root.rotate[1].time: keys must be in time order"},
-        {"{" + bones + R"(, "animations": {"a": {"duration": 0.5, "bones": {"root": {"rotate": [{"time": 0.7}]}}}}})",
+        {"{" + bones +
+             R"(, "animations": {"a": {"duration": 0.5, "bones": {"root": {"rotate": [{"time": 0.7}]}}}}})",
          "f: animations.a.duration: a key or window ends at 0.7, past the duration 0.5"},
         {"{" + bones + R"(, "animations": {"a": {"bones": {"root": {"spin": []}}}}})",
          "f: animations.a.bones.root: unknown key 'spin'"},
         {"{" + bones + R"(, "animations": {"a": {"bones": {"leg": {"rotate": [{}]}}}}})",
          "f: animations.a.bones.leg: no bone 'leg'"},
-        {"{" + bones + R"(, "animations": {"a": {"bones": {"root": {"rotate": [{"curve": "bezier"}]}}}}})",
+        {"{" + bones +
+             R"(, "animations": {"a": {"bones": {"root": {"rotate": [{"curve": "bezier"}]}}}}})",
          "f: animations.a.bones.root.rotate[0].curve: expected \"linear\" or \"stepped\""},
-        {"{" + bones + "," + slot + R"(, "animations": {"a": {"slots": {"s": {"attachment": [{"time": 0, "name": "x"}]}}}}})",
+        {"{" + bones + "," + slot +
+             R"(, "animations": {"a": {"slots": {"s": {"attachment": [{"time": 0, "name": "x"}]}}}}})",
          "f: animations.a.slots.s.attachment[0].name: no skin has an attachment 'x' for slot 's'"},
-        {"{" + bones + R"(, "animations": {"a": {"colliders": [{"collider": "Hit", "start": 0.3, "end": 0.3}]}}})",
+        {"{" + bones +
+             R"(, "animations": {"a": {"colliders": [{"collider": "Hit", "start": 0.3, "end": 0.3}]}}})",
          "f: animations.a.colliders[0].end: the window ends after it starts"},
-        {"{" + bones + R"(, "animations": {"a": {"colliders": [{"collider": "/Hit", "end": 0.3}]}}})",
+        {"{" + bones +
+             R"(, "animations": {"a": {"colliders": [{"collider": "/Hit", "end": 0.3}]}}})",
          "f: animations.a.colliders[0]: a collider is a path of child names, \"Arm/AttackArea\""},
         {"{" + bones + R"(, "animations": {"a": {"duration": -1}}})",
          "f: animations.a.duration: a duration is 0 or more"},
