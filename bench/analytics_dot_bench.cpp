@@ -31,7 +31,7 @@ nlohmann::ordered_json Param() {
 void BM_Dot(benchmark::State& state) {
     size_t sentBytes = 0;
     AnalyticsHost host;
-    host.httpGet = [&](const std::string& url, HttpCompletion) { sentBytes += url.size(); };
+    host.httpGet = [&](const std::string& url, engine::HttpCallback) { sentBytes += url.size(); };
     host.getVersion = [] { return 6; };
     host.getUdid = [] { return kUdid; };
     host.getIp = [] { return std::string("192.168.1.7"); };

@@ -6,12 +6,14 @@
 #include <functional>
 #include <string>
 
-#include "app/Settings.h"
+#include "base/Settings.h"
+#include "engine/core/Random.h"
 #include "engine/io/ContentReader.h"
 #include "engine/loop/Engine.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/TransferOptions.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/tween/TweenManager.h"
 #include "util/PlatformFolders.h"
 
 namespace luahost {
@@ -39,6 +41,10 @@ struct AppServices {
     // Time-outs of the content update's transfers (its manifest, signature and files), so
     // a stalled server fails the update instead of holding it for ever.
     engine::TransferOptions contentTransfers;
+    // The game's one random source and tween manager, for the managers that need them
+    // (the panel manager's picks and pop-in effect, the tips).
+    engine::Random* random = nullptr;
+    engine::TweenManager* tweens = nullptr;
 };
 
 }  // namespace luagame

@@ -7,18 +7,20 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/AppConst.h"
 #include "app/FirstScene.h"
+#include "app/GameManager.h"
 #include "app/ScriptRunner.h"
+#include "app/ServiceSettings.h"
 #include "app/lua/AppConstLua.h"
 #include "app/lua/StartupLua.h"
+#include "base/AppConst.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/DrawList.h"
 #include "luahost/engine/EngineLua.h"
 #include "luahost/registry/ManagerRegistry.h"
-#include "util/Util.h"
+#include "ui/lua/UiLua.h"
 #include "util/lua/UtilLua.h"
 
 namespace luagame {
@@ -115,7 +117,30 @@ Application::Application(LaunchOptions options)
         options_.headless,
         {},
         [this](luahost::LuaManager& lua) { ConfigureLuaHost(lua); },
-        {}});
+        {},
+        &random_,
+        tweens_.get()});
+    InstallPlayerServices();
+}
+
+void Application::InstallPlayerServices() {
+    services::ServiceParts parts;
+    parts.settings = ServiceSettingsFrom(settings_);
+    parts.engine = engine_.get();
+    parts.http = http_.get();
+    parts.prefs = prefs_.get();
+    // Beside the stored preferences: the content data path is wiped by extraction.
+    parts.persistentFolder = std::filesystem::path(prefs_file_).parent_path();
+    // The version GameManager holds; 0 until the registry has made it.
+    engine::Scene* scene = &engine_->scene();
+    parts.getVersion = [scene] {
+        luahost::ManagerRegistry* registry = luahost::ManagerRegistry::Find(*scene);
+        auto* game = registry ? registry->GetManager<GameManager>("GameManager") : nullptr;
+        return game ? game->GetGameVersion() : 0;
+    };
+    player_services_ = std::make_unique<services::PlayerServices>(std::move(parts));
+    // The bindings themselves stop working once the services are gone.
+    AddLuaBinder([raw = player_services_.get()](lua_State* L) { raw->BindLua(L); });
 }
 
 Application::~Application() {
@@ -146,12 +171,11 @@ void Application::ConfigureLuaHost(luahost::LuaManager& lua) {
         BindUtil(L, UtilLuaContext{folders_, &random_, &engine_->scene(), nullptr});
         BindAppConst(L, folders_);
         BindStartupClasses(L, engine_->scene());
+        BindUiClasses(L);
     });
     for (const luahost::LuaManager::Binder& binder : lua_binders_) {
         lua.AddBinder(binder);
     }
-    // Loose scripts under the data path; the script bundles come before them.
-    lua.AddSearchFolder(Util::DataPath(folders_) + "lua");
 }
 
 luahost::LuaManager* Application::luaManager() {

@@ -10,7 +10,7 @@
 
 #include "app/AppServices.h"
 #include "app/LaunchOptions.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/core/Random.h"
 #include "engine/io/ContentReader.h"
@@ -20,6 +20,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/tween/TweenManager.h"
 #include "luahost/managers/LuaManager.h"
+#include "services/PlayerServices.h"
 #include "services/SocialSdk.h"
 #include "util/PlatformFolders.h"
 
@@ -64,6 +65,8 @@ public:
     engine::ContentReader& contentReader() { return content_reader_; }
     // What the start-up components are handed.
     AppServices& services() { return *services_; }
+    // The game service client, the analytics file, the ads and the device identifier.
+    services::PlayerServices& playerServices() { return *player_services_; }
 
     // Builds the first scene; its start object starts the registry on the first frame.
     void StartGame();
@@ -73,8 +76,8 @@ public:
     void AddLuaBinder(luahost::LuaManager::Binder binder) {
         lua_binders_.push_back(std::move(binder));
     }
-    // Registers on a LuaManager the binders above and the loose script folder; the
-    // registry's start-up does this for the game's LuaManager.
+    // Registers the binders above on a LuaManager; the registry's start-up does this for
+    // the game's LuaManager.
     void ConfigureLuaHost(luahost::LuaManager& lua);
     // The LuaManager of the registry, or null before the start-up made it.
     luahost::LuaManager* luaManager();
@@ -94,6 +97,7 @@ public:
 
 private:
     void OpenPrefs();
+    void InstallPlayerServices();
     // --script: runs the file once the Lua game scripts have been started.
     void StartScript();
 
@@ -118,6 +122,8 @@ private:
     bool script_started_ = false;
     std::atomic<bool> quit_requested_{false};
     int exit_code_ = 0;
+    // Last: it uses the engine, the HTTP client and the prefs, and goes before them.
+    std::unique_ptr<services::PlayerServices> player_services_;
 };
 
 }  // namespace luagame

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/AppConst.h"
 #include "app/DefultObjectManager.h"
+#include "base/AppConst.h"
 #include "content/ContentFiles.h"
 #include "content/ContentInstaller.h"
 #include "content/ContentManifest.h"

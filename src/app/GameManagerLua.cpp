@@ -3,6 +3,7 @@
 
 #include "app/GameManager.h"
 
+#include "base/AppConst.h"
 #include "engine/log/Log.h"
 #include "luahost/managers/LuaManager.h"
 #include "script/LuaSourceLoader.h"
@@ -27,17 +28,17 @@ void GameManager::StartLuaHost() {
         engine::Log::Error("no LuaManager in the registry: the Lua game scripts cannot start");
         return;
     }
+    // In bundle mode a module the script bundles lack is not found at all: no loose file,
+    // no file in the working folder and no native library may stand in for signed content.
+    if (AppConst::LuaBundleMode) {
+        lua->SealLoaders();
+    } else {
+        lua->AddSearchFolder(DataPath() + "lua");
+    }
     lua_ = std::make_unique<LuaHost>();
     lua_->loader = std::make_shared<LuaSourceLoader>();
     lua_->loader->OpenBundles(DataPath());
-    lua->AddLoader([loader = lua_->loader](
-                       const std::string& module) -> std::optional<luahost::LuaManager::Chunk> {
-        std::optional<std::string> source = loader->ReadModule(module);
-        if (!source) {
-            return std::nullopt;
-        }
-        return luahost::LuaManager::Chunk{std::move(*source), "@" + module};
-    });
+    LuaSourceLoader::AddTo(*lua, lua_->loader);
     lua->StartHost();
 }
 

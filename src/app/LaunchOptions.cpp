@@ -15,10 +15,22 @@ bool ParseNumber(const std::string& text, T& out) {
 }  // namespace
 
 const char* LaunchUsage() {
-    return "usage: luagame [--headless] [--frames N] [--seconds S] [--data-dir DIR]\n"
-           "               [--prefs FILE] [--settings FILE] [--autoplay] [--script FILE]\n"
-           "               [--screenshot FILE@FRAME] [--record FILE] [--replay FILE]\n"
-           "               [--dump-lua-api] [--help]\n";
+    return "usage: luagame [OPTION]...\n"
+           "  --headless              run without a window (also when no display is found)\n"
+           "  --frames N              stop after N frames\n"
+           "  --seconds S             stop after S seconds of game time\n"
+           "  --data-dir DIR          the writable content folder (default: the platform's)\n"
+           "  --prefs FILE            the stored preferences file\n"
+           "  --settings FILE         the settings file (default: config/settings.json)\n"
+           "  --autoplay              let the game tap by itself\n"
+           "  --script FILE           run a Lua file as a coroutine after start-up\n"
+           "  --screenshot FILE@FRAME write a PNG of that frame (repeatable)\n"
+           "  --window WxH            the window's size (default 540x960)\n"
+           "  --fullscreen            fill the screen\n"
+           "  --record FILE           write the run's seed and every input event to FILE\n"
+           "  --replay FILE           replay a recorded run headless\n"
+           "  --dump-lua-api          print the Lua API listing and exit\n"
+           "  --help                  print this help and exit\n";
 }
 
 ParsedLaunchOptions ParseLaunchOptions(const std::vector<std::string>& args) {
@@ -92,8 +104,22 @@ ParsedLaunchOptions ParseLaunchOptions(const std::vector<std::string>& args) {
                 parsed.error = "--screenshot takes FILE@FRAME, not '" + text + "'";
                 break;
             }
-            o.screenshotFile = text.substr(0, at);
-            o.screenshotFrame = frame;
+            o.screenshots.push_back({text.substr(0, at), frame});
+        } else if (arg == "--window") {
+            if (!value(text)) {
+                break;
+            }
+            size_t x = text.find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !ParseNumber(text.substr(0, x), w) ||
+                !ParseNumber(text.substr(x + 1), h) || w <= 0 || h <= 0) {
+                parsed.error = "--window takes WIDTHxHEIGHT, not '" + text + "'";
+                break;
+            }
+            o.windowWidth = w;
+            o.windowHeight = h;
+        } else if (arg == "--fullscreen") {
+            o.fullscreen = true;
         } else {
             parsed.error = "unknown option '" + arg + "'";
             break;

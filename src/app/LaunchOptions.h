@@ -16,9 +16,15 @@ struct LaunchOptions {
     std::string prefsFile;          // overrides where the stored preferences live
     std::string settingsFile;       // overrides the packaged settings file
     bool autoplay = false;
-    std::string script;          // a Lua file run as a coroutine after start-up
-    std::string screenshotFile;  // with screenshotFrame
-    int64_t screenshotFrame = -1;
+    std::string script;  // a Lua file run as a coroutine after start-up
+    struct Screenshot {
+        std::string file;
+        int64_t frame = 0;
+    };
+    std::vector<Screenshot> screenshots;  // PNGs of these frames at the design size
+    int windowWidth = 540;                // the window's size in screen points
+    int windowHeight = 960;
+    bool fullscreen = false;
     std::string recordFile;
     std::string replayFile;
     bool dumpLuaApi = false;

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/AppConst.h"
 #include "app/GameManager.h"
+#include "base/AppConst.h"
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
 #include "engine/net/FileDownloader.h"
@@ -12,6 +12,7 @@
 #include "luahost/managers/ThreadManager.h"
 #include "luahost/managers/TimerManager.h"
 #include "resources/ResourceManager.h"
+#include "ui/PanelManager.h"
 #include "util/Util.h"
 
 namespace luagame {
@@ -48,6 +49,7 @@ void StartUp(luahost::ManagerRegistry& registry, AppServices& services) {
     if (services.configureLua) {
         services.configureLua(lua);
     }
+    registry.AddManager<PanelManager>("PanelManager", *services.tweens, *services.random);
     registry.AddManager<luahost::TimerManager>("TimeManager",
                                                static_cast<float>(AppConst::TimerInterval));
     registry.AddManager<ResourceManager>("ResourceManager", services.contentReader,

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/AppServices.h"
-#include "app/Manager.h"
+#include "base/Manager.h"
 #include "luahost/registry/ManagerRegistry.h"
 
 namespace luagame {

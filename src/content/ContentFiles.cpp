@@ -42,8 +42,8 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
-ContentResult<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& path) {
-    using Result = ContentResult<std::vector<uint8_t>>;
+engine::Outcome<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& path) {
+    using Result = engine::Outcome<std::vector<uint8_t>>;
     FdCloser file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0) {
         return Result::Fail("cannot open " + path.string() + ": " + ErrnoText());
@@ -115,12 +115,12 @@ std::string Md5Hex(const std::string& text) {
     return engine::Md5Hex(text);
 }
 
-ContentResult<std::string> Md5File(const std::filesystem::path& path) {
+engine::Outcome<std::string> Md5File(const std::filesystem::path& path) {
     engine::FileDigest digest = engine::Md5HexOfFile(path);
     if (!digest.ok()) {
-        return ContentResult<std::string>::Fail("md5file() fail, error:" + digest.error);
+        return engine::Outcome<std::string>::Fail("md5file() fail, error:" + digest.error);
     }
-    return ContentResult<std::string>::Ok(std::move(digest.hex));
+    return engine::Outcome<std::string>::Ok(std::move(digest.hex));
 }
 
 bool Md5Matches(const std::string& manifestMd5, const std::string& hex) {

@@ -13,7 +13,7 @@
 
 namespace content {
 
-ContentResult<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& path);
+engine::Outcome<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& path);
 // Creates or truncates `path` (its folder must exist) and writes all of `bytes`.
 ContentStatus WriteFileBytes(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 ContentStatus WriteFileText(const std::filesystem::path& path, const std::string& text);
@@ -23,7 +23,7 @@ std::string Md5Hex(std::span<const uint8_t> bytes);
 std::string Md5Hex(const std::string& text);
 // MD5 of a file's bytes in one pass; an unreadable file is an error whose message begins
 // "md5file() fail, error:".
-ContentResult<std::string> Md5File(const std::filesystem::path& path);
+engine::Outcome<std::string> Md5File(const std::filesystem::path& path);
 
 // Whether a manifest's MD5 text names `hex` (our lower-case form), ignoring the case and
 // surrounding white space of the manifest's text.

@@ -21,8 +21,8 @@ std::string_view Trim(std::string_view text) {
 
 }  // namespace
 
-ContentResult<ContentManifest> ContentManifest::Parse(std::string_view text) {
-    using Result = ContentResult<ContentManifest>;
+engine::Outcome<ContentManifest> ContentManifest::Parse(std::string_view text) {
+    using Result = engine::Outcome<ContentManifest>;
     ContentManifest manifest;
     size_t lineNumber = 0;
     size_t start = 0;

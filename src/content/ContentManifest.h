@@ -25,7 +25,7 @@ struct ContentManifest {
     // A manifest with an unsafe path or a line without an MD5 is refused as a whole (and
     // the line logged as an error): installing only part of a set would leave content
     // that is neither the old set nor the new one. Empty lines are passed over.
-    static ContentResult<ContentManifest> Parse(std::string_view text);
+    static engine::Outcome<ContentManifest> Parse(std::string_view text);
     std::string ToText() const;
 };
 

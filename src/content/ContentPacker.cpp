@@ -46,8 +46,8 @@ std::string BundlePathFor(std::string name) {
 }
 
 // Sorted regular files under `root`, hidden files and folders left out.
-ContentResult<std::vector<fs::path>> ListFiles(const fs::path& root) {
-    using Result = ContentResult<std::vector<fs::path>>;
+engine::Outcome<std::vector<fs::path>> ListFiles(const fs::path& root) {
+    using Result = engine::Outcome<std::vector<fs::path>>;
     std::vector<fs::path> files;
     std::error_code ec;
     if (!fs::exists(root, ec)) {
@@ -167,6 +167,29 @@ ContentStatus CollectAssetBundles(const fs::path& root,
     return ContentStatus::Ok();
 }
 
+// The application's built-in resources: copied as they are under "Resources/", and left
+// out of files.txt, because they are read from the packaged content and never extracted.
+ContentStatus CollectResources(const fs::path& root,
+                               std::map<std::string, std::vector<uint8_t>>& outputs) {
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) {
+        return ContentStatus::Ok();
+    }
+    auto files = ListFiles(root);
+    if (!files) {
+        return ContentStatus::Fail(files.error());
+    }
+    for (const auto& file : files.value()) {
+        auto bytes = ReadFileBytes(file);
+        if (!bytes) {
+            return ContentStatus::Fail(bytes.error());
+        }
+        outputs[std::string(kResourcesFolderName) + "/" + Relative(file, root)] =
+            std::move(bytes.value());
+    }
+    return ContentStatus::Ok();
+}
+
 ContentStatus CheckReplaceable(const fs::path& outDir) {
     std::error_code ec;
     if (!fs::exists(outDir, ec)) {
@@ -184,8 +207,8 @@ ContentStatus CheckReplaceable(const fs::path& outDir) {
 
 }  // namespace
 
-ContentResult<PackReport> PackContent(const PackOptions& options) {
-    using Result = ContentResult<PackReport>;
+engine::Outcome<PackReport> PackContent(const PackOptions& options) {
+    using Result = engine::Outcome<PackReport>;
     std::error_code ec;
     if (!fs::is_directory(options.sourceDir, ec)) {
         return Result::Fail("content source " + options.sourceDir.string() + " is not a folder");
@@ -241,6 +264,10 @@ ContentResult<PackReport> PackContent(const PackOptions& options) {
         }
         outputs[kContentSignatureName] = std::move(signature.value());
         report.publicKeyBase64 = PublicKeyBase64(*options.signingKeyPem).value();
+    }
+
+    if (auto s = CollectResources(options.sourceDir / "resources", outputs); !s) {
+        return Result::Fail(s.error());
     }
 
     // Built beside the output and swapped in whole, like content in the data path.

@@ -25,7 +25,4 @@ private:
     std::string error_;
 };
 
-template <typename T>
-using ContentResult = engine::Outcome<T>;
-
 }  // namespace content

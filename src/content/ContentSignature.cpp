@@ -109,9 +109,9 @@ SignatureCheck VerifyManifestSignature(std::span<const uint8_t> manifest,
     return ok == 1 ? SignatureCheck::Valid : SignatureCheck::Invalid;
 }
 
-ContentResult<std::vector<uint8_t>> SignManifest(std::span<const uint8_t> manifest,
-                                                 std::string_view privateKeyPem) {
-    using Result = ContentResult<std::vector<uint8_t>>;
+engine::Outcome<std::vector<uint8_t>> SignManifest(std::span<const uint8_t> manifest,
+                                                   std::string_view privateKeyPem) {
+    using Result = engine::Outcome<std::vector<uint8_t>>;
     KeyPtr key = ReadPrivateKey(privateKeyPem);
     if (!key) {
         return Result::Fail("the signing key is not an Ed25519 private key in PEM form");
@@ -127,8 +127,8 @@ ContentResult<std::vector<uint8_t>> SignManifest(std::span<const uint8_t> manife
     return Result::Ok(std::move(signature));
 }
 
-ContentResult<std::string> PublicKeyBase64(std::string_view privateKeyPem) {
-    using Result = ContentResult<std::string>;
+engine::Outcome<std::string> PublicKeyBase64(std::string_view privateKeyPem) {
+    using Result = engine::Outcome<std::string>;
     KeyPtr key = ReadPrivateKey(privateKeyPem);
     if (!key) {
         return Result::Fail("the signing key is not an Ed25519 private key in PEM form");

@@ -30,9 +30,9 @@ SignatureCheck VerifyManifestSignature(std::span<const uint8_t> manifest,
                                        std::string_view publicKeyBase64);
 
 // Signs with an Ed25519 private key in PEM form (`openssl genpkey -algorithm ed25519`).
-ContentResult<std::vector<uint8_t>> SignManifest(std::span<const uint8_t> manifest,
-                                                 std::string_view privateKeyPem);
+engine::Outcome<std::vector<uint8_t>> SignManifest(std::span<const uint8_t> manifest,
+                                                   std::string_view privateKeyPem);
 // The setting's text for the public half of a PEM private key.
-ContentResult<std::string> PublicKeyBase64(std::string_view privateKeyPem);
+engine::Outcome<std::string> PublicKeyBase64(std::string_view privateKeyPem);
 
 }  // namespace content

@@ -35,10 +35,10 @@ ContentStatus StageExisting(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-ContentResult<StagedContentUpdate> StagedContentUpdate::Begin(
+engine::Outcome<StagedContentUpdate> StagedContentUpdate::Begin(
     const fs::path& dataPath, std::vector<uint8_t> manifestBytes,
     std::optional<std::vector<uint8_t>> signature, std::string_view publicKeyBase64) {
-    using Result = ContentResult<StagedContentUpdate>;
+    using Result = engine::Outcome<StagedContentUpdate>;
     SignatureCheck check = VerifyManifestSignature(manifestBytes, signature, publicKeyBase64);
     if (check == SignatureCheck::NoPublicKey) {
         engine::Log::Warning(std::string("content update refused: ") + SignatureCheckText(check));

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/AppConst.h"
+#include "base/AppConst.h"
 #include "engine/core/Ref.h"
 #include "engine/log/Log.h"
 #include "util/Util.h"
@@ -160,6 +160,12 @@ AssetPtr ResourceManager::ReadAsset(const engine::AssetBundleArchive& bundle,
 
 engine::Task ResourceManager::OnLoadAsset(std::string path, AssetType type) {
     AssetBundleInfo* info = GetLoadedAssetBundle(path);
+    if (info) {
+        // The bundle is at hand, but a load still answers after the call that asked has
+        // returned; meanwhile the bundle may have been unloaded.
+        co_await engine::NextFrame{};
+        info = GetLoadedAssetBundle(path);
+    }
     if (!info) {
         co_await OnLoadAssetBundle(path, type);
         info = GetLoadedAssetBundle(path);
@@ -277,6 +283,11 @@ void ResourceManager::Release(const std::string& path, bool /*isThorough*/) {
     // nothing more to destroy.
     m_LoadedAssetBundles.erase(path);
     engine::Log::Info(path + " has been unloaded successfully");
+}
+
+// Defined here rather than beside Manager, which sits below this subsystem.
+ResourceManager* Manager::ResManager() const {
+    return CachedManager<ResourceManager>("ResourceManager");
 }
 
 }  // namespace luagame

@@ -16,9 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Manager.h"
+#include "base/Manager.h"
 #include "engine/bundle/AssetBundleArchive.h"
 #include "engine/bundle/BundleManifest.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
 #include "engine/io/ContentReader.h"
 #include "engine/task/Task.h"
 #include "util/PlatformFolders.h"
@@ -34,7 +36,10 @@ struct LoadedAsset {
     AssetType type = AssetType::Text;
     std::vector<uint8_t> bytes;
     std::shared_ptr<const engine::BundleManifest> manifest;  // for AssetType::Manifest
+    engine::Ref<engine::GameObject> prefab;                  // for AssetType::Prefab
     std::string Text() const { return std::string(bytes.begin(), bytes.end()); }
+    // The template tree of a prefab asset, or null.
+    const engine::GameObject* Template() const { return prefab.Get(); }
 };
 using AssetPtr = std::shared_ptr<const LoadedAsset>;
 

@@ -8,8 +8,6 @@
 namespace luagame {
 namespace {
 
-constexpr const char* kLoaderMeta = "luagame.LuaSourceLoader";
-
 std::string Lower(std::string text) {
     for (char& c : text) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -27,38 +25,6 @@ std::string RegisteredName(const std::string& file) {
         name.erase(name.size() - 8);
     }
     return name;
-}
-
-using Holder = std::shared_ptr<LuaSourceLoader>;
-
-int CollectHolder(lua_State* L) {
-    static_cast<Holder*>(lua_touserdata(L, 1))->~Holder();
-    return 0;
-}
-
-// Pushes the module's chunk, or a message why it is not here; false when the chunk does
-// not compile (its error is pushed).
-bool PushChunk(lua_State* L, const LuaSourceLoader& loader, const std::string& name) {
-    std::optional<std::string> source = loader.ReadModule(name);
-    if (!source) {
-        const content::ScriptModuleLocation where = content::LocateScriptModule(name);
-        const std::string message =
-            "\n\tno entry '" + where.entry + "' in script bundle '" + where.bundle + "'";
-        lua_pushlstring(L, message.data(), message.size());
-        return true;
-    }
-    const std::string chunkName = "@" + name;
-    return luaL_loadbuffer(L, source->data(), source->size(), chunkName.c_str()) == 0;
-}
-
-// package.loaders searcher. Lua errors are raised only once no C++ object is alive.
-int Search(lua_State* L) {
-    const char* module = luaL_checkstring(L, 1);
-    const Holder& loader = *static_cast<Holder*>(lua_touserdata(L, lua_upvalueindex(1)));
-    if (!PushChunk(L, *loader, module)) {
-        return lua_error(L);
-    }
-    return 1;
 }
 
 }  // namespace
@@ -124,29 +90,19 @@ std::vector<std::string> LuaSourceLoader::BundleNames() const {
     return names;
 }
 
-void LuaSourceLoader::Install(lua_State* L, std::shared_ptr<LuaSourceLoader> loader) {
-    lua_getglobal(L, "package");
-    lua_getfield(L, -1, "loaders");
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 2);
-        engine::Log::Error("Lua host: package.loaders is missing; script bundles not hooked in");
-        return;
-    }
-    const int loaders = lua_gettop(L);
-    // Shift the file searchers up one place to make room after the preload searcher.
-    for (int i = static_cast<int>(lua_objlen(L, loaders)); i >= 2; --i) {
-        lua_rawgeti(L, loaders, i);
-        lua_rawseti(L, loaders, i + 1);
-    }
-    new (lua_newuserdata(L, sizeof(Holder))) Holder(std::move(loader));
-    if (luaL_newmetatable(L, kLoaderMeta)) {
-        lua_pushcfunction(L, &CollectHolder);
-        lua_setfield(L, -2, "__gc");
-    }
-    lua_setmetatable(L, -2);
-    lua_pushcclosure(L, &Search, 1);
-    lua_rawseti(L, loaders, 2);
-    lua_pop(L, 2);
+void LuaSourceLoader::AddTo(luahost::LuaManager& lua, std::shared_ptr<LuaSourceLoader> loader) {
+    lua.AddLoader(
+        [loader](const std::string& module) -> std::optional<luahost::LuaManager::Chunk> {
+            std::optional<std::string> source = loader->ReadModule(module);
+            if (!source) {
+                return std::nullopt;
+            }
+            return luahost::LuaManager::Chunk{std::move(*source), "@" + module};
+        },
+        [](const std::string& module) {
+            const content::ScriptModuleLocation where = content::LocateScriptModule(module);
+            return "no entry '" + where.entry + "' in script bundle '" + where.bundle + "'";
+        });
 }
 
 }  // namespace luagame

@@ -1,8 +1,8 @@
 #pragma once
 // Finds the Lua game scripts in the script bundles of the data path. The bundles are
 // opened once, in a fixed order, when the Lua host starts; a module name maps to an entry
-// by one rule ("Logic/Game" -> "Game.lua.bytes" in "lua_logic"). Installed into a state
-// as a package.loaders entry, so `require` and the host's own module runs use it.
+// by one rule ("Logic/Game" -> "Game.lua.bytes" in "lua_logic"). Added to the LuaManager
+// as a module loader, so `require` and the host's own module runs use it.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,9 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include <lua.hpp>
-
 #include "engine/bundle/AssetBundleArchive.h"
+#include "luahost/managers/LuaManager.h"
 
 namespace luagame {
 
@@ -37,9 +36,9 @@ public:
     std::optional<std::string> ReadModule(std::string_view name) const;
     std::vector<std::string> BundleNames() const;
 
-    // Adds `loader` to package.loaders of L, right after the preload searcher; the state
-    // keeps the loader alive.
-    static void Install(lua_State* L, std::shared_ptr<LuaSourceLoader> loader);
+    // Adds `loader` to the module loaders of `lua` (it keeps the loader alive); a module it
+    // lacks is reported with the bundle and entry it looked for.
+    static void AddTo(luahost::LuaManager& lua, std::shared_ptr<LuaSourceLoader> loader);
 
 private:
     std::map<std::string, engine::AssetBundleArchive, std::less<>> bundles_;

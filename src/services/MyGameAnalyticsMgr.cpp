@@ -12,7 +12,7 @@
 namespace {
 
 using ordered_json = nlohmann::ordered_json;
-using StringResult = engine::Result<std::string>;
+using StringResult = engine::Outcome<std::string>;
 
 std::string Compact(const ordered_json& document) {
     // Texts from scripts may hold invalid UTF-8; replace it rather than fail the report.
@@ -114,10 +114,10 @@ StringResult MyGameAnalyticsMgr::EncodeQuery(const ordered_json& document) const
     if (!encrypted.ok()) {
         return encrypted;
     }
-    return StringResult::Success(UrlEncode(encrypted.value));
+    return StringResult::Ok(UrlEncode(encrypted.value()));
 }
 
-void MyGameAnalyticsMgr::Send(const std::string& url, HttpCompletion onDone) {
+void MyGameAnalyticsMgr::Send(const std::string& url, engine::HttpCallback onDone) {
     if (!host_.httpGet) {
         engine::Log::Error("MyGameAnalyticsMgr: no HTTP client bound; request dropped");
         return;
@@ -127,7 +127,7 @@ void MyGameAnalyticsMgr::Send(const std::string& url, HttpCompletion onDone) {
 
 StringResult MyGameAnalyticsMgr::Dot(int type, const ordered_json& param) {
     if (type <= 0 || param.is_null()) {
-        return StringResult::Success("");
+        return StringResult::Ok("");
     }
     int version = GetVersion();
     StringResult query = EncodeQuery(EventDocument(type, param));
@@ -135,9 +135,9 @@ StringResult MyGameAnalyticsMgr::Dot(int type, const ordered_json& param) {
         return query;
     }
     std::string url = dotUrl + "v=" + std::to_string(version) +
-                      "&game_id=" + std::to_string(kGameId) + "&q=" + query.value;
+                      "&game_id=" + std::to_string(kGameId) + "&q=" + query.value();
     Send(url, nullptr);
-    return StringResult::Success(std::move(url));
+    return StringResult::Ok(std::move(url));
 }
 
 void MyGameAnalyticsMgr::SdkDot(const std::string& eventName,
@@ -154,9 +154,9 @@ StringResult MyGameAnalyticsMgr::GetRank(int topnum, TextCallback callback) {
     if (!query.ok()) {
         return query;
     }
-    std::string url = getRankUrl + query.value;
+    std::string url = getRankUrl + query.value();
     std::weak_ptr<bool> alive = alive_;
-    Send(url, [this, alive](const HttpResult& result) {
+    Send(url, [this, alive](const engine::HttpResponse& result) {
         auto living = alive.lock();
         if (!living || !*living) {
             return;
@@ -174,7 +174,7 @@ StringResult MyGameAnalyticsMgr::GetRank(int topnum, TextCallback callback) {
         GetRankCallBack = nullptr;
         callback(result.body);
     });
-    return StringResult::Success(std::move(url));
+    return StringResult::Ok(std::move(url));
 }
 
 StringResult MyGameAnalyticsMgr::SetRank(const std::string& cenum, const std::string& level) {
@@ -182,9 +182,9 @@ StringResult MyGameAnalyticsMgr::SetRank(const std::string& cenum, const std::st
     if (!query.ok()) {
         return query;
     }
-    std::string url = setRankUrl + query.value;
-    Send(url, [](const HttpResult&) { engine::Log::Info("成功"); });
-    return StringResult::Success(std::move(url));
+    std::string url = setRankUrl + query.value();
+    Send(url, [](const engine::HttpResponse&) { engine::Log::Info("成功"); });
+    return StringResult::Ok(std::move(url));
 }
 
 StringResult MyGameAnalyticsMgr::Encrypt(const std::string& encryptStr,
@@ -193,7 +193,7 @@ StringResult MyGameAnalyticsMgr::Encrypt(const std::string& encryptStr,
     if (!cipher.ok()) {
         return cipher;
     }
-    return StringResult::Success(engine::Base64::Encode(cipher.value));
+    return StringResult::Ok(engine::Base64::Encode(cipher.value()));
 }
 
 StringResult MyGameAnalyticsMgr::Decrypt(const std::string& decryptStr,
@@ -202,11 +202,11 @@ StringResult MyGameAnalyticsMgr::Decrypt(const std::string& decryptStr,
     if (!cipher.ok()) {
         return cipher;
     }
-    StringResult plain = engine::Aes256Cbc::Decrypt(cipher.value, key, iv);
+    StringResult plain = engine::Aes256Cbc::Decrypt(cipher.value(), key, iv);
     if (!plain.ok()) {
         return plain;
     }
-    return StringResult::Success(*TextEncoding::Decode("utf-8", plain.value));
+    return StringResult::Ok(*TextEncoding::Decode("utf-8", plain.value()));
 }
 
 std::string MyGameAnalyticsMgr::UrlEncode(const std::string& str) {
@@ -223,17 +223,17 @@ StringResult MyGameAnalyticsMgr::EncodeBase64(const std::string& code_type,
                                               const std::string& code) {
     std::optional<std::string> bytes = TextEncoding::Encode(code_type, code);
     if (!bytes) {
-        return StringResult::Failure("EncodeBase64: unknown encoding \"" + code_type + "\"");
+        return StringResult::Fail("EncodeBase64: unknown encoding \"" + code_type + "\"");
     }
-    return StringResult::Success(engine::Base64::Encode(*bytes));
+    return StringResult::Ok(engine::Base64::Encode(*bytes));
 }
 
 StringResult MyGameAnalyticsMgr::DecodeBase64(const std::string& code_type,
                                               const std::string& code) {
     StringResult bytes = engine::Base64::Decode(code);
     if (!bytes.ok()) {
-        return StringResult::Failure("DecodeBase64: " + bytes.error);
+        return StringResult::Fail("DecodeBase64: " + bytes.error());
     }
-    std::optional<std::string> text = TextEncoding::Decode(code_type, bytes.value);
-    return StringResult::Success(text ? *text : code);
+    std::optional<std::string> text = TextEncoding::Decode(code_type, bytes.value());
+    return StringResult::Ok(text ? *text : code);
 }

@@ -13,9 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Result.h"
+#include "engine/core/Outcome.h"
+#include "engine/net/HttpClient.h"
 #include "services/AnalyticsSdk.h"
-#include "services/HttpGet.h"
 
 // Settings of the game service. The key and IV are secrets shared with the service:
 // never log them.
@@ -24,6 +24,10 @@ struct AnalyticsConfig {
     std::string aesKey;   // 32 characters; its bytes are the AES-256 key
     std::string iv;       // 16 characters; its bytes are the IV
 };
+
+// Sends "GET" for `url` as given, completed on the main thread. `onDone` may be empty
+// when the reply is not wanted. The application binds it to the engine's HTTP client.
+using HttpGet = std::function<void(const std::string& url, engine::HttpCallback onDone)>;
 
 // What the client needs from the rest of the game, bound by the application.
 struct AnalyticsHost {
@@ -51,25 +55,25 @@ public:
     // Sends one event report. A type of 0 or less or a null `param` sends nothing (the
     // result is then ok with an empty URL). Otherwise the result holds the URL sent, or
     // the encryption error.
-    engine::Result<std::string> Dot(int type, const nlohmann::ordered_json& param);
+    engine::Outcome<std::string> Dot(int type, const nlohmann::ordered_json& param);
     void SdkDot(const std::string& eventName, const std::vector<AnalyticsParameter>& parameters);
     // Reads the top `topnum` entries; `callback` (replacing any pending one, which is then
     // never called) receives the reply body, or "" when no response arrived.
-    engine::Result<std::string> GetRank(int topnum, TextCallback callback);
-    engine::Result<std::string> SetRank(const std::string& cenum, const std::string& level);
+    engine::Outcome<std::string> GetRank(int topnum, TextCallback callback);
+    engine::Outcome<std::string> SetRank(const std::string& cenum, const std::string& level);
 
     // AES-CBC/PKCS#7 with the bytes of `key` and of `iv`, as Base64.
-    engine::Result<std::string> Encrypt(const std::string& encryptStr,
-                                        const std::string& key) const;
-    engine::Result<std::string> Decrypt(const std::string& decryptStr,
-                                        const std::string& key) const;
+    engine::Outcome<std::string> Encrypt(const std::string& encryptStr,
+                                         const std::string& key) const;
+    engine::Outcome<std::string> Decrypt(const std::string& decryptStr,
+                                         const std::string& key) const;
     static std::string UrlEncode(const std::string& str);
     // Fails only for an unknown encoding name.
-    static engine::Result<std::string> EncodeBase64(const std::string& code_type,
-                                                    const std::string& code);
+    static engine::Outcome<std::string> EncodeBase64(const std::string& code_type,
+                                                     const std::string& code);
     // Fails on malformed Base64; an unknown encoding name gives `code` back unchanged.
-    static engine::Result<std::string> DecodeBase64(const std::string& code_type,
-                                                    const std::string& code);
+    static engine::Outcome<std::string> DecodeBase64(const std::string& code_type,
+                                                     const std::string& code);
     static int64_t GenerateIntID();
     int GetVersion() const;
 
@@ -79,7 +83,7 @@ public:
     nlohmann::ordered_json ScorePostDocument(const std::string& cenum,
                                              const std::string& level) const;
     // Compact JSON, encrypted with `AesKey`, Base64, percent-encoded.
-    engine::Result<std::string> EncodeQuery(const nlohmann::ordered_json& document) const;
+    engine::Outcome<std::string> EncodeQuery(const nlohmann::ordered_json& document) const;
 
     bool HasRankCallback() const { return static_cast<bool>(GetRankCallBack); }
 
@@ -94,7 +98,7 @@ public:
     std::string iv;
 
 private:
-    void Send(const std::string& url, HttpCompletion onDone);
+    void Send(const std::string& url, engine::HttpCallback onDone);
     std::string Udid() const;
 
     AnalyticsHost host_;

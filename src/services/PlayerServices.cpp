@@ -45,54 +45,9 @@ std::string MachineModel() {
 
 }  // namespace
 
-AnalyticsConfig AnalyticsConfigFrom(const luagame::Settings& settings) {
-    AnalyticsConfig config;
-    config.baseUrl = settings.GetString("service.host", "");
-    while (!config.baseUrl.empty() && config.baseUrl.back() == '/') {
-        config.baseUrl.pop_back();
-    }
-    config.aesKey = settings.GetString("analytics.aes_key", "");
-    config.iv = settings.GetString("analytics.iv", "");
-    return config;
-}
-
-AdConfig AdConfigFrom(const luagame::Settings& settings) {
-    AdConfig config;
-    std::string unit = settings.GetString("ads.ad_unit_id", "");
-    config.rewardedVideoAdUnits = settings.GetStringList(
-        "ads.rewarded_ad_units", unit.empty() ? std::vector<std::string>{} : std::vector{unit});
-    config.requestParams.keywords = settings.GetString("ads.keywords", "");
-    config.requestParams.latitude = settings.GetDouble("ads.latitude", 37.7833);
-    config.requestParams.longitude = settings.GetDouble("ads.longitude", 122.4167);
-    config.requestParams.customerId = settings.GetString("ads.customer_id", "customer1010");
-    return config;
-}
-
-DesktopAdSettings DesktopAdSettingsFrom(const luagame::Settings& settings) {
-    DesktopAdSettings ads;
-    ads.adUnitId = settings.GetString("ads.ad_unit_id", "");
-    ads.loadDelaySeconds = static_cast<float>(
-        settings.GetDouble("ads.desktop.load_delay_seconds", ads.loadDelaySeconds));
-    ads.videoSeconds =
-        static_cast<float>(settings.GetDouble("ads.desktop.video_seconds", ads.videoSeconds));
-    ads.fill = settings.GetBool("ads.desktop.fill", ads.fill);
-    ads.failToLoad = settings.GetBool("ads.desktop.fail_to_load", ads.failToLoad);
-    ads.failToPlay = settings.GetBool("ads.desktop.fail_to_play", ads.failToPlay);
-    ads.closeEarlyAfter = static_cast<float>(
-        settings.GetDouble("ads.desktop.close_early_after", ads.closeEarlyAfter));
-    return ads;
-}
-
 HttpGet HttpGetThrough(engine::HttpClient& client) {
-    return [&client](const std::string& url, HttpCompletion onDone) {
-        engine::HttpCallback callback;
-        if (onDone) {
-            callback = [onDone = std::move(onDone)](engine::HttpResponse response) {
-                onDone(HttpResult{response.ok, response.status, std::move(response.body),
-                                  std::move(response.error)});
-            };
-        }
-        client.Get(url, std::move(callback), ServiceTransferOptions());
+    return [&client](const std::string& url, engine::HttpCallback onDone) {
+        client.Get(url, std::move(onDone), ServiceTransferOptions());
     };
 }
 
@@ -107,13 +62,12 @@ struct PlayerServices::Shared {
 
 PlayerServices::PlayerServices(ServiceParts parts)
     : parts_(std::move(parts)), shared_(std::make_shared<Shared>()) {
-    const luagame::Settings& settings = *parts_.settings;
+    const ServiceSettings& settings = parts_.settings;
     shared_->prefs = std::make_shared<EngineStringPrefs>(*parts_.prefs);
-    analyticsSdk_ = std::make_unique<FileAnalyticsSdk>(
-        parts_.persistentFolder /
-        settings.GetString("analytics.events_file", "analytics_events.jsonl"));
+    analyticsSdk_ =
+        std::make_unique<FileAnalyticsSdk>(parts_.persistentFolder / settings.analyticsEventsFile);
 
-    shared_->analyticsConfig = AnalyticsConfigFrom(settings);
+    shared_->analyticsConfig = settings.analytics;
     AnalyticsHost& host = shared_->analyticsHost;
     host.httpGet = HttpGetThrough(*parts_.http);
     host.getVersion = parts_.getVersion;
@@ -123,23 +77,23 @@ PlayerServices::PlayerServices(ServiceParts parts)
         return store ? GameTools::GetUdid(*store) : std::string();
     };
     host.getIp = [] {
-        engine::Result<std::optional<std::string>> ip = GameTools::GetIP(ADDRESSFAM::IPv4);
+        engine::Outcome<std::optional<std::string>> ip = GameTools::GetIP(ADDRESSFAM::IPv4);
         if (!ip.ok()) {
-            engine::Log::Warning("GetIP: " + ip.error);
+            engine::Log::Warning("GetIP: " + ip.error());
             return std::string();
         }
-        return ip.value.value_or("");
+        return ip.value().value_or("");
     };
     host.unixNow = [] { return GameTools::ConvertDateTimeInt(std::chrono::system_clock::now()); };
     host.deviceName = HostName();
     host.deviceModel = MachineModel();
     host.analyticsSdk = analyticsSdk_.get();
 
-    ads_ = std::make_unique<DesktopAdService>(DesktopAdSettingsFrom(settings));
+    ads_ = std::make_unique<DesktopAdService>(settings.desktopAds);
     engine::Engine& engine = *parts_.engine;
     engine::GameObject& adObject = engine.scene().CreateGameObject("RewardedVideoMgr");
     engine.scene().MarkPersistent(adObject);
-    adObject.AddComponent<RewardedVideoMgrComponent>(*ads_, AdConfigFrom(settings));
+    adObject.AddComponent<RewardedVideoMgrComponent>(*ads_, settings.ads);
     adObject.AddComponent<AdEventListenerComponent>(*ads_);
     adObject_ = adObject;
     // The stand-in plays in real time, also while the game's time is scaled or paused.

@@ -14,7 +14,6 @@
 
 #include <lua.hpp>
 
-#include "app/Settings.h"
 #include "engine/core/Ref.h"
 #include "engine/loop/Engine.h"
 #include "engine/net/HttpClient.h"
@@ -31,11 +30,14 @@ class GameObject;
 
 namespace services {
 
-// The settings of the services ("service.host", "analytics.*", "ads.*"), with the
-// development defaults where a key is missing.
-AnalyticsConfig AnalyticsConfigFrom(const luagame::Settings& settings);
-AdConfig AdConfigFrom(const luagame::Settings& settings);
-DesktopAdSettings DesktopAdSettingsFrom(const luagame::Settings& settings);
+// The settings of the services, as the application reads them from its settings file.
+struct ServiceSettings {
+    AnalyticsConfig analytics;
+    AdConfig ads;
+    DesktopAdSettings desktopAds;
+    // The analytics events file, in the persistent folder.
+    std::string analyticsEventsFile = "analytics_events.jsonl";
+};
 
 // The game service's GET through the engine's client; completions come from its Poll().
 HttpGet HttpGetThrough(engine::HttpClient& client);
@@ -57,7 +59,7 @@ private:
 
 // What the services use of the application.
 struct ServiceParts {
-    const luagame::Settings* settings = nullptr;
+    ServiceSettings settings;
     engine::Engine* engine = nullptr;
     engine::HttpClient* http = nullptr;
     engine::Prefs* prefs = nullptr;

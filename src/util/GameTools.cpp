@@ -97,20 +97,20 @@ std::array<std::string, 2> GameTools::UnitConvert(int64_t val) {
     return {std::to_string(v), ""};
 }
 
-engine::Result<std::vector<int>> GameTools::RandomFunction(int count, int minnum, int maxnum,
-                                                           engine::Random& random) {
-    using R = engine::Result<std::vector<int>>;
+engine::Outcome<std::vector<int>> GameTools::RandomFunction(int count, int minnum, int maxnum,
+                                                            engine::Random& random) {
+    using R = engine::Outcome<std::vector<int>>;
     if (count < 0 || maxnum < 0) {
-        return R::Failure("RandomFunction: count and maxnum must not be negative");
+        return R::Fail("RandomFunction: count and maxnum must not be negative");
     }
     if (minnum > maxnum - 1) {
-        return R::Failure("RandomFunction: minnum " + std::to_string(minnum) +
-                          " is above maxnum - 1 (" + std::to_string(maxnum - 1) + ")");
+        return R::Fail("RandomFunction: minnum " + std::to_string(minnum) +
+                       " is above maxnum - 1 (" + std::to_string(maxnum - 1) + ")");
     }
     if (minnum < 0 || static_cast<int64_t>(count) > static_cast<int64_t>(maxnum) - minnum) {
-        return R::Failure("RandomFunction: cannot draw " + std::to_string(count) +
-                          " distinct values from " + std::to_string(minnum) + " .. " +
-                          std::to_string(maxnum - 1));
+        return R::Fail("RandomFunction: cannot draw " + std::to_string(count) +
+                       " distinct values from " + std::to_string(minnum) + " .. " +
+                       std::to_string(maxnum - 1));
     }
     std::vector<int> pool(static_cast<size_t>(maxnum));
     std::iota(pool.begin(), pool.end(), 0);
@@ -122,28 +122,28 @@ engine::Result<std::vector<int>> GameTools::RandomFunction(int count, int minnum
         pool[id] = pool[site];
         --site;
     }
-    return R::Success(std::move(result));
+    return R::Ok(std::move(result));
 }
 
-engine::Result<std::vector<int>> GameTools::RandomFunction(int count, int minnum, int maxnum) {
+engine::Outcome<std::vector<int>> GameTools::RandomFunction(int count, int minnum, int maxnum) {
     engine::Random random;
     return RandomFunction(count, minnum, maxnum, random);
 }
 
-engine::Result<double> GameTools::pow(double x, int y) {
+engine::Outcome<double> GameTools::pow(double x, int y) {
     long double r = x;
     for (int i = 0; i < y; ++i) {
         r *= x;
         if (!(std::fabs(r) <= kDecimalMax)) {
-            return engine::Result<double>::Failure(
+            return engine::Outcome<double>::Fail(
                 "pow: value was either too large or too small for a Decimal");
         }
     }
     if (!(std::fabs(r) <= kDecimalMax)) {
-        return engine::Result<double>::Failure(
+        return engine::Outcome<double>::Fail(
             "pow: value was either too large or too small for a Decimal");
     }
-    return engine::Result<double>::Success(static_cast<double>(r));
+    return engine::Outcome<double>::Ok(static_cast<double>(r));
 }
 
 int32_t GameTools::ConvertDateTimeInt(std::chrono::system_clock::time_point time) {
@@ -157,14 +157,14 @@ int32_t GameTools::ConvertDateTimeInt(const std::tm& localTime) {
     return static_cast<int32_t>(std::mktime(&copy));
 }
 
-engine::Result<std::optional<std::string>> GameTools::GetIP(ADDRESSFAM Addfam) {
-    using R = engine::Result<std::optional<std::string>>;
+engine::Outcome<std::optional<std::string>> GameTools::GetIP(ADDRESSFAM Addfam) {
+    using R = engine::Outcome<std::optional<std::string>>;
     int family = Addfam == ADDRESSFAM::IPv6 ? AF_INET6 : AF_INET;
     if (family == AF_INET6) {
         int probe = ::socket(AF_INET6, SOCK_DGRAM, 0);
         if (probe < 0) {
             if (errno == EAFNOSUPPORT) {
-                return R::Success(std::nullopt);
+                return R::Ok(std::nullopt);
             }
         } else {
             ::close(probe);
@@ -172,8 +172,8 @@ engine::Result<std::optional<std::string>> GameTools::GetIP(ADDRESSFAM Addfam) {
     }
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0) {
-        return R::Failure(std::string("GetIP: cannot list network interfaces: ") +
-                          std::strerror(errno));
+        return R::Fail(std::string("GetIP: cannot list network interfaces: ") +
+                       std::strerror(errno));
     }
     std::string last;
     for (ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
@@ -197,7 +197,7 @@ engine::Result<std::optional<std::string>> GameTools::GetIP(ADDRESSFAM Addfam) {
         }
     }
     ::freeifaddrs(list);
-    return R::Success(last);
+    return R::Ok(last);
 }
 
 std::string GameTools::GetUdid(StringPrefs& prefs) {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Outcome.h"
 #include "engine/core/Random.h"
-#include "engine/core/Result.h"
 #include "util/StringPrefs.h"
 
 enum class ADDRESSFAM { IPv4 = 0, IPv6 = 1 };
@@ -35,14 +35,14 @@ public:
 
     // `count` distinct values from minnum .. maxnum - 1, drawn from `random`; an error when
     // count > maxnum - minnum or minnum > maxnum - 1.
-    static engine::Result<std::vector<int>> RandomFunction(int count, int minnum, int maxnum,
-                                                           engine::Random& random);
+    static engine::Outcome<std::vector<int>> RandomFunction(int count, int minnum, int maxnum,
+                                                            engine::Random& random);
     // The same with a freshly seeded generator, as the scripts call it.
-    static engine::Result<std::vector<int>> RandomFunction(int count, int minnum, int maxnum);
+    static engine::Outcome<std::vector<int>> RandomFunction(int count, int minnum, int maxnum);
 
     // x multiplied by itself y more times (x to the power y + 1; x itself for y <= 0);
     // an error when the result leaves the range of the 96-bit decimal type.
-    static engine::Result<double> pow(double x, int y);
+    static engine::Outcome<double> pow(double x, int y);
 
     // Whole seconds from 1970-01-01 00:00 UTC, truncated to 32 bits.
     static int32_t ConvertDateTimeInt(std::chrono::system_clock::time_point time);
@@ -52,7 +52,7 @@ public:
     // The text of the last address of the asked family over all interfaces, in the order
     // the system lists them; empty when none matches; none when IPv6 is asked for and the
     // system has no IPv6. Listing failures are errors.
-    static engine::Result<std::optional<std::string>> GetIP(ADDRESSFAM Addfam);
+    static engine::Outcome<std::optional<std::string>> GetIP(ADDRESSFAM Addfam);
 
     // The stored "udid", created (32 lower-case hex digits) and stored on first use.
     static std::string GetUdid(StringPrefs& prefs);

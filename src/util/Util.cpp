@@ -1,6 +1,6 @@
 #include "util/Util.h"
 
-#include "app/AppConst.h"
+#include "base/AppConst.h"
 #include "engine/core/Random.h"
 #include "engine/crypto/Md5.h"
 #include "engine/log/Log.h"
@@ -281,12 +281,12 @@ int64_t Util::GetTime() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-bool Util::NetAvailable(NetworkReachability reachability) {
-    return reachability != NetworkReachability::NotReachable;
+bool Util::NetAvailable(engine::Reachability reachability) {
+    return reachability != engine::Reachability::NotReachable;
 }
 
-bool Util::IsWifi(NetworkReachability reachability) {
-    return reachability == NetworkReachability::ViaLocalAreaNetwork;
+bool Util::IsWifi(engine::Reachability reachability) {
+    return reachability == engine::Reachability::ViaLocalAreaNetwork;
 }
 
 void Util::Log(std::string_view text) {

@@ -3,7 +3,7 @@
 // scripts. All static; Util holds no state: the platform's folders, its reachability and
 // the random source are handed in by the caller.
 
-#include "util/NetworkReachability.h"
+#include "engine/net/Reachability.h"
 #include "util/PlatformFolders.h"
 
 #include <cstdint>
@@ -65,9 +65,9 @@ public:
     static int64_t GetTime();
 
     // True unless the network is unreachable.
-    static bool NetAvailable(NetworkReachability reachability);
+    static bool NetAvailable(engine::Reachability reachability);
     // True when the network is reached through a local-area network (Wi-Fi or cable).
-    static bool IsWifi(NetworkReachability reachability);
+    static bool IsWifi(engine::Reachability reachability);
 
     // To the engine log at info, warning and error level.
     static void Log(std::string_view text);

@@ -8,7 +8,8 @@ namespace {
 TEST(LaunchOptionsTest, ParsesEveryFlag) {
     auto p = ParseLaunchOptions({"--headless", "--frames", "600", "--seconds", "2.5", "--data-dir",
                                  "/tmp/d", "--prefs", "/tmp/p.db", "--script", "f.lua",
-                                 "--screenshot", "shot@1.png@30", "--dump-lua-api"});
+                                 "--screenshot", "shot@1.png@30", "--screenshot", "b.png@1",
+                                 "--window", "720x1280", "--fullscreen", "--dump-lua-api"});
     ASSERT_EQ(p.error, "");
     EXPECT_TRUE(p.options.headless);
     EXPECT_EQ(p.options.frames, 600);
@@ -16,8 +17,14 @@ TEST(LaunchOptionsTest, ParsesEveryFlag) {
     EXPECT_EQ(p.options.dataDir, "/tmp/d");
     EXPECT_EQ(p.options.prefsFile, "/tmp/p.db");
     EXPECT_EQ(p.options.script, "f.lua");
-    EXPECT_EQ(p.options.screenshotFile, "shot@1.png");
-    EXPECT_EQ(p.options.screenshotFrame, 30);
+    ASSERT_EQ(p.options.screenshots.size(), 2u);
+    EXPECT_EQ(p.options.screenshots[0].file, "shot@1.png");
+    EXPECT_EQ(p.options.screenshots[0].frame, 30);
+    EXPECT_EQ(p.options.screenshots[1].file, "b.png");
+    EXPECT_EQ(p.options.screenshots[1].frame, 1);
+    EXPECT_EQ(p.options.windowWidth, 720);
+    EXPECT_EQ(p.options.windowHeight, 1280);
+    EXPECT_TRUE(p.options.fullscreen);
     EXPECT_TRUE(p.options.dumpLuaApi);
 }
 
@@ -32,6 +39,8 @@ TEST(LaunchOptionsTest, BadInputIsAClearError) {
              {{"--frames", "-1"}, "--frames takes a whole number of frames, not '-1'"},
              {{"--seconds", "x"}, "--seconds takes a number of seconds, not 'x'"},
              {{"--screenshot", "a.png"}, "--screenshot takes FILE@FRAME, not 'a.png'"},
+             {{"--window", "540"}, "--window takes WIDTHxHEIGHT, not '540'"},
+             {{"--window", "0x960"}, "--window takes WIDTHxHEIGHT, not '0x960'"},
              {{"--bogus"}, "unknown option '--bogus'"},
          }) {
         EXPECT_EQ(ParseLaunchOptions(c.args).error, c.error);

@@ -2,6 +2,9 @@
 // managers come in their order, and the scripts start once per completed initialisation.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "StartupWorld.h"
 #include "app/DefultObjectManager.h"
@@ -20,8 +23,15 @@ class StartUpTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PackInto(DemoContentSource(), root.path() / "app" / "StreamingAssets");
+        auto manifest = content::ContentManifest::Parse(
+            Util::GetFileText(root.path() / "app" / "StreamingAssets" / "files.txt"));
+        ASSERT_TRUE(manifest.ok());
+        files = std::to_string(manifest.value().entries.size());
     }
+    // The progress line of the n-th of the packed files.
+    std::string Unpacking(const std::string& n) const { return "Unpacking: " + n + "/" + files; }
     TempFolder root;
+    std::string files;
 };
 
 TEST_F(StartUpTest, FirstStartExtractsThenScriptsStartAndSecondStartDoesNotExtract) {
@@ -30,8 +40,8 @@ TEST_F(StartUpTest, FirstStartExtractsThenScriptsStartAndSecondStartDoesNotExtra
         StartupWorld world(root.path());
         world.Build();
         ASSERT_TRUE(world.RunUntil([&] { return GameManager::initialize; }));
-        EXPECT_TRUE(log.Contains("Unpacking: 1/3"));
-        EXPECT_TRUE(log.Contains("Unpacking: 3/3"));
+        EXPECT_TRUE(log.Contains(Unpacking("1")));
+        EXPECT_TRUE(log.Contains(Unpacking(files)));
         EXPECT_TRUE(log.Contains("UpdateMessage: 解包完成!!!"));
         EXPECT_EQ(log.Count("Initialize OK!!!"), 1u);
         EXPECT_EQ(world.scriptsStarted, 1);
@@ -50,8 +60,9 @@ TEST_F(StartUpTest, FirstStartExtractsThenScriptsStartAndSecondStartDoesNotExtra
             order.push_back(c->TypeName());
         }
         const std::vector<std::string> expected = {
-            "Transform",       "ManagerRegistry", "LuaManager",        "TimerManager",
-            "ResourceManager", "ThreadManager",   "ObjectPoolManager", "GameManager"};
+            "Transform",     "ManagerRegistry",   "LuaManager",
+            "PanelManager",  "TimerManager",      "ResourceManager",
+            "ThreadManager", "ObjectPoolManager", "GameManager"};
         EXPECT_EQ(order, expected);
         EXPECT_TRUE(world.Registry()->HasCommand("DispatchMessage"));
     }
@@ -62,6 +73,50 @@ TEST_F(StartUpTest, FirstStartExtractsThenScriptsStartAndSecondStartDoesNotExtra
     EXPECT_FALSE(log.Contains("Unpacking:"));
     EXPECT_EQ(log.Count("Initialize OK!!!"), 1u);
     EXPECT_EQ(again.Game()->luaStarts(), 1);
+}
+
+// With the script bundle of "Logic/Game" gone, no loose file may stand in for it: not in
+// the data path's script folder, not in the working folder, not as a native library.
+TEST_F(StartUpTest, AModuleMissingFromTheScriptBundlesIsFoundNowhereElse) {
+    {
+        StartupWorld world(root.path());
+        world.Build();
+        ASSERT_TRUE(world.RunUntil([&] { return GameManager::initialize; }));
+    }
+    const fs::path data = root.path() / "data";
+    ASSERT_TRUE(fs::remove(data / "lua" / "lua_logic.unity3d"));
+    const fs::path work = root.path() / "work";
+    fs::create_directories(work);
+    const fs::path previous = fs::current_path();
+    ASSERT_EQ(::chdir(work.c_str()), 0);
+    const std::string looseGame =
+        "Util.Log('loose chunk ran')\nGame = {}\n"
+        "function Game.OnInitOK() Util.Log('loose Game.OnInitOK ran') end\n";
+    const struct {
+        fs::path file;
+        std::string text;
+    } cases[] = {
+        {data / "lua" / "Logic" / "Game.lua", looseGame},
+        {work / "Logic" / "Game.lua", looseGame},
+        {work / "Logic" / "Game.so", "not a shared library"},
+    };
+    for (const auto& loose : cases) {
+        SCOPED_TRACE(loose.file.string());
+        fs::create_directories(loose.file.parent_path());
+        std::ofstream(loose.file) << loose.text;
+        engine::CapturedLog log;
+        {
+            StartupWorld world(root.path());
+            world.Build();
+            ASSERT_TRUE(world.RunUntil([&] { return GameManager::initialize; }));
+        }
+        EXPECT_FALSE(log.Contains("loose"));
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "module 'Logic/Game' not found"));
+        const fs::path relative = loose.file.parent_path().filename() / loose.file.filename();
+        EXPECT_FALSE(log.Contains(relative.string())) << "no file was looked at";
+        fs::remove(loose.file);
+    }
+    ASSERT_EQ(::chdir(previous.c_str()), 0);
 }
 
 TEST_F(StartUpTest, OlderContentInTheDataPathIsExtractedAgain) {
@@ -80,7 +135,7 @@ TEST_F(StartUpTest, OlderContentInTheDataPathIsExtractedAgain) {
     game.gameVersion = 7;
     game.CheckExtractResource();
     ASSERT_TRUE(newer.RunUntil([&] { return GameManager::initialize; }));
-    EXPECT_TRUE(log.Contains("Unpacking: 3/3"));
+    EXPECT_TRUE(log.Contains(Unpacking(files)));
     // The host started by the version check is not started again.
     EXPECT_EQ(game.luaStarts(), 1);
 }
@@ -90,8 +145,11 @@ TEST_F(StartUpTest, SecondResourceInitialisationStartsTheHostOnce) {
     world.Build();
     ASSERT_TRUE(world.RunUntil([&] { return GameManager::initialize; }));
     GameManager& game = *world.Game();
+    // The manifest bundle is loaded by now; its callback still waits for a later frame.
     game.ExcOnResourceInited();
+    EXPECT_EQ(world.scriptsStarted, 1);
     game.OnResourceInited();
+    EXPECT_EQ(world.scriptsStarted, 1);
     ASSERT_TRUE(world.RunUntil([&] { return world.scriptsStarted == 3; }));
     EXPECT_EQ(game.luaStarts(), 1);
     EXPECT_TRUE(game.IsExcUnpacking);

@@ -27,6 +27,7 @@
 #include "luahost/managers/LuaManager.h"
 #include "luahost/registry/ManagerRegistry.h"
 #include "services/SocialSdk.h"
+#include "ui/lua/UiLua.h"
 #include "util/lua/UtilLua.h"
 
 namespace luagame::testing {
@@ -78,11 +79,19 @@ public:
             reader_.Poll();
         });
         services_ = std::unique_ptr<AppServices>(
-            new AppServices{engine_, *prefs_, http_, reader_, folders_, settings_,
-                            [this](const std::string& url) { openedUrls.push_back(url); }, true,
+            new AppServices{engine_,
+                            *prefs_,
+                            http_,
+                            reader_,
+                            folders_,
+                            settings_,
+                            [this](const std::string& url) { openedUrls.push_back(url); },
+                            true,
                             [this] { ++scriptsStarted; },
                             [this](luahost::LuaManager& lua) { BindLikeTheGame(lua); },
-                            {}});
+                            {},
+                            &random_,
+                            &tweens_});
         GameManager::initialize = false;
     }
     ~StartupWorld() {
@@ -137,12 +146,15 @@ private:
             BindUtil(L, UtilLuaContext{folders_, nullptr, &engine_.scene(), nullptr});
             BindAppConst(L, folders_);
             BindStartupClasses(L, engine_.scene());
+            BindUiClasses(L);
         });
     }
 
     Settings settings_;
     PlatformFolders folders_;
     engine::Engine engine_;
+    engine::TweenManager tweens_{engine_};
+    engine::Random random_{7};
     engine::HttpClient http_;
     engine::ContentReader reader_;
     std::unique_ptr<engine::Prefs> prefs_;

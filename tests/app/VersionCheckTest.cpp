@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "StartupWorld.h"
-#include "app/AppConst.h"
+#include "base/AppConst.h"
 #include "engine/log/Log.h"
 
 namespace luagame::testing {

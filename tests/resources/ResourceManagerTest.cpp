@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/bundle/AssetBundleWriter.h"
 #include "engine/bundle/BundleManifest.h"
@@ -104,14 +105,36 @@ TEST_F(ResourceManagerTest, ThreeCallsInOneFrameLoadOnceAndAnswerInOrder) {
     EXPECT_EQ(manager->bundleLoads() - before, 3);
     EXPECT_TRUE(manager->m_LoadRequests.empty());
 
-    // Already loaded: served without a load, in a new task, one more reference.
+    // Already loaded: served without a load, in a new task, one more reference, and never
+    // inside the call, whichever load asks.
     int served = 0;
-    manager->LoadPrefab("ui/main.unity3d", "Other",
-                        [&](const ResourceManager::Assets&) { ++served; });
-    Frames(1);
-    EXPECT_EQ(served, 1);
+    const auto serve = [&](const ResourceManager::Assets&) { ++served; };
+    const std::vector<std::string> other = {"Other"};
+    const struct {
+        const char* load;
+        std::function<void()> call;
+    } loads[] = {
+        {"LoadPrefab(name)", [&] { manager->LoadPrefab("ui/main.unity3d", "Other", serve); }},
+        {"LoadPrefab(names)", [&] { manager->LoadPrefab("main", other, serve); }},
+        {"LoadPrefabLua", [&] { manager->LoadPrefabLua("main", other, serve); }},
+        {"LoadMaterial", [&] { manager->LoadMaterial("main", other, serve); }},
+        {"LoadTexture", [&] { manager->LoadTexture("main", other, serve); }},
+        {"LoadWav", [&] { manager->LoadWav("main", other, serve); }},
+        {"Initialize", [&] { manager->Initialize("StreamingAssets", [&] { ++served; }); }},
+    };
+    int count = 3;
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.load);
+        served = 0;
+        load.call();
+        EXPECT_EQ(served, 0) << "not yet called when the call returns";
+        Frames(1);
+        EXPECT_EQ(served, 1);
+        if (std::string(load.load) != "Initialize") {
+            EXPECT_EQ(Count("ui/main.unity3d"), ++count);
+        }
+    }
     EXPECT_EQ(manager->bundleLoads() - before, 3);
-    EXPECT_EQ(Count("ui/main.unity3d"), 4);
 }
 
 TEST_F(ResourceManagerTest, DependencyCountsAndUnloading) {

@@ -8,7 +8,7 @@
 
 #include "engine/bundle/AssetBundleWriter.h"
 #include "engine/log/Log.h"
-#include "luahost/LuaState.h"
+#include "luahost/managers/LuaManager.h"
 #include "script/LuaSourceLoader.h"
 
 namespace luagame {
@@ -56,21 +56,23 @@ TEST_F(LuaSourceLoaderTest, ModulesMapToBundleEntries) {
          {Case{"Main.lua", "main;"}, Case{"Main", "main;"}, Case{"Logic/Game", "game;"},
           Case{"logic/game", "lower;"}, Case{"LOGIC/Game", "game;"}, Case{"/Odd", "odd;"},
           Case{"Logic/Missing", nullptr}, Case{"Nowhere/Game", nullptr}, Case{"a/b/c", nullptr}}) {
-        luahost::LuaState lua;
-        ASSERT_TRUE(lua.Start());
-        LuaSourceLoader::Install(lua.Raw(), loader);
+        luahost::LuaManager lua;
+        LuaSourceLoader::AddTo(lua, loader);
+        lua.SealLoaders();
+        ASSERT_TRUE(lua.OpenState());
         engine::CapturedLog log;
-        const luahost::CallStatus status = lua.RunModule(c.module);
-        lua.DoString("SeenText = Seen or ''");
-        lua_getglobal(lua.Raw(), "SeenText");
-        const std::string text = lua_tostring(lua.Raw(), -1);
-        lua_pop(lua.Raw(), 1);
+        const luahost::CallStatus status = lua.DoFile(c.module);
+        lua_State* L = lua.state().Raw();
+        lua_getglobal(L, "Seen");
+        const std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
         if (c.seen) {
             EXPECT_EQ(status, luahost::CallStatus::Ok) << c.module;
             EXPECT_EQ(text, c.seen) << c.module;
         } else {
             EXPECT_NE(status, luahost::CallStatus::Ok) << c.module;
             EXPECT_TRUE(log.Contains("in script bundle")) << c.module;
+            EXPECT_FALSE(log.Contains("no file")) << c.module;
         }
     }
 }
@@ -81,12 +83,12 @@ TEST_F(LuaSourceLoaderTest, BrokenScriptsAndBundlesAreErrorsNotCrashes) {
     engine::CapturedLog log;
     loader->OpenBundles(data);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "script bundle skipped"));
-    luahost::LuaState lua;
-    ASSERT_TRUE(lua.Start());
-    LuaSourceLoader::Install(lua.Raw(), loader);
-    EXPECT_NE(lua.RunModule("Logic/Broken"), luahost::CallStatus::Ok);
-    EXPECT_NE(lua.RunModule("View/Anything"), luahost::CallStatus::Ok);
-    EXPECT_EQ(lua.RunModule("Main"), luahost::CallStatus::Ok);  // the state goes on
+    luahost::LuaManager lua;
+    LuaSourceLoader::AddTo(lua, loader);
+    ASSERT_TRUE(lua.OpenState());
+    EXPECT_NE(lua.DoFile("Logic/Broken"), luahost::CallStatus::Ok);
+    EXPECT_NE(lua.DoFile("View/Anything"), luahost::CallStatus::Ok);
+    EXPECT_EQ(lua.DoFile("Main"), luahost::CallStatus::Ok);  // the state goes on
 }
 
 }  // namespace

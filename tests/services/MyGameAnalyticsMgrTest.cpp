@@ -37,9 +37,9 @@ ordered_json DecryptQuery(const std::string& encoded, std::string* compactText =
 class TestHttp {
 public:
     HttpGet Bind() {
-        return [this](const std::string& url, HttpCompletion onDone) {
+        return [this](const std::string& url, engine::HttpCallback onDone) {
             sent.push_back(url);
-            HttpResult result;
+            engine::HttpResponse result;
             std::string rest = url.substr(url.find("//") + 2);
             std::string hostPort = rest.substr(0, rest.find('/'));
             httplib::Client client("http://" + hostPort);
@@ -189,9 +189,10 @@ TEST(AnalyticsNoServiceTest, NoResponseCallsBackWithEmptyText) {
 
 // Holds completions so the test chooses the order replies arrive in.
 struct HeldHttp {
-    std::vector<HttpCompletion> completions;
+    std::vector<engine::HttpCallback> completions;
     HttpGet Bind() {
-        return [this](const std::string&, HttpCompletion done) { completions.push_back(done); };
+        return
+            [this](const std::string&, engine::HttpCallback done) { completions.push_back(done); };
     }
 };
 
@@ -203,8 +204,8 @@ TEST(GetRankTest, SecondCallReplacesFirstAndLateReplyIsDropped) {
     mgr.GetRank(3, [&](const std::string& body) { first.push_back(body); });
     mgr.GetRank(4, [&](const std::string& body) { second.push_back(body); });
     ASSERT_EQ(http.completions.size(), 2u);
-    http.completions[0](HttpResult{true, 200, "reply to first", ""});
-    http.completions[1](HttpResult{true, 200, "reply to second", ""});
+    http.completions[0](engine::HttpResponse{true, 200, "reply to first", ""});
+    http.completions[1](engine::HttpResponse{true, 200, "reply to second", ""});
     EXPECT_TRUE(first.empty());
     EXPECT_EQ(second, (std::vector<std::string>{"reply to first"}));
 }
@@ -220,8 +221,8 @@ TEST(GetRankTest, CallbackMayReadTheBoardAgain) {
         replies.push_back(body);
         mgr.GetRank(3, again);
     });
-    http.completions[0](HttpResult{true, 200, "one", ""});
-    http.completions[1](HttpResult{true, 200, "two", ""});
+    http.completions[0](engine::HttpResponse{true, 200, "one", ""});
+    http.completions[1](engine::HttpResponse{true, 200, "two", ""});
     EXPECT_EQ(replies, (std::vector<std::string>{"one", "two"}));
 }
 
@@ -232,7 +233,7 @@ TEST(GetRankTest, ReplyAfterTheClientIsGoneIsIgnored) {
         MyGameAnalyticsMgr mgr(AnalyticsConfig{"http://svc", kKey, kIv}, MakeHost(http.Bind()));
         mgr.GetRank(3, [&](const std::string&) { called = true; });
     }
-    http.completions[0](HttpResult{true, 200, "late", ""});
+    http.completions[0](engine::HttpResponse{true, 200, "late", ""});
     EXPECT_FALSE(called);
 }
 
@@ -247,36 +248,36 @@ TEST(AnalyticsCodecTest, EncryptDecryptRoundTripAndErrors) {
     MyGameAnalyticsMgr mgr(AnalyticsConfig{"http://svc", kKey, kIv}, MakeHost(nullptr));
     for (std::string text : {"{\"a\":1}", "排行榜第一名 ✓", ""}) {
         auto cipher = mgr.Encrypt(text, kKey);
-        ASSERT_TRUE(cipher.ok()) << cipher.error;
-        auto plain = mgr.Decrypt(cipher.value, kKey);
-        ASSERT_TRUE(plain.ok()) << plain.error;
-        EXPECT_EQ(plain.value, text);
+        ASSERT_TRUE(cipher.ok()) << cipher.error();
+        auto plain = mgr.Decrypt(cipher.value(), kKey);
+        ASSERT_TRUE(plain.ok()) << plain.error();
+        EXPECT_EQ(plain.value(), text);
     }
-    EXPECT_NE(mgr.Encrypt("x", "short").error.find("key is 5 bytes"), std::string::npos);
-    EXPECT_NE(mgr.Decrypt("not base64!", kKey).error.find("Base64"), std::string::npos);
-    auto wrongKey = mgr.Decrypt(mgr.Encrypt("x", kKey).value, kKey.substr(0, 31));
+    EXPECT_NE(mgr.Encrypt("x", "short").error().find("key is 5 bytes"), std::string::npos);
+    EXPECT_NE(mgr.Decrypt("not base64!", kKey).error().find("Base64"), std::string::npos);
+    auto wrongKey = mgr.Decrypt(mgr.Encrypt("x", kKey).value(), kKey.substr(0, 31));
     EXPECT_FALSE(wrongKey.ok());
 
     // The scripts may replace the IV; later calls use it.
-    std::string withFirstIv = mgr.Encrypt("x", kKey).value;
+    std::string withFirstIv = mgr.Encrypt("x", kKey).value();
     mgr.iv = "ponmlkjihgfedcba";
-    std::string withSecondIv = mgr.Encrypt("x", kKey).value;
+    std::string withSecondIv = mgr.Encrypt("x", kKey).value();
     EXPECT_NE(withFirstIv, withSecondIv);
-    EXPECT_EQ(mgr.Decrypt(withSecondIv, kKey).value, "x");
+    EXPECT_EQ(mgr.Decrypt(withSecondIv, kKey).value(), "x");
 }
 
 TEST(AnalyticsCodecTest, Base64WithNamedEncodings) {
     using M = MyGameAnalyticsMgr;
-    EXPECT_EQ(M::EncodeBase64("utf-8", "é").value, "w6k=");
-    EXPECT_EQ(M::EncodeBase64("UTF-16", "A").value, "QQA=");
-    EXPECT_EQ(M::EncodeBase64("us-ascii", "é").value, "Pw==") << "unencodable becomes ?";
-    EXPECT_EQ(M::DecodeBase64("unicode", "QQA=").value, "A");
-    EXPECT_EQ(M::DecodeBase64("iso-8859-1", "6Q==").value, "é");
-    EXPECT_EQ(M::DecodeBase64("no-such-encoding", "w6k=").value, "w6k=");
+    EXPECT_EQ(M::EncodeBase64("utf-8", "é").value(), "w6k=");
+    EXPECT_EQ(M::EncodeBase64("UTF-16", "A").value(), "QQA=");
+    EXPECT_EQ(M::EncodeBase64("us-ascii", "é").value(), "Pw==") << "unencodable becomes ?";
+    EXPECT_EQ(M::DecodeBase64("unicode", "QQA=").value(), "A");
+    EXPECT_EQ(M::DecodeBase64("iso-8859-1", "6Q==").value(), "é");
+    EXPECT_EQ(M::DecodeBase64("no-such-encoding", "w6k=").value(), "w6k=");
     EXPECT_FALSE(M::EncodeBase64("no-such-encoding", "x").ok());
     auto malformed = M::DecodeBase64("utf-8", "w6k");
     EXPECT_FALSE(malformed.ok());
-    EXPECT_NE(malformed.error.find("Base64"), std::string::npos);
+    EXPECT_NE(malformed.error().find("Base64"), std::string::npos);
 }
 
 TEST(SdkDotTest, EventsGoToTheFileOneJsonLineEachAndEmptyOnesAreSkipped) {

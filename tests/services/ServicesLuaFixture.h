@@ -11,7 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "app/Settings.h"
+#include "app/ServiceSettings.h"
+#include "base/Settings.h"
 #include "engine/TempDir.h"
 #include "engine/core/Math.h"
 #include "engine/loop/Engine.h"
@@ -52,7 +53,7 @@ protected:
     void Open() {
         prefs = std::make_unique<engine::Prefs>(dir.File("prefs.sqlite"));
         services::ServiceParts parts;
-        parts.settings = &settings;
+        parts.settings = luagame::ServiceSettingsFrom(settings);
         parts.engine = &engine;
         parts.http = &http;
         parts.prefs = prefs.get();

@@ -46,27 +46,27 @@ TEST(GameToolsTest, RandomFunctionDrawsDistinctValuesAboveMinimum) {
     for (uint32_t seed = 0; seed < 200; ++seed) {
         engine::Random random(seed);
         auto drawn = GameTools::RandomFunction(3, 0, 3, random);
-        ASSERT_TRUE(drawn.ok()) << drawn.error;
-        std::vector<int> sorted = drawn.value;
+        ASSERT_TRUE(drawn.ok()) << drawn.error();
+        std::vector<int> sorted = drawn.value();
         std::sort(sorted.begin(), sorted.end());
         EXPECT_EQ(sorted, (std::vector<int>{0, 1, 2}));
-        EXPECT_NE(drawn.value[0], 2) << "the top entry cannot be drawn first";
-        firsts.insert(drawn.value[0]);
+        EXPECT_NE(drawn.value()[0], 2) << "the top entry cannot be drawn first";
+        firsts.insert(drawn.value()[0]);
     }
     EXPECT_EQ(firsts, (std::set<int>{0, 1}));
 
     engine::Random random(3);
     auto some = GameTools::RandomFunction(5, 4, 20, random);
     ASSERT_TRUE(some.ok());
-    std::set<int> distinct(some.value.begin(), some.value.end());
+    std::set<int> distinct(some.value().begin(), some.value().end());
     EXPECT_EQ(distinct.size(), 5u);
     EXPECT_GE(*distinct.begin(), 4);
     EXPECT_LT(*distinct.rbegin(), 20);
 
     engine::Random a(9);
     engine::Random b(9);
-    EXPECT_EQ(GameTools::RandomFunction(4, 0, 10, a).value,
-              GameTools::RandomFunction(4, 0, 10, b).value);
+    EXPECT_EQ(GameTools::RandomFunction(4, 0, 10, a).value(),
+              GameTools::RandomFunction(4, 0, 10, b).value());
 }
 
 TEST(GameToolsTest, RandomFunctionRejectsImpossibleDraws) {
@@ -76,20 +76,20 @@ TEST(GameToolsTest, RandomFunctionRejectsImpossibleDraws) {
     for (Case c : {Case{4, 0, 3}, Case{1, 3, 3}, Case{3, 2, 4}, Case{1, -1, 3}, Case{-1, 0, 3}}) {
         auto drawn = GameTools::RandomFunction(c.count, c.minnum, c.maxnum);
         EXPECT_FALSE(drawn.ok()) << c.count << " " << c.minnum << " " << c.maxnum;
-        EXPECT_EQ(drawn.error.rfind("RandomFunction: ", 0), 0u);
+        EXPECT_EQ(drawn.error().rfind("RandomFunction: ", 0), 0u);
     }
     EXPECT_TRUE(GameTools::RandomFunction(0, 0, 1).ok());
 }
 
 TEST(GameToolsTest, PowMultipliesYMoreTimes) {
-    EXPECT_EQ(GameTools::pow(3, 0).value, 3);
-    EXPECT_EQ(GameTools::pow(3, -2).value, 3);
-    EXPECT_EQ(GameTools::pow(3, 2).value, 27);
-    EXPECT_DOUBLE_EQ(GameTools::pow(1.5, 1).value, 2.25);
-    EXPECT_DOUBLE_EQ(GameTools::pow(10, 27).value, 1e28);
+    EXPECT_EQ(GameTools::pow(3, 0).value(), 3);
+    EXPECT_EQ(GameTools::pow(3, -2).value(), 3);
+    EXPECT_EQ(GameTools::pow(3, 2).value(), 27);
+    EXPECT_DOUBLE_EQ(GameTools::pow(1.5, 1).value(), 2.25);
+    EXPECT_DOUBLE_EQ(GameTools::pow(10, 27).value(), 1e28);
     auto overflow = GameTools::pow(10, 28);
     EXPECT_FALSE(overflow.ok());
-    EXPECT_NE(overflow.error.find("Decimal"), std::string::npos);
+    EXPECT_NE(overflow.error().find("Decimal"), std::string::npos);
     EXPECT_FALSE(GameTools::pow(-10, 29).ok());
 }
 
@@ -126,17 +126,17 @@ TEST(GameToolsTest, ConvertDateTimeIntGivesUnixSeconds) {
 
 TEST(GameToolsTest, GetIPGivesAnAddressOfThisMachine) {
     auto ip = GameTools::GetIP(ADDRESSFAM::IPv4);
-    ASSERT_TRUE(ip.ok()) << ip.error;
-    ASSERT_TRUE(ip.value.has_value());
+    ASSERT_TRUE(ip.ok()) << ip.error();
+    ASSERT_TRUE(ip.value().has_value());
     in_addr parsed{};
-    EXPECT_EQ(inet_pton(AF_INET, ip.value->c_str(), &parsed), 1) << *ip.value;
+    EXPECT_EQ(inet_pton(AF_INET, ip.value()->c_str(), &parsed), 1) << *ip.value();
 
     auto ip6 = GameTools::GetIP(ADDRESSFAM::IPv6);
-    ASSERT_TRUE(ip6.ok()) << ip6.error;
-    if (ip6.value && !ip6.value->empty()) {
-        std::string address = ip6.value->substr(0, ip6.value->find('%'));
+    ASSERT_TRUE(ip6.ok()) << ip6.error();
+    if (ip6.value() && !ip6.value()->empty()) {
+        std::string address = ip6.value()->substr(0, ip6.value()->find('%'));
         in6_addr parsed6{};
-        EXPECT_EQ(inet_pton(AF_INET6, address.c_str(), &parsed6), 1) << *ip6.value;
+        EXPECT_EQ(inet_pton(AF_INET6, address.c_str(), &parsed6), 1) << *ip6.value();
     }
 }
 

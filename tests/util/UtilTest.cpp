@@ -123,12 +123,12 @@ TEST(UtilTest, SameSeedGivesTheSameDraws) {
 }
 
 TEST(UtilTest, NetworkStateFromReachability) {
-    EXPECT_FALSE(Util::NetAvailable(NetworkReachability::NotReachable));
-    EXPECT_TRUE(Util::NetAvailable(NetworkReachability::ViaCarrierDataNetwork));
-    EXPECT_TRUE(Util::NetAvailable(NetworkReachability::ViaLocalAreaNetwork));
-    EXPECT_FALSE(Util::IsWifi(NetworkReachability::NotReachable));
-    EXPECT_FALSE(Util::IsWifi(NetworkReachability::ViaCarrierDataNetwork));
-    EXPECT_TRUE(Util::IsWifi(NetworkReachability::ViaLocalAreaNetwork));
+    EXPECT_FALSE(Util::NetAvailable(engine::Reachability::NotReachable));
+    EXPECT_TRUE(Util::NetAvailable(engine::Reachability::ViaCarrierDataNetwork));
+    EXPECT_TRUE(Util::NetAvailable(engine::Reachability::ViaLocalAreaNetwork));
+    EXPECT_FALSE(Util::IsWifi(engine::Reachability::NotReachable));
+    EXPECT_FALSE(Util::IsWifi(engine::Reachability::ViaCarrierDataNetwork));
+    EXPECT_TRUE(Util::IsWifi(engine::Reachability::ViaLocalAreaNetwork));
 }
 
 TEST(UtilTest, LogWritesAtEachLevel) {

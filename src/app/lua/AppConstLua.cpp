@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/AppConst.h"
+#include "base/AppConst.h"
 #include "luahost/binding/ClassBinder.h"
 
 namespace luagame {

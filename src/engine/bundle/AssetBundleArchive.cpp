@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -28,22 +29,22 @@ AssetBundleArchive::AssetBundleArchive(AssetBundleArchive&&) noexcept = default;
 AssetBundleArchive& AssetBundleArchive::operator=(AssetBundleArchive&&) noexcept = default;
 AssetBundleArchive::~AssetBundleArchive() = default;
 
-BundleResult<AssetBundleArchive> AssetBundleArchive::OpenFile(const std::filesystem::path& path) {
+Outcome<AssetBundleArchive> AssetBundleArchive::OpenFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        return BundleResult<AssetBundleArchive>::Fail("cannot open bundle file " + path.string());
+        return Outcome<AssetBundleArchive>::Fail("cannot open bundle file " + path.string());
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
     if (in.bad()) {
-        return BundleResult<AssetBundleArchive>::Fail("cannot read bundle file " + path.string());
+        return Outcome<AssetBundleArchive>::Fail("cannot read bundle file " + path.string());
     }
     return OpenBytes(std::move(bytes), path.string());
 }
 
-BundleResult<AssetBundleArchive> AssetBundleArchive::OpenBytes(std::vector<uint8_t> bytes,
-                                                               std::string label) {
-    using Result = BundleResult<AssetBundleArchive>;
+Outcome<AssetBundleArchive> AssetBundleArchive::OpenBytes(std::vector<uint8_t> bytes,
+                                                          std::string label) {
+    using Result = Outcome<AssetBundleArchive>;
     auto owned = std::make_unique<std::vector<uint8_t>>(std::move(bytes));
     if (owned->empty()) {
         return Result::Fail("bundle " + label + " is empty");
@@ -89,8 +90,8 @@ bool AssetBundleArchive::Contains(const std::string& name) const {
     return zip_name_locate(archive_.get(), name.c_str(), 0) >= 0;
 }
 
-BundleResult<std::vector<uint8_t>> AssetBundleArchive::Read(const std::string& name) const {
-    using Result = BundleResult<std::vector<uint8_t>>;
+Outcome<std::vector<uint8_t>> AssetBundleArchive::Read(const std::string& name) const {
+    using Result = Outcome<std::vector<uint8_t>>;
     zip_int64_t index = zip_name_locate(archive_.get(), name.c_str(), 0);
     if (index < 0) {
         return Result::Fail("bundle " + label_ + " has no entry " + name);
@@ -107,20 +108,32 @@ BundleResult<std::vector<uint8_t>> AssetBundleArchive::Read(const std::string& n
         return Result::Fail("bundle " + label_ + ": cannot open entry " + name + ": " +
                             zip_strerror(archive_.get()));
     }
-    std::vector<uint8_t> bytes(stat.size);
-    zip_uint64_t done = 0;
+    // The recorded size is only a claim of the file: the buffer grows with what is
+    // really read, and an entry past the cap is refused.
+    if (stat.size > kMaxEntryBytes) {
+        zip_fclose(file);
+        return Result::Fail("bundle " + label_ + ": entry " + name + " claims " +
+                            std::to_string(stat.size) + " bytes, more than the limit of " +
+                            std::to_string(kMaxEntryBytes));
+    }
+    constexpr zip_uint64_t kChunk = 64 * 1024;
+    std::vector<uint8_t> bytes;
+    bytes.reserve(std::min<zip_uint64_t>(stat.size, kChunk));
     std::string failure;
-    while (done < stat.size) {
-        zip_int64_t n = zip_fread(file, bytes.data() + done, stat.size - done);
+    while (bytes.size() < stat.size) {
+        size_t done = bytes.size();
+        zip_uint64_t want = std::min<zip_uint64_t>(kChunk, stat.size - done);
+        bytes.resize(done + want);
+        zip_int64_t n = zip_fread(file, bytes.data() + done, want);
         if (n < 0) {
             failure = zip_file_strerror(file);
             break;
         }
+        bytes.resize(done + static_cast<size_t>(n));
         if (n == 0) {
             failure = "entry ends early";
             break;
         }
-        done += static_cast<zip_uint64_t>(n);
     }
     if (failure.empty()) {
         // One more read reaches the end of the entry, where libzip checks the CRC.

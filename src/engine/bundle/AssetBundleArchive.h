@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/bundle/BundleResult.h"
+#include "engine/core/Outcome.h"
 
 struct zip;
 
@@ -16,11 +16,14 @@ namespace engine {
 
 class AssetBundleArchive {
 public:
+    // No entry of a bundle is larger than this; a bigger size in its headers is damage.
+    static constexpr uint64_t kMaxEntryBytes = 256ull * 1024 * 1024;
+
     // Reads the whole file and opens it from memory, so the file may change afterwards.
-    static BundleResult<AssetBundleArchive> OpenFile(const std::filesystem::path& path);
+    static Outcome<AssetBundleArchive> OpenFile(const std::filesystem::path& path);
     // `label` names the bundle in error messages.
-    static BundleResult<AssetBundleArchive> OpenBytes(std::vector<uint8_t> bytes,
-                                                      std::string label = "bundle");
+    static Outcome<AssetBundleArchive> OpenBytes(std::vector<uint8_t> bytes,
+                                                 std::string label = "bundle");
 
     AssetBundleArchive(AssetBundleArchive&&) noexcept;
     AssetBundleArchive& operator=(AssetBundleArchive&&) noexcept;
@@ -31,7 +34,7 @@ public:
     // Exact, case-sensitive match.
     bool Contains(const std::string& name) const;
     // The entry's bytes; a missing entry or a failed read (bad CRC, cut data) is an error.
-    BundleResult<std::vector<uint8_t>> Read(const std::string& name) const;
+    Outcome<std::vector<uint8_t>> Read(const std::string& name) const;
 
     const std::string& Label() const { return label_; }
 

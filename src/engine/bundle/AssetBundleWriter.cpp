@@ -41,8 +41,8 @@ void AssetBundleWriter::Add(const std::string& name, const std::string& text) {
     Add(name, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-BundleResult<std::vector<uint8_t>> AssetBundleWriter::Build() const {
-    using Result = BundleResult<std::vector<uint8_t>>;
+Outcome<std::vector<uint8_t>> AssetBundleWriter::Build() const {
+    using Result = Outcome<std::vector<uint8_t>>;
     if (entries_.empty()) {
         return Result::Ok(EmptyArchive());
     }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/bundle/BundleResult.h"
+#include "engine/core/Outcome.h"
 
 namespace engine {
 
@@ -21,7 +21,7 @@ public:
     size_t EntryCount() const { return entries_.size(); }
 
     // The archive's bytes, or an error when libzip fails.
-    BundleResult<std::vector<uint8_t>> Build() const;
+    Outcome<std::vector<uint8_t>> Build() const;
 
 private:
     std::map<std::string, std::vector<uint8_t>> entries_;

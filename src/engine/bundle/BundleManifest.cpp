@@ -50,8 +50,8 @@ std::optional<Hash128> Hash128::FromHex(std::string_view text) {
     return hash;
 }
 
-BundleResult<BundleManifest> BundleManifest::Parse(std::string_view json) {
-    using Result = BundleResult<BundleManifest>;
+Outcome<BundleManifest> BundleManifest::Parse(std::string_view json) {
+    using Result = Outcome<BundleManifest>;
     nlohmann::json root = nlohmann::json::parse(json, nullptr, false);
     if (root.is_discarded()) {
         return Result::Fail("AssetBundleManifest is not valid JSON");

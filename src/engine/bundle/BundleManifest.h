@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/bundle/BundleResult.h"
+#include "engine/core/Outcome.h"
 
 namespace engine {
 
@@ -38,7 +38,7 @@ struct BundleManifestEntry {
 
 class BundleManifest {
 public:
-    static BundleResult<BundleManifest> Parse(std::string_view json);
+    static Outcome<BundleManifest> Parse(std::string_view json);
     // Compact JSON in the entries' order; the same manifest gives the same text.
     std::string ToJson() const;
 

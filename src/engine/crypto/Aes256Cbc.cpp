@@ -31,53 +31,53 @@ const unsigned char* Bytes(std::string_view text) {
     return reinterpret_cast<const unsigned char*>(text.data());
 }
 
-Result<std::string> Run(bool encrypt, std::string_view input, std::string_view key,
-                        std::string_view iv) {
-    using R = Result<std::string>;
+Outcome<std::string> Run(bool encrypt, std::string_view input, std::string_view key,
+                         std::string_view iv) {
+    using R = Outcome<std::string>;
     const char* what = encrypt ? "Encrypt" : "Decrypt";
     const EVP_CIPHER* cipher = CipherForKey(key.size());
     if (cipher == nullptr) {
-        return R::Failure(std::string(what) + ": key is " + std::to_string(key.size()) +
-                          " bytes; an AES key must be 16, 24 or 32 bytes");
+        return R::Fail(std::string(what) + ": key is " + std::to_string(key.size()) +
+                       " bytes; an AES key must be 16, 24 or 32 bytes");
     }
     if (iv.size() != kBlockSize) {
-        return R::Failure(std::string(what) + ": IV is " + std::to_string(iv.size()) +
-                          " bytes; it must be 16 bytes");
+        return R::Fail(std::string(what) + ": IV is " + std::to_string(iv.size()) +
+                       " bytes; it must be 16 bytes");
     }
     if (!encrypt && (input.empty() || input.size() % kBlockSize != 0)) {
-        return R::Failure("Decrypt: cipher text of " + std::to_string(input.size()) +
-                          " bytes is not a whole number of 16-byte blocks");
+        return R::Fail("Decrypt: cipher text of " + std::to_string(input.size()) +
+                       " bytes is not a whole number of 16-byte blocks");
     }
     CipherContext context(EVP_CIPHER_CTX_new());
     if (!context || EVP_CipherInit_ex(context.get(), cipher, nullptr, Bytes(key), Bytes(iv),
                                       encrypt ? 1 : 0) != 1) {
-        return R::Failure(std::string(what) + ": cipher set-up failed");
+        return R::Fail(std::string(what) + ": cipher set-up failed");
     }
     std::string output(input.size() + kBlockSize, '\0');
     auto* out = reinterpret_cast<unsigned char*>(output.data());
     int written = 0;
     if (EVP_CipherUpdate(context.get(), out, &written, Bytes(input),
                          static_cast<int>(input.size())) != 1) {
-        return R::Failure(std::string(what) + ": cipher failed");
+        return R::Fail(std::string(what) + ": cipher failed");
     }
     int last = 0;
     if (EVP_CipherFinal_ex(context.get(), out + written, &last) != 1) {
-        return R::Failure(encrypt ? "Encrypt: cipher failed"
-                                  : "Decrypt: bad padding (wrong key or damaged data)");
+        return R::Fail(encrypt ? "Encrypt: cipher failed"
+                               : "Decrypt: bad padding (wrong key or damaged data)");
     }
     output.resize(static_cast<size_t>(written + last));
-    return R::Success(std::move(output));
+    return R::Ok(std::move(output));
 }
 
 }  // namespace
 
-Result<std::string> Aes256Cbc::Encrypt(std::string_view plain, std::string_view key,
-                                       std::string_view iv) {
+Outcome<std::string> Aes256Cbc::Encrypt(std::string_view plain, std::string_view key,
+                                        std::string_view iv) {
     return Run(true, plain, key, iv);
 }
 
-Result<std::string> Aes256Cbc::Decrypt(std::string_view cipher, std::string_view key,
-                                       std::string_view iv) {
+Outcome<std::string> Aes256Cbc::Decrypt(std::string_view cipher, std::string_view key,
+                                        std::string_view iv) {
     return Run(false, cipher, key, iv);
 }
 

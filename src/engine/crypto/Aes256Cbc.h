@@ -6,18 +6,18 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Result.h"
+#include "engine/core/Outcome.h"
 
 namespace engine {
 
 class Aes256Cbc {
 public:
-    static Result<std::string> Encrypt(std::string_view plain, std::string_view key,
-                                       std::string_view iv);
+    static Outcome<std::string> Encrypt(std::string_view plain, std::string_view key,
+                                        std::string_view iv);
     // Fails on a wrong key or IV length, a cipher text that is not whole blocks, or bad
     // padding (which is also what a wrong key usually gives).
-    static Result<std::string> Decrypt(std::string_view cipher, std::string_view key,
-                                       std::string_view iv);
+    static Outcome<std::string> Decrypt(std::string_view cipher, std::string_view key,
+                                        std::string_view iv);
 };
 
 }  // namespace engine

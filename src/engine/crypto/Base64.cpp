@@ -40,10 +40,10 @@ std::string Base64::Encode(std::string_view bytes) {
     return text;
 }
 
-Result<std::string> Base64::Decode(std::string_view text) {
+Outcome<std::string> Base64::Decode(std::string_view text) {
     if (text.size() % 4 != 0) {
-        return Result<std::string>::Failure("Base64: length " + std::to_string(text.size()) +
-                                            " is not a multiple of 4");
+        return Outcome<std::string>::Fail("Base64: length " + std::to_string(text.size()) +
+                                          " is not a multiple of 4");
     }
     size_t padding = 0;
     if (!text.empty() && text.back() == '=') {
@@ -56,8 +56,8 @@ Result<std::string> Base64::Decode(std::string_view text) {
         int sextet = kDecodeTable[static_cast<unsigned char>(text[i])];
         bool inPadding = i >= text.size() - padding;
         if (sextet == kInvalid || (sextet == kPad) != inPadding) {
-            return Result<std::string>::Failure("Base64: invalid character at offset " +
-                                                std::to_string(i));
+            return Outcome<std::string>::Fail("Base64: invalid character at offset " +
+                                              std::to_string(i));
         }
         group = (group << 6) | static_cast<uint32_t>(sextet < 0 ? 0 : sextet);
         if (i % 4 == 3) {
@@ -68,7 +68,7 @@ Result<std::string> Base64::Decode(std::string_view text) {
         }
     }
     bytes.resize(bytes.size() - padding);
-    return Result<std::string>::Success(std::move(bytes));
+    return Outcome<std::string>::Ok(std::move(bytes));
 }
 
 }  // namespace engine

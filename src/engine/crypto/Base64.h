@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Result.h"
+#include "engine/core/Outcome.h"
 
 namespace engine {
 
@@ -13,7 +13,7 @@ class Base64 {
 public:
     static std::string Encode(std::string_view bytes);
     // The decoded bytes, or an error naming the first fault in the text.
-    static Result<std::string> Decode(std::string_view text);
+    static Outcome<std::string> Decode(std::string_view text);
 };
 
 }  // namespace engine

@@ -68,7 +68,10 @@ void Input::QueuePointer(PointerEvent event) {
 void Input::BeginFrame(float dt) {
     down_.clear();
     up_.clear();
-    for (const QueuedKey& q : queued_keys_) {
+    if (onApply && (!queued_keys_.empty() || !queued_pointers_.empty())) {
+        onApply(queued_keys_, queued_pointers_);
+    }
+    for (const KeyEvent& q : queued_keys_) {
         if (q.down) {
             if (held_.insert(q.key).second) {
                 down_.insert(q.key);

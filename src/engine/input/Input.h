@@ -3,6 +3,7 @@
 // the engine applies them at the start of the next frame, so "down this frame" holds
 // for exactly one frame and headless runs can feed input deterministically.
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -38,6 +39,11 @@ struct PointerEvent {
     Vector2 position;  // screen pixels, origin bottom left
 };
 
+struct KeyEvent {
+    KeyCode key = KeyCode::None;
+    bool down = true;
+};
+
 class Input {
 public:
     // Platform side: queued until the next frame starts.
@@ -63,14 +69,14 @@ public:
     Vector2 mousePosition() const { return mouse_position_; }
     bool multiTouchEnabled = true;
 
+    // Sees every queued event as BeginFrame applies it, whoever queued it (a recorder
+    // writes them down with the frame number).
+    std::function<void(const std::vector<KeyEvent>&, const std::vector<PointerEvent>&)> onApply;
+
 private:
     float Raw(KeyCode negative, KeyCode negativeAlt, KeyCode positive, KeyCode positiveAlt) const;
 
-    struct QueuedKey {
-        KeyCode key;
-        bool down;
-    };
-    std::vector<QueuedKey> queued_keys_;
+    std::vector<KeyEvent> queued_keys_;
     std::vector<PointerEvent> queued_pointers_;
     std::set<KeyCode> held_, down_, up_;
     std::vector<PointerEvent> pointer_events_;

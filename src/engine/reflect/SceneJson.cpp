@@ -409,9 +409,9 @@ private:
 };
 
 template <class T>
-Result<T> Failed(std::string error) {
+Outcome<T> Failed(std::string error) {
     Log::Error(error);
-    return Result<T>::Failure(std::move(error));
+    return Outcome<T>::Fail(std::move(error));
 }
 
 // Empty on success, else the logged error.
@@ -426,14 +426,14 @@ std::string ParseJson(std::string_view text, std::string_view file, json& doc) {
     return {};
 }
 
-Result<std::string> ReadFile(const std::filesystem::path& path) {
+Outcome<std::string> ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        return Result<std::string>::Failure(path.string() + ": cannot be read");
+        return Outcome<std::string>::Fail(path.string() + ": cannot be read");
     }
     std::ostringstream text;
     text << in.rdbuf();
-    return Result<std::string>::Success(text.str());
+    return Outcome<std::string>::Ok(text.str());
 }
 
 // Shortest text that reads back as the same float, so 0.1f is written as 0.1.
@@ -597,12 +597,12 @@ private:
 
 }  // namespace
 
-Result<std::vector<GameObject*>> LoadScene(Scene& scene, std::string_view text,
-                                           std::string_view fileName) {
-    using R = Result<std::vector<GameObject*>>;
+Outcome<std::vector<GameObject*>> LoadScene(Scene& scene, std::string_view text,
+                                            std::string_view fileName) {
+    using R = Outcome<std::vector<GameObject*>>;
     json doc;
     if (std::string error = ParseJson(text, fileName, doc); !error.empty()) {
-        return R::Failure(std::move(error));
+        return R::Fail(std::move(error));
     }
     if (!doc.is_object() || doc.size() != 1 || !doc.contains("objects") ||
         !doc["objects"].is_array()) {
@@ -624,35 +624,35 @@ Result<std::vector<GameObject*>> LoadScene(Scene& scene, std::string_view text,
         }
     }
     scene.SetActive(active, true);
-    return R::Success(loader.roots());
+    return R::Ok(loader.roots());
 }
 
-Result<std::vector<GameObject*>> LoadSceneFile(Scene& scene, const std::filesystem::path& path) {
+Outcome<std::vector<GameObject*>> LoadSceneFile(Scene& scene, const std::filesystem::path& path) {
     auto text = ReadFile(path);
     if (!text.ok()) {
-        return Failed<std::vector<GameObject*>>(text.error);
+        return Failed<std::vector<GameObject*>>(text.error());
     }
-    return LoadScene(scene, text.value, path.string());
+    return LoadScene(scene, text.value(), path.string());
 }
 
-Result<GameObject*> LoadTemplate(Scene& scene, std::string_view text, std::string_view fileName) {
+Outcome<GameObject*> LoadTemplate(Scene& scene, std::string_view text, std::string_view fileName) {
     json doc;
     if (std::string error = ParseJson(text, fileName, doc); !error.empty()) {
-        return Result<GameObject*>::Failure(std::move(error));
+        return Outcome<GameObject*>::Fail(std::move(error));
     }
     Loader loader(scene, fileName);
     if (!loader.Build({&doc})) {
         return Failed<GameObject*>(loader.error());
     }
-    return Result<GameObject*>::Success(loader.roots().front());
+    return Outcome<GameObject*>::Ok(loader.roots().front());
 }
 
-Result<GameObject*> LoadTemplateFile(Scene& scene, const std::filesystem::path& path) {
+Outcome<GameObject*> LoadTemplateFile(Scene& scene, const std::filesystem::path& path) {
     auto text = ReadFile(path);
     if (!text.ok()) {
-        return Failed<GameObject*>(text.error);
+        return Failed<GameObject*>(text.error());
     }
-    return LoadTemplate(scene, text.value, path.string());
+    return LoadTemplate(scene, text.value(), path.string());
 }
 
 json SaveTree(const GameObject& root) {

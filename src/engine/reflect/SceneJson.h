@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Result.h"
+#include "engine/core/Outcome.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -19,14 +19,14 @@ namespace engine {
 // Creates the file's objects ({"objects": [...]}) as roots of `scene`, sets every field,
 // then activates them as one: every active object wakes (Awake, OnEnable) before any
 // Start, which runs in the frame loop. `fileName` names the text in messages.
-Result<std::vector<GameObject*>> LoadScene(Scene& scene, std::string_view json,
-                                           std::string_view fileName);
-Result<std::vector<GameObject*>> LoadSceneFile(Scene& scene, const std::filesystem::path& path);
+Outcome<std::vector<GameObject*>> LoadScene(Scene& scene, std::string_view json,
+                                            std::string_view fileName);
+Outcome<std::vector<GameObject*>> LoadSceneFile(Scene& scene, const std::filesystem::path& path);
 
 // Creates a template's single root object with its root inactive, whatever the file
 // says: a tree to copy with Instantiate, waking in a copy at its first activation.
-Result<GameObject*> LoadTemplate(Scene& scene, std::string_view json, std::string_view fileName);
-Result<GameObject*> LoadTemplateFile(Scene& scene, const std::filesystem::path& path);
+Outcome<GameObject*> LoadTemplate(Scene& scene, std::string_view json, std::string_view fileName);
+Outcome<GameObject*> LoadTemplateFile(Scene& scene, const std::filesystem::path& path);
 
 // The tree as a template file. References into the tree are written as paths; those
 // leaving it are written as null, with a warning.

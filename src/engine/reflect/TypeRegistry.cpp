@@ -80,19 +80,19 @@ EnumInfo& TypeRegistry::DefineEnum(std::string name, std::type_index type) {
     return *info;
 }
 
-Result<FieldValue> GetField(const Component& component, std::string_view field) {
+Outcome<FieldValue> GetField(const Component& component, std::string_view field) {
     const TypeInfo* type = TypeRegistry::Instance().Of(component);
     if (!type) {
-        return Result<FieldValue>::Failure(std::string("type ") + component.TypeName() +
-                                           " has no reflected fields");
+        return Outcome<FieldValue>::Fail(std::string("type ") + component.TypeName() +
+                                         " has no reflected fields");
     }
     const FieldInfo* f = type->FindField(field);
     const void* owner = type->Cast(component);
     if (!f || !owner) {
-        return Result<FieldValue>::Failure("unknown field '" + std::string(field) + "' on " +
-                                           type->name());
+        return Outcome<FieldValue>::Fail("unknown field '" + std::string(field) + "' on " +
+                                         type->name());
     }
-    return Result<FieldValue>::Success(f->Get(owner));
+    return Outcome<FieldValue>::Ok(f->Get(owner));
 }
 
 std::string SetField(Component& component, std::string_view field, const FieldValue& value) {

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Outcome.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Result.h"
 #include "engine/reflect/FieldValue.h"
 
 namespace engine {
@@ -130,7 +130,7 @@ private:
 };
 
 // Field access by name on any reflected component: what the script binding uses.
-Result<FieldValue> GetField(const Component& component, std::string_view field);
+Outcome<FieldValue> GetField(const Component& component, std::string_view field);
 // An empty string on success, else why the value was refused (the field is unchanged).
 std::string SetField(Component& component, std::string_view field, const FieldValue& value);
 

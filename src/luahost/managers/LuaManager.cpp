@@ -29,7 +29,7 @@ error("module '" .. name .. "' not found:" .. table.concat(misses), 0)
 // when it does not have the module.
 struct InstalledLoader {
     LuaManager::Loader find;
-    std::function<std::string(const std::string& module)> miss;
+    LuaManager::MissText miss;
 };
 
 int LoaderBody(lua_State* L) {
@@ -106,8 +106,13 @@ void LuaManager::Close() {
     dofile_ref_ = LUA_NOREF;
 }
 
-void LuaManager::AddLoader(Loader loader) {
-    loaders_.push_back(std::move(loader));
+void LuaManager::AddLoader(Loader loader, MissText miss) {
+    if (!miss) {
+        miss = [index = loaders_.size()](const std::string& module) {
+            return "no module '" + module + "' in host loader " + std::to_string(index + 1);
+        };
+    }
+    loaders_.push_back({std::move(loader), std::move(miss)});
     if (IsRunning()) {
         InstallLoader(loaders_.size() - 1);
     }
@@ -118,17 +123,10 @@ void LuaManager::AddSearchFolder(std::string folder) {
 }
 
 void LuaManager::InstallLoader(size_t index) {
-    InstallLoaderAt(
-        loaders_[index],
-        [index](const std::string& module) {
-            return "no module '" + module + "' in host loader " + std::to_string(index + 1);
-        },
-        static_cast<int>(index) + 2);
+    InstallLoaderAt(loaders_[index].find, loaders_[index].miss, static_cast<int>(index) + 2);
 }
 
-void LuaManager::InstallLoaderAt(const Loader& loader,
-                                 std::function<std::string(const std::string&)> miss,
-                                 int position) {
+void LuaManager::InstallLoaderAt(const Loader& loader, MissText miss, int position) {
     lua_State* L = lua_.Raw();
     StackGuard guard(L, "LuaManager::InstallLoader");
     lua_getglobal(L, "package");
@@ -153,6 +151,49 @@ void LuaManager::InstallLoaderAt(const Loader& loader,
     lua_pop(L, 2);
 }
 
+void LuaManager::InstallLooseFolders() {
+    InstallLoaderAt(
+        [this](const std::string& module) { return ReadLoose(search_folders_, module); },
+        [this](const std::string& module) {
+            std::string text = "no file '" + ModuleFile(module) + "' in the script folders (";
+            for (size_t i = 0; i < search_folders_.size(); ++i) {
+                text += (i ? ", " : "") + search_folders_[i];
+            }
+            return text + ")";
+        },
+        static_cast<int>(loaders_.size()) + 2);
+}
+
+void LuaManager::SealLoaders() {
+    sealed_ = true;
+    if (IsRunning()) {
+        ApplySeal();
+    }
+}
+
+void LuaManager::ApplySeal() {
+    lua_State* L = lua_.Raw();
+    StackGuard guard(L, "LuaManager::ApplySeal");
+    lua_getglobal(L, "package");
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushliteral(L, "");
+    lua_setfield(L, -2, "path");
+    lua_pushliteral(L, "");
+    lua_setfield(L, -2, "cpath");
+    lua_getfield(L, -1, "loaders");
+    if (lua_istable(L, -1)) {
+        const int keep = static_cast<int>(loaders_.size()) + 1;
+        for (int i = static_cast<int>(lua_objlen(L, -1)); i > keep; --i) {
+            lua_pushnil(L);
+            lua_rawseti(L, -2, i);
+        }
+    }
+    lua_pop(L, 2);
+}
+
 bool LuaManager::OpenState() {
     if (IsRunning()) {
         return false;
@@ -169,16 +210,11 @@ bool LuaManager::OpenState() {
     for (size_t i = 0; i < loaders_.size(); ++i) {
         InstallLoader(i);
     }
-    InstallLoaderAt(
-        [this](const std::string& module) { return ReadLoose(search_folders_, module); },
-        [this](const std::string& module) {
-            std::string text = "no file '" + ModuleFile(module) + "' in the script folders (";
-            for (size_t i = 0; i < search_folders_.size(); ++i) {
-                text += (i ? ", " : "") + search_folders_[i];
-            }
-            return text + ")";
-        },
-        static_cast<int>(loaders_.size()) + 2);
+    if (sealed_) {
+        ApplySeal();
+    } else {
+        InstallLooseFolders();
+    }
     if (luaL_loadbuffer(L, kDoFile.data(), kDoFile.size(), "=(DoFile)") != 0) {
         engine::Log::Error(std::string("Lua host: ") + lua_tostring(L, -1));
         lua_pop(L, 1);

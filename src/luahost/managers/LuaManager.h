@@ -40,6 +40,8 @@ public:
     // Finds a module by the name given to require or DoFile; nullopt when it has none.
     // May throw: the message becomes the module's load error.
     using Loader = std::function<std::optional<Chunk>(const std::string& module)>;
+    // What a loader says when it lacks a module (one line of require's "not found" text).
+    using MissText = std::function<std::string(const std::string& module)>;
 
     LuaManager() = default;
     ~LuaManager() override;
@@ -51,10 +53,16 @@ public:
     // Both take effect when the state opens; on a running state a binder runs at once and
     // a loader goes after those added before.
     void AddBinder(Binder binder);
-    void AddLoader(Loader loader);
+    void AddLoader(Loader loader, MissText miss = {});
     // A folder of loose script files, searched after the loaders: module "a/b", "a.b" or
-    // "a/b.lua" is <folder>/a/b.lua.
+    // "a/b.lua" is <folder>/a/b.lua. Not searched once the loaders are sealed.
     void AddSearchFolder(std::string folder);
+    // From now on only package.preload and the host's loaders answer require and DoFile:
+    // the loose folders, Lua's own file searcher and its native-library searchers are
+    // taken out, and package.path and package.cpath emptied. Applies to the running state
+    // at once and to every later start.
+    void SealLoaders();
+    bool sealed() const { return sealed_; }
 
     // Opens the runtime, runs the binders and installs the loaders (no script runs).
     // False when it was already open or the state could not be made.
@@ -86,14 +94,21 @@ public:
 
 private:
     void InstallLoader(size_t index);
-    void InstallLoaderAt(const Loader& loader, std::function<std::string(const std::string&)> miss,
-                         int position);
+    void InstallLooseFolders();
+    // Drops every package.loaders entry after the preload searcher and the host's loaders.
+    void ApplySeal();
+    void InstallLoaderAt(const Loader& loader, MissText miss, int position);
 
     LuaState lua_;
     std::vector<Binder> binders_;
-    std::vector<Loader> loaders_;
+    struct HostLoader {
+        Loader find;
+        MissText miss;
+    };
+    std::vector<HostLoader> loaders_;
     std::vector<std::string> search_folders_;
     int dofile_ref_ = LUA_NOREF;
+    bool sealed_ = false;
 };
 
 }  // namespace luahost

@@ -8,7 +8,7 @@
 
 #include "luahost/LuaFunction.h"
 #include "luahost/binding/ClassBinder.h"
-#include "services/lua/LuaJson.h"
+#include "luahost/binding/JsonStack.h"
 
 namespace luahost {
 
@@ -62,11 +62,11 @@ using luahost::LuaFunction;
 using luahost::ScriptError;
 using ordered_json = nlohmann::ordered_json;
 
-std::string OrRaise(engine::Result<std::string> result) {
+std::string OrRaise(engine::Outcome<std::string> result) {
     if (!result.ok()) {
-        throw ScriptError(result.error);
+        throw ScriptError(result.error());
     }
-    return std::move(result.value);
+    return std::move(result.value());
 }
 
 void Dot(MyGameAnalyticsMgr& mgr, int type, std::optional<ordered_json> param) {

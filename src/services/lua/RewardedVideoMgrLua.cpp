@@ -8,9 +8,9 @@
 
 #include "luahost/LuaFunction.h"
 #include "luahost/binding/ClassBinder.h"
+#include "luahost/binding/DateTimeStack.h"
 #include "services/RewardedVideoMgr.h"
 #include "util/GameTools.h"
-#include "util/lua/DateTimeLua.h"
 
 namespace luahost {
 

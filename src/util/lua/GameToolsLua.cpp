@@ -7,8 +7,8 @@
 
 #include "engine/core/Math.h"
 #include "luahost/binding/ClassBinder.h"
+#include "luahost/binding/DateTimeStack.h"
 #include "util/GameTools.h"
-#include "util/lua/DateTimeLua.h"
 
 namespace luahost {
 template <>
@@ -29,19 +29,19 @@ std::vector<std::string> UnitConvert(int64_t val) {
 }
 
 std::vector<int> RandomFunction(int count, int minnum, int maxnum) {
-    engine::Result<std::vector<int>> drawn = GameTools::RandomFunction(count, minnum, maxnum);
+    engine::Outcome<std::vector<int>> drawn = GameTools::RandomFunction(count, minnum, maxnum);
     if (!drawn.ok()) {
-        throw ScriptError(drawn.error);
+        throw ScriptError(drawn.error());
     }
-    return std::move(drawn.value);
+    return std::move(drawn.value());
 }
 
 double Pow(double x, int y) {
-    engine::Result<double> power = GameTools::pow(x, y);
+    engine::Outcome<double> power = GameTools::pow(x, y);
     if (!power.ok()) {
-        throw ScriptError(power.error);
+        throw ScriptError(power.error());
     }
-    return power.value;
+    return power.value();
 }
 
 // Without an argument: the current time.
@@ -53,11 +53,11 @@ int32_t ConvertDateTimeInt(std::optional<std::tm> time) {
 }
 
 std::optional<std::string> GetIP(ADDRESSFAM Addfam) {
-    engine::Result<std::optional<std::string>> address = GameTools::GetIP(Addfam);
+    engine::Outcome<std::optional<std::string>> address = GameTools::GetIP(Addfam);
     if (!address.ok()) {
-        throw ScriptError(address.error);
+        throw ScriptError(address.error());
     }
-    return address.value;
+    return address.value();
 }
 
 }  // namespace

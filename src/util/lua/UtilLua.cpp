@@ -28,18 +28,6 @@ using luahost::ArgError;
 using luahost::ScriptError;
 using Context = std::shared_ptr<const UtilLuaContext>;
 
-NetworkReachability Reachability() {
-    switch (engine::CurrentReachability()) {
-        case engine::Reachability::NotReachable:
-            return NetworkReachability::NotReachable;
-        case engine::Reachability::ViaCarrierDataNetwork:
-            return NetworkReachability::ViaCarrierDataNetwork;
-        case engine::Reachability::ViaLocalAreaNetwork:
-            return NetworkReachability::ViaLocalAreaNetwork;
-    }
-    return NetworkReachability::NotReachable;
-}
-
 luahost::LuaManager* FindLuaManager(engine::Scene* scene) {
     luahost::ManagerRegistry* registry = scene ? luahost::ManagerRegistry::Find(*scene) : nullptr;
     auto* lua = registry
@@ -222,8 +210,9 @@ void BindUtil(lua_State* L, UtilLuaContext contextValue) {
     auto context = std::make_shared<const UtilLuaContext>(std::move(contextValue));
     luahost::ClassBinder<luahost::NoInstances>(L, "Util")
         .StaticField("DataPath", [context] { return Util::DataPath(context->folders); })
-        .StaticField("NetAvailable", [] { return Util::NetAvailable(Reachability()); })
-        .StaticField("IsWifi", [] { return Util::IsWifi(Reachability()); })
+        .StaticField("NetAvailable",
+                     [] { return Util::NetAvailable(engine::CurrentReachability()); })
+        .StaticField("IsWifi", [] { return Util::IsWifi(engine::CurrentReachability()); })
         .Static("AppContentPath", [context] { return Util::AppContentPath(context->folders); })
         .Static("GetRelativePath", [context] { return Util::GetRelativePath(context->folders); })
         .Static("GetFileText", [](const std::string& path) { return Util::GetFileText(path); })

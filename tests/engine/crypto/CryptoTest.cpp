@@ -16,45 +16,45 @@ const std::string kIv = "abcdefghijklmnop";
 TEST(Aes256CbcTest, OpensslDecryptsWhatWeEncryptAndBack) {
     for (std::string plain : {std::string(""), std::string("exactly 16 bytes"),
                               std::string("{\"a\":1}"), std::string("排行榜 — ünïcode ✓")}) {
-        Result<std::string> cipher = Aes256Cbc::Encrypt(plain, kKey, kIv);
-        ASSERT_TRUE(cipher.ok()) << cipher.error;
-        EXPECT_EQ(cipher.value.size(), (plain.size() / 16 + 1) * 16) << "PKCS#7 adds a block";
+        Outcome<std::string> cipher = Aes256Cbc::Encrypt(plain, kKey, kIv);
+        ASSERT_TRUE(cipher.ok()) << cipher.error();
+        EXPECT_EQ(cipher.value().size(), (plain.size() / 16 + 1) * 16) << "PKCS#7 adds a block";
         int exitCode = 0;
         EXPECT_EQ(
-            testsupport::OpensslDecryptBase64(Base64::Encode(cipher.value), kKey, kIv, exitCode),
+            testsupport::OpensslDecryptBase64(Base64::Encode(cipher.value()), kKey, kIv, exitCode),
             plain);
         EXPECT_EQ(exitCode, 0);
 
         std::string theirs = testsupport::OpensslEncrypt(plain, kKey, kIv, true, exitCode);
         ASSERT_EQ(exitCode, 0);
-        EXPECT_EQ(theirs, cipher.value);
-        Result<std::string> back = Aes256Cbc::Decrypt(theirs, kKey, kIv);
-        ASSERT_TRUE(back.ok()) << back.error;
-        EXPECT_EQ(back.value, plain);
+        EXPECT_EQ(theirs, cipher.value());
+        Outcome<std::string> back = Aes256Cbc::Decrypt(theirs, kKey, kIv);
+        ASSERT_TRUE(back.ok()) << back.error();
+        EXPECT_EQ(back.value(), plain);
     }
 }
 
 TEST(Aes256CbcTest, ShorterValidKeysSelectAes128And192) {
     for (std::string key : {kKey.substr(0, 16), kKey.substr(0, 24)}) {
-        Result<std::string> cipher = Aes256Cbc::Encrypt("hello", key, kIv);
-        ASSERT_TRUE(cipher.ok()) << cipher.error;
+        Outcome<std::string> cipher = Aes256Cbc::Encrypt("hello", key, kIv);
+        ASSERT_TRUE(cipher.ok()) << cipher.error();
         int exitCode = 0;
-        EXPECT_EQ(testsupport::OpensslEncrypt("hello", key, kIv, true, exitCode), cipher.value);
+        EXPECT_EQ(testsupport::OpensslEncrypt("hello", key, kIv, true, exitCode), cipher.value());
     }
 }
 
 TEST(Aes256CbcTest, WrongKeyOrIvLengthIsAClearError) {
     for (size_t length : {0u, 15u, 31u, 33u}) {
         std::string key(length, 'k');
-        Result<std::string> encrypted = Aes256Cbc::Encrypt("x", key, kIv);
+        Outcome<std::string> encrypted = Aes256Cbc::Encrypt("x", key, kIv);
         EXPECT_FALSE(encrypted.ok());
-        EXPECT_NE(encrypted.error.find("key is " + std::to_string(length) + " bytes"),
+        EXPECT_NE(encrypted.error().find("key is " + std::to_string(length) + " bytes"),
                   std::string::npos)
-            << encrypted.error;
+            << encrypted.error();
         EXPECT_FALSE(Aes256Cbc::Decrypt(std::string(16, '\0'), key, kIv).ok());
     }
-    Result<std::string> badIv = Aes256Cbc::Encrypt("x", kKey, "short");
-    EXPECT_NE(badIv.error.find("IV is 5 bytes"), std::string::npos) << badIv.error;
+    Outcome<std::string> badIv = Aes256Cbc::Encrypt("x", kKey, "short");
+    EXPECT_NE(badIv.error().find("IV is 5 bytes"), std::string::npos) << badIv.error();
 }
 
 TEST(Aes256CbcTest, BadPaddingAndPartialBlocksAreErrors) {
@@ -64,13 +64,13 @@ TEST(Aes256CbcTest, BadPaddingAndPartialBlocksAreErrors) {
         testsupport::OpensslEncrypt("0123456789abcdef", kKey, kIv, false, exitCode);
     ASSERT_EQ(exitCode, 0);
     ASSERT_EQ(unpadded.size(), 16u);
-    Result<std::string> padding = Aes256Cbc::Decrypt(unpadded, kKey, kIv);
+    Outcome<std::string> padding = Aes256Cbc::Decrypt(unpadded, kKey, kIv);
     EXPECT_FALSE(padding.ok());
-    EXPECT_NE(padding.error.find("bad padding"), std::string::npos) << padding.error;
+    EXPECT_NE(padding.error().find("bad padding"), std::string::npos) << padding.error();
 
     for (size_t length : {0u, 15u, 17u}) {
-        Result<std::string> partial = Aes256Cbc::Decrypt(std::string(length, 'c'), kKey, kIv);
-        EXPECT_NE(partial.error.find("not a whole number of 16-byte blocks"), std::string::npos)
+        Outcome<std::string> partial = Aes256Cbc::Decrypt(std::string(length, 'c'), kKey, kIv);
+        EXPECT_NE(partial.error().find("not a whole number of 16-byte blocks"), std::string::npos)
             << length;
     }
 }
@@ -82,23 +82,23 @@ TEST(Base64Test, KnownVectorsAndEveryByteRoundTrip) {
     };
     for (const auto& [bytes, text] : vectors) {
         EXPECT_EQ(Base64::Encode(bytes), text);
-        Result<std::string> decoded = Base64::Decode(text);
-        ASSERT_TRUE(decoded.ok()) << text << ": " << decoded.error;
-        EXPECT_EQ(decoded.value, bytes);
+        Outcome<std::string> decoded = Base64::Decode(text);
+        ASSERT_TRUE(decoded.ok()) << text << ": " << decoded.error();
+        EXPECT_EQ(decoded.value(), bytes);
     }
     std::string all;
     for (int i = 0; i < 256; ++i) {
         all.push_back(static_cast<char>(i));
     }
-    EXPECT_EQ(Base64::Decode(Base64::Encode(all)).value, all);
+    EXPECT_EQ(Base64::Decode(Base64::Encode(all)).value(), all);
 }
 
 TEST(Base64Test, MalformedTextIsAnError) {
     for (std::string text :
          {"Zg=", "Zm9vY", "Z===", "====", "Zg=a", "Z=g=", "Zm9v!A==", "Zm 9v", "Zm9v\n", "-_8="}) {
-        Result<std::string> decoded = Base64::Decode(text);
+        Outcome<std::string> decoded = Base64::Decode(text);
         EXPECT_FALSE(decoded.ok()) << "accepted \"" << text << "\"";
-        EXPECT_EQ(decoded.error.rfind("Base64: ", 0), 0u) << decoded.error;
+        EXPECT_EQ(decoded.error().rfind("Base64: ", 0), 0u) << decoded.error();
     }
 }
 

@@ -40,8 +40,8 @@ TEST_F(FieldAccessTest, SetAndGetEveryKindByName) {
         SCOPED_TRACE(c.field);
         EXPECT_EQ(SetField(mover, c.field, c.value), "");
         auto got = GetField(mover, c.field);
-        ASSERT_TRUE(got.ok()) << got.error;
-        EXPECT_EQ(got.value, c.value);
+        ASSERT_TRUE(got.ok()) << got.error();
+        EXPECT_EQ(got.value(), c.value);
     }
     // The C++ side sees what was set.
     EXPECT_EQ(mover.facing, Facing::Right);
@@ -102,7 +102,7 @@ TEST_F(FieldAccessTest, ReferenceToADestroyedObjectReadsAsNull) {
     ObjectId id = gone.Id();
     scene.DestroyImmediate(gone);
     EXPECT_EQ(SetField(mover, "target", ObjectRef{id}), "");
-    EXPECT_EQ(std::get<ObjectRef>(GetField(mover, "target").value).id, kNoObject);
+    EXPECT_EQ(std::get<ObjectRef>(GetField(mover, "target").value()).id, kNoObject);
 }
 
 }  // namespace

@@ -38,9 +38,9 @@ const char* kFullScene = R"({"objects": [
 
 TEST_F(SceneJsonTest, LoadSetsEveryFieldAndSavesBackTheSameFile) {
     auto loaded = LoadScene(scene, kFullScene, "full.json");
-    ASSERT_TRUE(loaded.ok()) << loaded.error;
-    ASSERT_EQ(loaded.value.size(), 2u);
-    GameObject& manager = *loaded.value[0];
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    ASSERT_EQ(loaded.value().size(), 2u);
+    GameObject& manager = *loaded.value()[0];
     GameObject& panel = *manager.scene().Find("Hud/Panel");
     auto* m = manager.GetComponent<Mover>();
     auto* p = panel.GetComponent<Mover>();
@@ -51,20 +51,20 @@ TEST_F(SceneJsonTest, LoadSetsEveryFieldAndSavesBackTheSameFile) {
     EXPECT_EQ(m->target.Get(), &manager.children()[0]->transform().gameObject());
     EXPECT_FALSE(m->target->activeSelf());
     EXPECT_EQ(m->partner.Get(), p);
-    EXPECT_EQ(m->pivot.Get(), &loaded.value[1]->transform());
-    EXPECT_EQ(m->waypoints[0].Get(), loaded.value[1]);
+    EXPECT_EQ(m->pivot.Get(), &loaded.value()[1]->transform());
+    EXPECT_EQ(m->waypoints[0].Get(), loaded.value()[1]);
     EXPECT_EQ(m->waypoints[1].Get(), nullptr);
     EXPECT_EQ(m->range.anchor.Get(), &panel);
     EXPECT_EQ(m->level(), 5);
     EXPECT_FALSE(p->enabled());
 
-    json saved = SaveScene(loaded.value);
+    json saved = SaveScene(loaded.value());
     EXPECT_EQ(saved, json::parse(kFullScene)) << saved.dump(1);
     // And again from what was saved, into a scene of its own.
     Scene second;
     auto reloaded = LoadScene(second, saved.dump(), "saved.json");
-    ASSERT_TRUE(reloaded.ok()) << reloaded.error;
-    EXPECT_EQ(SaveScene(reloaded.value), saved);
+    ASSERT_TRUE(reloaded.ok()) << reloaded.error();
+    EXPECT_EQ(SaveScene(reloaded.value()), saved);
 }
 
 // Each file holds a valid Recorder next to the fault, to show that no hook ran.
@@ -123,14 +123,14 @@ TEST_F(SceneJsonTest, BadFilesNameFileAndPathAndLoadNothing) {
         CapturedLog log;
         auto loaded = LoadScene(scene, doc.is_discarded() ? c.json : doc.dump(), "ui.json");
         EXPECT_FALSE(loaded.ok());
-        EXPECT_EQ(loaded.error.rfind(c.error, 0), 0u) << loaded.error;
+        EXPECT_EQ(loaded.error().rfind(c.error, 0), 0u) << loaded.error();
         EXPECT_TRUE(log.Contains(LogLevel::Error, c.error));
         EXPECT_EQ(scene.ObjectCount(), 1u);
         EXPECT_EQ(scene.roots().size(), 1u);
         EXPECT_TRUE(journal.empty()) << journal.front();
     }
     auto missing = LoadSceneFile(scene, "no/such/scene.json");
-    EXPECT_NE(missing.error.find("no/such/scene.json: cannot be read"), std::string::npos);
+    EXPECT_NE(missing.error().find("no/such/scene.json: cannot be read"), std::string::npos);
 }
 
 // Every object exists with its fields set before the first Awake, and every Awake runs
@@ -145,7 +145,7 @@ TEST_F(SceneJsonTest, SceneWakesEveryActiveObjectBeforeAnyStart) {
       {"name": "Sleeping", "active": false, "components": [{"type": "Recorder"}]}
     ]})",
                             "wake.json");
-    ASSERT_TRUE(loaded.ok()) << loaded.error;
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
     const std::vector<std::string> woken = {
         "First:Awake",  "First:found Second/Child", "First:peer Child", "First:OnEnable",
         "Second:Awake", "Second:OnEnable",          "Child:Awake",      "Child:OnEnable"};
@@ -161,8 +161,8 @@ TEST_F(SceneJsonTest, TemplateLoadsInactiveAndItsCopiesWakeWhenActivated) {
     auto loaded = LoadTemplate(scene, R"({"name": "Enemy", "components": [{"type": "Recorder"}],
       "children": [{"name": "Weapon", "components": [{"type": "Recorder"}]}]})",
                                "enemy.json");
-    ASSERT_TRUE(loaded.ok()) << loaded.error;
-    GameObject& enemy = *loaded.value;
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    GameObject& enemy = *loaded.value();
     EXPECT_FALSE(enemy.activeSelf());
     GameObject* copy = Instantiate(enemy);
     ASSERT_NE(copy, nullptr);
@@ -178,11 +178,11 @@ TEST_F(SceneJsonTest, LoadsFromAFile) {
     auto path = std::filesystem::path(LUAGAME_BINARY_DIR) / "reflect-scene-test.json";
     std::ofstream(path) << kFullScene;
     auto loaded = LoadSceneFile(scene, path);
-    ASSERT_TRUE(loaded.ok()) << loaded.error;
-    EXPECT_EQ(loaded.value.size(), 2u);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    EXPECT_EQ(loaded.value().size(), 2u);
     std::ofstream(path) << R"({"objects": [{"name": "X", "layer": "top"}]})";
     auto bad = LoadSceneFile(scene, path);
-    EXPECT_EQ(bad.error, path.string() + ": X: layer: expected int, got string 'top'");
+    EXPECT_EQ(bad.error(), path.string() + ": X: layer: expected int, got string 'top'");
     std::filesystem::remove(path);
 }
 

@@ -130,6 +130,14 @@ TEST_F(ResourceManagerLuaTest, CallbacksRunOnceInCallOrderWithTheAssetsAskedForA
     )"));
     EXPECT_EQ(Count("ui/main.unity3d"), 7);
     EXPECT_EQ(Count("common.unity3d"), 0);
+    ASSERT_TRUE(Run(R"(
+        loadedLater = false
+        res:LoadPrefab("main", {"Icon"}, function() loadedLater = true end)
+        assert(not loadedLater, "a loaded bundle answers later too")
+    )"));
+    Frames();
+    ASSERT_TRUE(Run("assert(loadedLater)"));
+    ASSERT_TRUE(Run("res:UnloadAssetBundle('main')"));
 
     // Unloading from the script lowers the count; the last reference unloads both.
     ASSERT_TRUE(Run("for i = 1, 6 do res:UnloadAssetBundle('main') end"));

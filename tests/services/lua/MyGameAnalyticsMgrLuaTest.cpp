@@ -67,7 +67,7 @@ TEST_F(AnalyticsLua, ScriptsReportEventsAndReadAndPostTheBoard) {
     EXPECT_EQ(Keys(user), (std::vector<std::string>{"uid", "ua", "ip", "gaid", "device"}));
     EXPECT_EQ(user["uid"], udid);
     EXPECT_EQ(user["ua"], "");
-    EXPECT_EQ(user["ip"], GameTools::GetIP(ADDRESSFAM::IPv4).value.value_or(""));
+    EXPECT_EQ(user["ip"], GameTools::GetIP(ADDRESSFAM::IPv4).value().value_or(""));
     EXPECT_EQ(user["gaid"], udid);
     EXPECT_TRUE(
         std::regex_match(user["device"].get<std::string>(), std::regex("ANDROID\\|[^|]*\\|[^|]*")))

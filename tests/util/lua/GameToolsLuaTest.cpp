@@ -124,7 +124,7 @@ TEST_F(GameToolsLua, TimeAddressAndVibration) {
     std::string ip = Eval("GameTools.GetIP(ADDRESSFAM.IPv4)").AsString();
     in_addr parsed{};
     EXPECT_EQ(inet_pton(AF_INET, ip.c_str(), &parsed), 1) << ip;
-    EXPECT_EQ(ip, GameTools::GetIP(ADDRESSFAM::IPv4).value.value_or("?"));
+    EXPECT_EQ(ip, GameTools::GetIP(ADDRESSFAM::IPv4).value().value_or("?"));
     EXPECT_NE(ErrorOf("GameTools.GetIP(7)"), "");
 
     engine::CapturedLog log;

@@ -1,0 +1,30 @@
+#include "base/AppConst.h"
+
+#include "base/Settings.h"
+
+#include <cctype>
+
+namespace luagame {
+
+void AppConst::ApplySettings(const Settings& settings) {
+    UpdateMode = settings.GetBool("content.update_mode", false);
+    WebUrl = settings.GetString("content.web_url", "");
+    VersionUrl = settings.GetString("service.host", "") + std::string(VersionPath);
+    UserId = settings.GetString("app.user_id", "");
+    SocketPort = settings.GetInt("app.socket_port", 0);
+    SocketAddress = settings.GetString("app.socket_address", "");
+}
+
+std::string AppConst::FrameworkRoot(std::string_view applicationDataFolder) {
+    return std::string(applicationDataFolder) + "/" + std::string(AppName);
+}
+
+std::string AppConst::DataFolderName() {
+    std::string name(AppName);
+    for (char& c : name) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return name;
+}
+
+}  // namespace luagame

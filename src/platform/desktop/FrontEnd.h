@@ -1,0 +1,58 @@
+#pragma once
+// The desktop front end around a running application: draws each frame to the window,
+// paces the loop, turns window events into the engine's input, writes the screenshots
+// asked for, and records or replays the run's input.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Application.h"
+#include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/FramePacer.h"
+#include "platform/desktop/InputRecording.h"
+#include "platform/desktop/Offscreen.h"
+#include "platform/desktop/SceneRenderer.h"
+#include "platform/desktop/SdlInput.h"
+
+namespace desktop {
+
+class FrontEnd {
+public:
+    // `window` may be null (headless). The options' screenshots, --record and the given
+    // replay are served; `seed` is what a recording writes down.
+    FrontEnd(luagame::Application& app, FontLibrary& fonts, DesktopWindow* window,
+             std::optional<InputRecording> replay, uint32_t seed);
+    ~FrontEnd();
+    FrontEnd(const FrontEnd&) = delete;
+    FrontEnd& operator=(const FrontEnd&) = delete;
+
+    // Before the first frame: the window's first events and the replay's first input.
+    void Start();
+    // After the loop: completes the recording and reports screenshots never taken.
+    void Finish();
+
+private:
+    void OnRender();
+    void PumpEvents();
+    void TakeScreenshots(int64_t frame);
+    void SetFocus(bool focused);
+
+    luagame::Application& app_;
+    FontLibrary& fonts_;
+    DesktopWindow* window_;
+    SceneRenderer renderer_;
+    SdlInput input_;
+    FramePacer pacer_;
+    std::unique_ptr<Offscreen> offscreen_;
+    std::map<int64_t, std::vector<std::string>> screenshots_;
+    std::unique_ptr<InputRecorder> recorder_;
+    std::optional<InputReplayer> replayer_;
+    bool focused_ = true;
+    uint64_t render_hook_ = 0;
+};
+
+}  // namespace desktop

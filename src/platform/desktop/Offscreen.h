@@ -1,0 +1,39 @@
+#pragma once
+// A software renderer drawing into a surface at the design size: what screenshots and
+// headless tests see, without a display.
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/desktop/Painter.h"
+
+namespace desktop {
+
+class Offscreen {
+public:
+    Offscreen(FontLibrary& fonts, int width = static_cast<int>(kDesignWidth),
+              int height = static_cast<int>(kDesignHeight));
+    ~Offscreen();
+    Offscreen(const Offscreen&) = delete;
+    Offscreen& operator=(const Offscreen&) = delete;
+
+    // False when SDL could not make the surface or renderer (logged).
+    bool ok() const { return painter_ != nullptr; }
+    Painter& painter() { return *painter_; }
+    int width() const { return surface_ ? surface_->w : 0; }
+    int height() const { return surface_ ? surface_->h : 0; }
+
+    // The pixel at (x, y) from the top left, as RGBA bytes.
+    SDL_Color Pixel(int x, int y) const;
+    // Writes the surface as a PNG; false (logged) when the file cannot be written.
+    bool WritePng(const std::string& path) const;
+
+private:
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<Painter> painter_;
+};
+
+}  // namespace desktop

@@ -1,0 +1,82 @@
+#pragma once
+// Draws coloured and textured triangles into an SDL renderer, in design pixels (origin
+// top left, y down) mapped through the letterbox. The window and the offscreen
+// renderer both draw through one of these, so they show the same picture.
+
+#include <SDL.h>
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "platform/desktop/Letterbox.h"
+#include "platform/desktop/TextCache.h"
+
+namespace desktop {
+
+// Four corners in design pixels: top left, top right, bottom right, bottom left.
+struct Quad {
+    engine::Vector2 corners[4];
+    static Quad FromRect(float x, float y, float width, float height) {
+        return {{{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}}};
+    }
+};
+
+// The part of a texture to draw, 0..1 from the top left.
+struct UvRect {
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+
+struct MeshVertex {
+    engine::Vector2 position;  // design pixels, origin top left
+    engine::Vector2 uv;
+    engine::Color color;
+};
+
+enum class TextAlign { Start, Center, End };
+
+struct TextStyle {
+    int fontSize = 32;  // design pixels
+    engine::Color color;
+    TextAlign horizontal = TextAlign::Center;
+    TextAlign vertical = TextAlign::Center;
+    bool wrap = true;  // break lines at the box's width
+};
+
+class Painter {
+public:
+    Painter(SDL_Renderer* renderer, FontLibrary& fonts);
+
+    SDL_Renderer* renderer() const { return renderer_; }
+    TextCache& texts() { return texts_; }
+    const Letterbox& letterbox() const { return box_; }
+
+    // Starts a frame: black bars, the design area cleared to `background`, drawing
+    // clipped to the design area.
+    void Begin(engine::Color background);
+    // Ends the frame's drawing (the caller presents or reads the pixels).
+    void End();
+
+    void FillQuad(const Quad& quad, engine::Color color);
+    void DrawQuad(SDL_Texture* texture, const Quad& quad, UvRect uv, engine::Color color);
+    // Triangles by index into `vertices`; a null texture fills with the vertex colours.
+    void DrawMesh(SDL_Texture* texture, std::span<const MeshVertex> vertices,
+                  std::span<const int> indices);
+    // `text` inside the box (design pixels), aligned and wrapped by `style`.
+    void DrawText(std::string_view text, const TextStyle& style, float x, float y, float width,
+                  float height);
+
+private:
+    SDL_Vertex Vertex(engine::Vector2 design, engine::Vector2 uv, engine::Color color) const;
+
+    SDL_Renderer* renderer_;
+    TextCache texts_;
+    Letterbox box_;
+    std::vector<SDL_Vertex> scratch_;  // reused, so a frame allocates nothing
+};
+
+// A colour as SDL's bytes, channels clamped to 0..1.
+SDL_Color ToSdlColor(engine::Color color);
+
+}  // namespace desktop

@@ -1,0 +1,97 @@
+#include "platform/desktop/TextCache.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <functional>
+
+#include "engine/log/Log.h"
+
+namespace desktop {
+namespace {
+
+uint64_t KeyOf(std::string_view text, int pixelSize, int wrapWidth) {
+    uint64_t h = std::hash<std::string_view>{}(text);
+    h ^= (static_cast<uint64_t>(pixelSize) << 32 | static_cast<uint32_t>(wrapWidth)) +
+         0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h;
+}
+
+}  // namespace
+
+TextCache::~TextCache() {
+    for (auto& [key, entry] : entries_) {
+        Free(entry);
+    }
+}
+
+void TextCache::Free(Entry& entry) {
+    if (entry.rendered.texture) {
+        SDL_DestroyTexture(entry.rendered.texture);
+        entry.rendered.texture = nullptr;
+    }
+}
+
+TextTexture TextCache::Get(std::string_view text, int pixelSize, int wrapWidth) {
+    if (text.empty()) {
+        return {};
+    }
+    uint64_t key = KeyOf(text, pixelSize, wrapWidth);
+    auto found = entries_.find(key);
+    if (found != entries_.end() && found->second.text == text &&
+        found->second.pixelSize == pixelSize && found->second.wrapWidth == wrapWidth) {
+        found->second.lastUsed = frame_;
+        return found->second.rendered;
+    }
+    TTF_Font* font = fonts_.At(pixelSize);
+    if (!font) {
+        return {};
+    }
+    Entry entry;
+    entry.text = std::string(text);
+    entry.pixelSize = pixelSize;
+    entry.wrapWidth = wrapWidth;
+    entry.lastUsed = frame_;
+    const SDL_Color white{255, 255, 255, 255};
+    // Wrapped rendering also breaks at the text's own newlines.
+    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, entry.text.c_str(), white,
+                                                          static_cast<Uint32>(wrapWidth));
+    if (!surface) {
+        engine::Log::Warning(std::string("cannot render a text: ") + TTF_GetError());
+        return {};
+    }
+    entry.rendered.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    entry.rendered.width = surface->w;
+    entry.rendered.height = surface->h;
+    SDL_FreeSurface(surface);
+    if (!entry.rendered.texture) {
+        engine::Log::Warning(std::string("cannot upload a text: ") + SDL_GetError());
+        return {};
+    }
+    SDL_SetTextureBlendMode(entry.rendered.texture, SDL_BLENDMODE_BLEND);
+    ++uploads_;
+    if (found != entries_.end()) {
+        Free(found->second);
+        found->second = std::move(entry);
+        return found->second.rendered;
+    }
+    return entries_.emplace(key, std::move(entry)).first->second.rendered;
+}
+
+void TextCache::EndFrame() {
+    ++frame_;
+    // A sweep every so often keeps the per-frame cost constant.
+    if (frame_ % 30 != 0) {
+        return;
+    }
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (frame_ - it->second.lastUsed > kIdleFrames) {
+            Free(it->second);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace desktop

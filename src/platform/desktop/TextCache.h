@@ -1,0 +1,61 @@
+#pragma once
+// Rendered texts as textures, one per text, font size and wrap width, so a label that
+// does not change costs no rendering after its first frame. Texts unused for a while
+// are freed (floating damage numbers would otherwise pile up).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/desktop/FontLibrary.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace desktop {
+
+struct TextTexture {
+    SDL_Texture* texture = nullptr;  // white glyphs; tinted when drawn
+    int width = 0;                   // pixels
+    int height = 0;
+};
+
+class TextCache {
+public:
+    // Entries unused for this many frames are freed.
+    static constexpr int64_t kIdleFrames = 120;
+
+    TextCache(SDL_Renderer* renderer, FontLibrary& fonts) : renderer_(renderer), fonts_(fonts) {}
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    // The texture of `text` at `pixelSize`, wrapped at `wrapWidth` pixels (0: one line
+    // per line of the text). Null texture for an empty text or without a font.
+    TextTexture Get(std::string_view text, int pixelSize, int wrapWidth);
+    // Frees idle entries; call once per frame.
+    void EndFrame();
+
+    size_t size() const { return entries_.size(); }
+    // Texts rendered and uploaded since construction.
+    int64_t uploads() const { return uploads_; }
+
+private:
+    struct Entry {
+        std::string text;
+        int pixelSize = 0;
+        int wrapWidth = 0;
+        TextTexture rendered;
+        int64_t lastUsed = 0;
+    };
+    void Free(Entry& entry);
+
+    SDL_Renderer* renderer_;
+    FontLibrary& fonts_;
+    std::unordered_map<uint64_t, Entry> entries_;
+    int64_t frame_ = 0;
+    int64_t uploads_ = 0;
+};
+
+}  // namespace desktop
