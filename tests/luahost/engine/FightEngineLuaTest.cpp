@@ -6,7 +6,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/TempDir.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/loop/Engine.h"
@@ -17,6 +16,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "luahost/engine/EngineLua.h"
 #include "support/LuaSnippets.h"
+#include "support/TempDir.h"
 
 namespace luahost {
 namespace {
@@ -51,7 +51,7 @@ protected:
         return testing::RunLua(lua, log, code);
     }
 
-    engine::testing::TempDir dir;
+    testsupport::TempDir dir;
     engine::Engine engine;
     engine::PhysicsWorld physics{engine};
     engine::AnimationSystem animation{engine};
