@@ -18,6 +18,7 @@
 #include "engine/log/Log.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/DrawList.h"
+#include "engine/ui/UiTypes.h"
 #include "luahost/engine/EngineLua.h"
 #include "luahost/registry/ManagerRegistry.h"
 #include "ui/lua/UiLua.h"
@@ -97,6 +98,8 @@ Application::Application(LaunchOptions options)
     http_ = std::make_unique<engine::HttpClient>();
     http_hook_ = engine_->AddHook(engine::FramePhase::Events, [this] { http_->Poll(); });
     tweens_ = std::make_unique<engine::TweenManager>(*engine_);
+    engine::RegisterUiTypes();
+    ui_ = std::make_unique<engine::UiSystem>(*engine_);
     engine::RegisterPhysicsTypes();
     engine::RegisterAnimationTypes();
     engine::RegisterRenderTypes();

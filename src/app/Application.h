@@ -19,6 +19,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/UiSystem.h"
 #include "luahost/managers/LuaManager.h"
 #include "services/PlayerServices.h"
 #include "services/SocialSdk.h"
@@ -55,6 +56,8 @@ public:
     // The scene's skeletal animation, advanced in the Animation phase; skeleton data is
     // added to it by name.
     engine::AnimationSystem& animation() { return *animation_; }
+    // The canvases, their pass and the pointer events of the game (Events and Render phases).
+    engine::UiSystem& ui() { return *ui_; }
     // The stored preferences, opened at prefsFile().
     engine::Prefs& prefs() { return *prefs_; }
     // The game's random source (Util.Random draws from it).
@@ -111,6 +114,7 @@ private:
     std::unique_ptr<engine::TweenManager> tweens_;
     std::unique_ptr<engine::PhysicsWorld> physics_;
     std::unique_ptr<engine::AnimationSystem> animation_;
+    std::unique_ptr<engine::UiSystem> ui_;
     std::unique_ptr<engine::Prefs> prefs_;
     engine::ContentReader content_reader_;
     engine::Engine::HookId content_hook_ = 0;

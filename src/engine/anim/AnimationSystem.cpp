@@ -13,7 +13,7 @@ AnimationSystem::AnimationSystem(Scene& scene) : scene_(scene) {
     if (scene.Service<AnimationSystem>()) {
         Log::Error("The scene already has an animation system; the new one replaces it.");
     }
-    scene.SetService(this);
+    scene.Provide(this);
 }
 
 AnimationSystem::AnimationSystem(Engine& engine) : AnimationSystem(engine.scene()) {
@@ -31,7 +31,7 @@ AnimationSystem::~AnimationSystem() {
         }
     }
     if (scene_.Service<AnimationSystem>() == this) {
-        scene_.SetService<AnimationSystem>(nullptr);
+        scene_.Provide<AnimationSystem>(nullptr);
     }
 }
 

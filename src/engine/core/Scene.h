@@ -52,27 +52,23 @@ public:
     GameObject* FindWithTag(std::string_view tag) const;
     size_t ObjectCount() const { return objects_.size(); }
 
-    TaskScheduler& tasks() { return tasks_; }
-    // The frame timing the engine keeps; what components read as Time.
-    Time& time() { return time_; }
-    const Time& time() const { return time_; }
-
-    // Scene-wide subsystems that components reach through their scene (the physics
-    // world, the animation system): one of each type. A subsystem sets itself when made
-    // and clears itself (null) before it goes.
+    // Engine subsystems that components find through their scene (the UI system, the
+    // audio system, the physics world, the animation system), one per type. The provider outlives
+    // its use or withdraws with null.
+    template <class T>
+    void Provide(T* service) {
+        services_[typeid(T)] = service;
+    }
     template <class T>
     T* Service() const {
         auto it = services_.find(typeid(T));
         return it == services_.end() ? nullptr : static_cast<T*>(it->second);
     }
-    template <class T>
-    void SetService(T* service) {
-        if (service) {
-            services_[typeid(T)] = service;
-        } else {
-            services_.erase(typeid(T));
-        }
-    }
+
+    TaskScheduler& tasks() { return tasks_; }
+    // The frame timing the engine keeps; what components read as Time.
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
 
     // Frame phases, in the order the engine calls them.
     void RunFixedUpdate();

@@ -253,7 +253,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) 
     if (scene.Service<PhysicsWorld>()) {
         Log::Error("The scene already has a physics world; the new one replaces it.");
     }
-    scene.SetService(this);
+    scene.Provide(this);
     std::vector<GameObject*> stack(scene.roots().begin(), scene.roots().end());
     while (!stack.empty()) {
         GameObject* o = stack.back();
@@ -285,7 +285,7 @@ PhysicsWorld::~PhysicsWorld() {
         }
     }
     if (impl_->scene.Service<PhysicsWorld>() == this) {
-        impl_->scene.SetService<PhysicsWorld>(nullptr);
+        impl_->scene.Provide<PhysicsWorld>(nullptr);
     }
 }
 

@@ -83,16 +83,6 @@ void RegisterRenderTypes() {
         .Field("sortingLayer", &SpriteRenderer::sortingLayer)
         .Field("sortingOrder", &SpriteRenderer::sortingOrder);
 
-    using A = TextMesh::Anchor;
-    ReflectEnum<A>("TextAnchor", {{"UpperLeft", A::UpperLeft},
-                                  {"UpperCenter", A::UpperCenter},
-                                  {"UpperRight", A::UpperRight},
-                                  {"MiddleLeft", A::MiddleLeft},
-                                  {"MiddleCenter", A::MiddleCenter},
-                                  {"MiddleRight", A::MiddleRight},
-                                  {"LowerLeft", A::LowerLeft},
-                                  {"LowerCenter", A::LowerCenter},
-                                  {"LowerRight", A::LowerRight}});
     ReflectEnum<TextMesh::Alignment>("TextAlignment", {{"Left", TextMesh::Alignment::Left},
                                                        {"Center", TextMesh::Alignment::Center},
                                                        {"Right", TextMesh::Alignment::Right}});

@@ -28,7 +28,8 @@ void CollectDrawList(const Scene& scene, std::vector<DrawItem>& out);
 // Active, enabled cameras in ascending depth (hierarchy order among equal depths).
 void CollectCameras(const Scene& scene, std::vector<Camera*>& out);
 
-// Registers SpriteRenderer, TextMesh and Camera with the type registry.
+// Registers SpriteRenderer, TextMesh and Camera with the type registry; after the UI
+// types, whose anchors the text mesh shares.
 void RegisterRenderTypes();
 
 }  // namespace engine

@@ -16,23 +16,15 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/ui/Text.h"
 #include "engine/tween/ColorTarget.h"
 
 namespace engine {
 
 class TextMesh : public Component, public ColorTarget {
 public:
-    enum class Anchor {
-        UpperLeft,
-        UpperCenter,
-        UpperRight,
-        MiddleLeft,
-        MiddleCenter,
-        MiddleRight,
-        LowerLeft,
-        LowerCenter,
-        LowerRight
-    };
+    // The UI's anchors: the same nine points of a box.
+    using Anchor = TextAnchor;
     enum class Alignment { Left, Center, Right };
 
     const char* TypeName() const override { return "TextMesh"; }

@@ -14,6 +14,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/UiTypes.h"
 #include "luahost/engine/EngineLua.h"
 #include "support/LuaSnippets.h"
 #include "support/TempDir.h"
@@ -24,6 +25,7 @@ namespace {
 class FightEngineLuaTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        engine::RegisterUiTypes();
         engine::RegisterPhysicsTypes();
         engine::RegisterAnimationTypes();
         engine::RegisterRenderTypes();
