@@ -10,9 +10,9 @@
 #include <sstream>
 #include <thread>
 
-#include "XvfbDisplay.h"
 #include "engine/TempDir.h"
 #include "platform/desktop/InputRecording.h"
+#include "support/XvfbDisplay.h"
 
 namespace desktop {
 namespace {
@@ -92,7 +92,7 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-    testing::XvfbDisplay xvfb;
+    testsupport::XvfbDisplay xvfb;
     engine::testing::TempDir dir;
 };
 

@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace desktop::testing {
+namespace testsupport {
 
 class XvfbDisplay {
 public:
@@ -64,4 +64,4 @@ private:
     std::string display_;
 };
 
-}  // namespace desktop::testing
+}  // namespace testsupport
