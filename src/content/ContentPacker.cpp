@@ -167,6 +167,29 @@ ContentStatus CollectAssetBundles(const fs::path& root,
     return ContentStatus::Ok();
 }
 
+// The application's built-in resources: copied as they are under "Resources/", and left
+// out of files.txt, because they are read from the packaged content and never extracted.
+ContentStatus CollectResources(const fs::path& root,
+                               std::map<std::string, std::vector<uint8_t>>& outputs) {
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) {
+        return ContentStatus::Ok();
+    }
+    auto files = ListFiles(root);
+    if (!files) {
+        return ContentStatus::Fail(files.error());
+    }
+    for (const auto& file : files.value()) {
+        auto bytes = ReadFileBytes(file);
+        if (!bytes) {
+            return ContentStatus::Fail(bytes.error());
+        }
+        outputs[std::string(kResourcesFolderName) + "/" + Relative(file, root)] =
+            std::move(bytes.value());
+    }
+    return ContentStatus::Ok();
+}
+
 ContentStatus CheckReplaceable(const fs::path& outDir) {
     std::error_code ec;
     if (!fs::exists(outDir, ec)) {
@@ -241,6 +264,10 @@ engine::Outcome<PackReport> PackContent(const PackOptions& options) {
         }
         outputs[kContentSignatureName] = std::move(signature.value());
         report.publicKeyBase64 = PublicKeyBase64(*options.signingKeyPem).value();
+    }
+
+    if (auto s = CollectResources(options.sourceDir / "resources", outputs); !s) {
+        return Result::Fail(s.error());
     }
 
     // Built beside the output and swapped in whole, like content in the data path.

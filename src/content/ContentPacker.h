@@ -7,6 +7,7 @@
 //   bundles/...    asset bundles; every folder holding files is one bundle named by its
 //                  path in lower case plus ".unity3d", its files are the entries, and an
 //                  optional ".deps" file lists the bundles it depends on, one per line
+//   resources/...  the built-in resources, copied under "Resources/" as they are
 // Output: the bundles, the manifest bundle "StreamingAssets" (asset
 // "AssetBundleManifest") and "files.txt" listing every written file with its MD5;
 // "files.txt.sig" when a signing key is given. The same input gives the same bytes.
@@ -20,6 +21,8 @@
 namespace content {
 
 inline constexpr const char* kManifestBundleName = "StreamingAssets";
+// The built-in resources' folder in the packaged content (not listed in files.txt).
+inline constexpr const char* kResourcesFolderName = "Resources";
 
 struct PackOptions {
     std::filesystem::path sourceDir;

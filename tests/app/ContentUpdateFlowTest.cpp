@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <set>
@@ -18,6 +20,7 @@
 #include "base/AppConst.h"
 #include "content/ContentFiles.h"
 #include "content/ContentManifest.h"
+#include "content/ContentPacker.h"
 #include "content/ContentSignature.h"
 #include "content/ContentSwitch.h"
 #include "content/ContentTestSupport.h"
@@ -39,7 +42,8 @@ std::string Signature(const std::string& text, const std::string& pem) {
     return std::string(signature.begin(), signature.end());
 }
 
-// Serves a packed content folder under "/StreamingAssets/", with faults per file.
+// Serves a packed content folder under "/StreamingAssets/", with faults per file, and the
+// game service's version check at "/version/info".
 class ContentServer {
 public:
     enum class Fault { None, NotFound, ServerError, CutShort, Stall, WrongBytes };
@@ -49,6 +53,11 @@ public:
                     [this](const httplib::Request& req, httplib::Response& res) {
                         Serve(req.matches[1], res);
                     });
+        server_.Get("/version/info", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex_);
+            versionQueries_.push_back(req.target);
+            res.set_content(versionReply_, "application/json");
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) {
@@ -64,8 +73,11 @@ public:
         server_.stop();
         thread_.join();
     }
-    std::string WebUrl() const {
-        return "http://127.0.0.1:" + std::to_string(port_) + "/StreamingAssets/";
+    std::string Host() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string WebUrl() const { return Host() + "/StreamingAssets/"; }
+    std::vector<std::string> VersionQueries() {
+        std::lock_guard lock(mutex_);
+        return versionQueries_;
     }
 
     void SetFault(const std::string& path, Fault fault) {
@@ -163,6 +175,8 @@ private:
     std::map<std::string, Fault> faults_;
     Files overrides_;
     std::vector<std::string> requested_;
+    std::string versionReply_ = R"({"code":200,"msg":"ok","data":{"update_type":9000}})";
+    std::vector<std::string> versionQueries_;
 };
 
 // Every file under `root` by its MD5, so a failure prints short.
@@ -171,6 +185,16 @@ Files Digests(const fs::path& root) {
     for (const auto& [path, bytes] : Snapshot(root)) {
         digests[path] = content::Md5Hex(bytes);
     }
+    return digests;
+}
+
+// What a packed folder delivers to the data path: everything but the built-in resources,
+// which stay in the application package.
+Files Delivered(const fs::path& packed) {
+    Files digests = Digests(packed);
+    std::erase_if(digests, [](const auto& entry) {
+        return entry.first.rfind(std::string(content::kResourcesFolderName) + "/", 0) == 0;
+    });
     return digests;
 }
 
@@ -199,6 +223,8 @@ protected:
                                     "Version = {}\nfunction Version.GetVersion()\n"
                                     "    return 7\nend\n");
         content::testing::WriteText(source / "bundles" / "extra" / "hello.txt", "hello");
+        content::testing::WriteText(source / "lua" / "Logic" / "Updated.lua",
+                                    "return 'the updated scripts'\n");
         content::PackOptions options;
         options.sourceDir = source;
         options.outDir = served_;
@@ -286,7 +312,7 @@ TEST_F(ContentUpdateFlowTest, SignedUpdateReplacesTheSetWholeAndTheNextStartRuns
     for (const Files& files : seen) {
         EXPECT_EQ(files, before);
     }
-    EXPECT_EQ(Digests(world->DataPath()), Digests(served_));
+    EXPECT_EQ(Digests(world->DataPath()), Delivered(served_));
     EXPECT_FALSE(fs::exists(content::StagingPathFor(world->DataPath())));
     EXPECT_FALSE(fs::exists(content::RetiredPathFor(world->DataPath())));
 
@@ -374,7 +400,7 @@ TEST_F(ContentUpdateFlowTest, EveryFaultReportsTheFileAndLeavesThePreviousConten
     EXPECT_TRUE(GameManager::initialize);
     const auto requested = server_->Requested();
     EXPECT_NE(std::find(requested.begin(), requested.end(), bundle), requested.end());
-    EXPECT_EQ(Digests(world->DataPath()), Digests(served_));
+    EXPECT_EQ(Digests(world->DataPath()), Delivered(served_));
 }
 
 TEST_F(ContentUpdateFlowTest, WithoutAPublicKeyTheUpdateIsRefusedAndStartUpGoesOn) {
@@ -387,6 +413,88 @@ TEST_F(ContentUpdateFlowTest, WithoutAPublicKeyTheUpdateIsRefusedAndStartUpGoesO
     EXPECT_FALSE(log.Contains(content::kUpdateFailedMessage));
     EXPECT_TRUE(server_->Requested().empty());
     EXPECT_EQ(Digests(world->DataPath()), before);
+}
+
+// The built binary, its output and exit code, bounded in time.
+struct BinaryRun {
+    int code = -1;
+    std::string output;
+};
+BinaryRun RunLuagame(const fs::path& root, const std::string& args) {
+    const std::string command = "timeout 60 '" + std::string(LUAGAME_BINARY_DIR) +
+                                "/luagame' --headless --data-dir '" + (root / "data").string() +
+                                "' --prefs '" + (root / "prefs.sqlite").string() + "' " + args +
+                                " 2>&1";
+    BinaryRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        return run;
+    }
+    char buffer[4096];
+    for (size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        run.output.append(buffer, n);
+    }
+    const int status = ::pclose(pipe);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// A script of the game runs the version check and then the signed update; the next start
+// of the binary runs the updated scripts without extracting the packaged ones over them.
+TEST_F(ContentUpdateFlowTest, ScriptsRunTheVersionCheckAndTheUpdateAndTheNextStartUsesIt) {
+    const fs::path settings = root_.path() / "settings.json";
+    content::testing::WriteText(settings, R"({"service":{"host":")" + server_->Host() +
+                                              R"(","version_key":"k","client_id":"C"},)" +
+                                              R"("content":{"web_url":")" + server_->WebUrl() +
+                                              R"(","update_mode":true,"public_key":")" +
+                                              publicKey_ + R"("}})");
+    const fs::path update = root_.path() / "update.lua";
+    content::testing::WriteText(update, R"lua(
+        local game = ManagerRegistry.GetManager("GameManager")
+        local deadline = os.time() + 40
+        local function waitFor(what, done)
+            while not done() do
+                assert(os.time() <= deadline, "timed out waiting for " .. what)
+                coroutine.yield()
+            end
+        end
+        assert(game:CheckIsUnpacking() == false)
+        -- Without the fallback timer only the reply goes on, so the update that follows
+        -- cannot be cancelled by a late reply.
+        game:CheckVersion()
+        waitFor("the version reply", function() return game.IsExcUnpacking end)
+        local manifest = Util.DataPath .. "files.txt"
+        local before = Util.md5file(manifest)
+        game:OnUpdateResource()
+        waitFor("the update", function() return Util.md5file(manifest) ~= before end)
+        assert(#game.downloadFiles > 0)
+        for _, file in ipairs(game.downloadFiles) do assert(game:IsDownOK(file), file) end
+        print("update applied: " .. #game.downloadFiles .. " download(s)")
+    )lua");
+    const std::string flags = "--settings '" + settings.string() + "' --script ";
+    BinaryRun first = RunLuagame(root_.path(), flags + "'" + update.string() + "'");
+    ASSERT_EQ(first.code, 0) << first.output;
+    EXPECT_NE(first.output.find("update applied"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("CheckVersion: ok"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("UpdateMessage: 更新完成!!"), std::string::npos) << first.output;
+    const auto queries = server_->VersionQueries();
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_NE(queries[0].find("game_id=1002&version_code=6&platform=1&key=k&cid=C"),
+              std::string::npos)
+        << queries[0];
+    EXPECT_EQ(Digests(root_.path() / "data"), Digests(served_));
+
+    const fs::path next = root_.path() / "next.lua";
+    content::testing::WriteText(next, R"(
+        local game = ManagerRegistry.GetManager("GameManager")
+        assert(game:GetLuaGameVersion() == 7, tostring(game:GetLuaGameVersion()))
+        assert(require("Logic/Updated") == "the updated scripts")
+        print("the updated content is in use")
+    )");
+    BinaryRun second = RunLuagame(root_.path(), flags + "'" + next.string() + "'");
+    ASSERT_EQ(second.code, 0) << second.output;
+    EXPECT_NE(second.output.find("the updated content is in use"), std::string::npos);
+    EXPECT_EQ(second.output.find("Unpacking:"), std::string::npos) << second.output;
 }
 
 }  // namespace

@@ -92,8 +92,14 @@ explode()
 TEST_F(LuagameBinaryTest, DumpLuaApiListsTheBoundClasses) {
     RunResult r = Luagame("--dump-lua-api");
     EXPECT_EQ(r.code, 0) << r.err;
-    for (const char* entry : {"## GameObject", "`GameObject.New(string?) -> GameObject`", "## Util",
-                              "`Util.CallMethod(", "## Transform", "## Prefs", "## AppConst"}) {
+    for (const char* entry :
+         {"## GameObject", "`GameObject.New(string?) -> GameObject`", "## Util",
+          "`Util.CallMethod(", "## Transform", "## Prefs", "## AppConst",
+          // The version check and the content update.
+          "`GameManager:CheckIsUnpacking() -> boolean`", "`GameManager:ExcCheckVersion()`",
+          "`GameManager:CheckVersion()`", "`GameManager:OnUpdateResource()`",
+          "`GameManager:BeginDownload(string, string)`",
+          "`GameManager:IsDownOK(string) -> boolean`", "`GameManager:OnUpdateFailed(string)`"}) {
         EXPECT_NE(r.out.find(entry), std::string::npos) << entry;
     }
     EXPECT_EQ(r.out.find("summary"), std::string::npos) << "the listing is all it prints";

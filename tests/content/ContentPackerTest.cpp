@@ -54,6 +54,11 @@ TEST(ContentPackerTest, DemoContentPacksTheSameBytesAndItsScriptsRun) {
     // The demo content grows with the game; the manifest and the script bundles are always in.
     EXPECT_THAT(paths, ::testing::IsSupersetOf(
                            {"StreamingAssets", "lua/lua.unity3d", "lua/lua_logic.unity3d"}));
+    // The built-in resources are packed as they are and never listed for extraction.
+    EXPECT_EQ(one.at("Resources/bgm.wav"), Snapshot(src / "resources").at("bgm.wav"));
+    for (const std::string& path : paths) {
+        EXPECT_FALSE(path.starts_with("Resources/")) << path;
+    }
 
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
