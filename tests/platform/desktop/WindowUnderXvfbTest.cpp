@@ -145,6 +145,19 @@ TEST_F(WindowUnderXvfbTest, ClicksAndKeysReachTheEngineInDesignPixels) {
         }
     }
     EXPECT_EQ(keys, "a d escape ");
+
+    // The window run kept the fixed frame time, so a headless replay from the same start
+    // ends in the same state.
+    size_t at = out.find("{\"summary\":");
+    std::string summary = at == std::string::npos ? "" : out.substr(at);
+    std::string replay =
+        Shell(std::string("timeout 120 '") + LUAGAME_BINARY_DIR + "/luagame' --data-dir '" +
+              dir.File("replay/data/") + "' --prefs '" + dir.File("replay/prefs.sqlite") +
+              "' --replay '" + dir.File("run.rec") + "' 2>/dev/null");
+    at = replay.find("{\"summary\":");
+    EXPECT_EQ(at == std::string::npos ? "" : replay.substr(at), summary);
+    EXPECT_NE(summary.find("\"frames\":" + std::to_string(*r->endFrame)), std::string::npos)
+        << summary;
 }
 
 }  // namespace
