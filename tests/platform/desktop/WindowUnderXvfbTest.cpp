@@ -10,8 +10,8 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/TempDir.h"
 #include "platform/desktop/InputRecording.h"
+#include "support/TempDir.h"
 #include "support/XvfbDisplay.h"
 
 namespace desktop {
@@ -93,7 +93,7 @@ protected:
         return text.str();
     }
     testsupport::XvfbDisplay xvfb;
-    engine::testing::TempDir dir;
+    testsupport::TempDir dir;
 };
 
 // The pointer downs of a recording, in order.
