@@ -89,7 +89,7 @@ Application::Application(LaunchOptions options)
     folders_ = CurrentLinuxDesktopFolders(data_override);
     prefs_file_ = options_.prefsFile.empty() ? DefaultPrefsFile() : options_.prefsFile;
     std::unique_ptr<engine::Clock> clock;
-    if (options_.headless) {
+    if (options_.headless || options_.fixedFrameTime) {
         clock = std::make_unique<engine::FixedClock>();
     } else {
         clock = std::make_unique<engine::SteadyClock>();
