@@ -124,6 +124,8 @@ Application::Application(LaunchOptions options)
         &random_,
         tweens_.get()});
     InstallPlayerServices();
+    combat_ = std::make_unique<combat::CombatHost>(*this);
+    fillSummary = [this](RunSummary& summary) { combat_->FillSummary(summary); };
 }
 
 void Application::InstallPlayerServices() {

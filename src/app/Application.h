@@ -10,6 +10,7 @@
 
 #include "app/AppServices.h"
 #include "app/LaunchOptions.h"
+#include "combat/CombatHost.h"
 #include "base/Settings.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/core/Random.h"
@@ -70,6 +71,7 @@ public:
     AppServices& services() { return *services_; }
     // The game service client, the analytics file, the ads and the device identifier.
     services::PlayerServices& playerServices() { return *player_services_; }
+    combat::CombatHost& combat() { return *combat_; }
 
     // Builds the first scene; its start object starts the registry on the first frame.
     void StartGame();
@@ -127,6 +129,8 @@ private:
     int exit_code_ = 0;
     // Last: it uses the engine, the HTTP client and the prefs, and goes before them.
     std::unique_ptr<services::PlayerServices> player_services_;
+    // The fight: its services to the scene, its bindings, the summary and the autoplay.
+    std::unique_ptr<combat::CombatHost> combat_;
 };
 
 }  // namespace luagame

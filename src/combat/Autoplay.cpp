@@ -100,8 +100,8 @@ void Autoplay::OnFrame() {
     if (planned_at_ < 0 || side != planned_side_) {
         // A new sight: react after a human delay, never faster than the tap rate allows.
         planned_side_ = side;
-        planned_at_ = std::max(now + Draw(settings_.reactionMin, settings_.reactionMax),
-                               next_allowed_);
+        planned_at_ =
+            std::max(now + Draw(settings_.reactionMin, settings_.reactionMax), next_allowed_);
         return;
     }
     if (now >= planned_at_) {

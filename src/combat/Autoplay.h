@@ -25,7 +25,7 @@ public:
         float reactionMax = 0.35f;
         float tapGapMin = 0.28f;  // seconds between two taps of a run of strikes
         float tapGapMax = 0.42f;
-        float reach = 4.0f;        // world units: a monster this near is worth a tap
+        float reach = 4.0f;          // world units: a monster this near is worth a tap
         float pressSeconds = 0.06f;  // how long a finger stays down
         uint32_t seed = 20261224;
     };
@@ -61,7 +61,7 @@ private:
     engine::Random random_;
     engine::Engine::HookId hook_ = 0;
     float width_ = 1080, height_ = 1920;
-    double planned_at_ = -1;   // when the next tap is due; < 0 none planned
+    double planned_at_ = -1;  // when the next tap is due; < 0 none planned
     int planned_side_ = 0;
     engine::Vector2 last_point_;
     double release_at_ = -1;   // when the finger lifts; < 0 not pressed

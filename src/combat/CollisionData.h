@@ -11,10 +11,10 @@ public:
     const char* TypeName() const override { return "CollisionData"; }
     bool WantsUpdate() const override { return false; }
 
-    double baseAttValue = 0;       // base attack (the hero's is 100; arms and skills use it)
-    double extraAttackVal = 0;     // additive bonus from skills
-    double attackValue = 100;      // the current attack value
-    double skillAddAttackVal = 0;  // temporary PowerofMonster bonus; never below 0
+    double baseAttValue = 0;         // base attack (the hero's is 100; arms and skills use it)
+    double extraAttackVal = 0;       // additive bonus from skills
+    double attackValue = 100;        // the current attack value
+    double skillAddAttackVal = 0;    // temporary PowerofMonster bonus; never below 0
     bool IsAttackOneTarget = false;  // a projectile that goes with its first hit
 
     // attackValue, plus the temporary bonus while it is above 0.

@@ -17,10 +17,10 @@ public:
     const char* TypeName() const override { return "CollisionHandle"; }
     bool WantsUpdate() const override { return false; }
 
-    engine::Ref<RoleBase> beCollObject;            // the role owning this collider
-    engine::Ref<CollisionData> BeCollisionData;    // on a skill projectile: its values
+    engine::Ref<RoleBase> beCollObject;              // the role owning this collider
+    engine::Ref<CollisionData> BeCollisionData;      // on a skill projectile: its values
     engine::Ref<MonsterKillBase> beMonsterSkillObj;  // on the monkey's falling attack
-    bool IsAttackArea = false;  // a weapon reach or projectile, not a body
+    bool IsAttackArea = false;                       // a weapon reach or projectile, not a body
 
     void OnTriggerEnter2D(engine::Collider2D& other) override;
     void OnTriggerExit2D(engine::Collider2D& other) override;

@@ -44,7 +44,8 @@ void CombatManager::Start() {
         bestLevel = services->prefs()->GetInt("BsetRecord", 0);
     }
     if (!player) {
-        engine::Log::Error("CombatManager on " + gameObject().name() + ": no hero (field 'player')");
+        engine::Log::Error("CombatManager on " + gameObject().name() +
+                           ": no hero (field 'player')");
     }
 }
 

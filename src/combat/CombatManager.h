@@ -27,7 +27,7 @@ public:
 
     engine::Ref<EffectManager> effectManager;  // floating texts
     engine::Ref<Player> player;                // the hero
-    engine::Ref<ShakeCamera> shakeCamera;
+    engine::Ref<combat::ShakeCamera> shakeCamera;
     int curLevel = 0;     // 0 before the first level
     int monsterLeft = 8;  // for the scripts
     int bestLevel = 0;    // loaded when first run

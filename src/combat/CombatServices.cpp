@@ -1,23 +1,24 @@
 #include "combat/CombatServices.h"
 
-#include "engine/core/GameObject.h"
+#include "engine/core/Component.h"
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
 
 namespace combat {
 
-CombatServices& CombatServices::Install(engine::Scene& scene, Parts parts) {
-    if (CombatServices* existing = Find(scene)) {
-        return *existing;
-    }
-    engine::GameObject& holder = scene.CreateGameObject(kObjectName);
-    scene.MarkPersistent(holder);
-    return holder.AddComponent<CombatServices>(parts);
+CombatServices::CombatServices(engine::Scene& scene, Parts parts)
+    : scene_(scene), parts_(std::move(parts)) {
+    scene_.Provide<CombatServices>(this);
 }
 
-CombatServices* CombatServices::Find(engine::Scene& scene) {
-    engine::GameObject* holder = scene.Find(std::string("/") + kObjectName);
-    return holder ? holder->GetComponent<CombatServices>() : nullptr;
+CombatServices::~CombatServices() {
+    if (scene_.Service<CombatServices>() == this) {
+        scene_.Provide<CombatServices>(nullptr);
+    }
+}
+
+CombatServices* CombatServices::Find(const engine::Scene& scene) {
+    return scene.Service<CombatServices>();
 }
 
 CombatServices* CombatServices::Of(const engine::Component& user) {

@@ -1,30 +1,28 @@
 #pragma once
 // What the fight needs from the running application: the stored preferences, the
-// tweens, the random source and the input. One persistent root object of the scene,
-// "CombatServices", carries them, so every combat component (also one copied from a
-// template or loaded by the scripts) reaches them through its scene, without a global.
-// It also keeps the record of the run that the summary line reports.
+// tweens, the random source, the input and the sound manager's switches. Provided to
+// the scene, so every combat component (also one copied from a template or loaded by
+// the scripts) reaches it through its scene, without a global. It also keeps the record
+// of the run that the summary line reports.
 
 #include <functional>
 #include <string>
 
-#include "engine/core/Component.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/tween/TweenManager.h"
 
 namespace engine {
+class Component;
 class Scene;
-}
+}  // namespace engine
 
 namespace combat {
 
-class CombatServices : public engine::Component {
+class CombatServices {
 public:
-    static constexpr const char* kObjectName = "CombatServices";
-
-    // Everything must outlive the scene.
+    // Everything must outlive the services.
     struct Parts {
         engine::Prefs* prefs = nullptr;
         engine::TweenManager* tweens = nullptr;
@@ -37,16 +35,16 @@ public:
         std::function<void(bool isUse)> setUseMusic;
     };
 
-    explicit CombatServices(Parts parts) : parts_(parts) {}
-    const char* TypeName() const override { return "CombatServices"; }
-    bool WantsUpdate() const override { return false; }
+    // Provides itself to `scene` until destroyed.
+    CombatServices(engine::Scene& scene, Parts parts);
+    ~CombatServices();
+    CombatServices(const CombatServices&) = delete;
+    CombatServices& operator=(const CombatServices&) = delete;
 
-    // Creates the persistent root object with the services (once per scene).
-    static CombatServices& Install(engine::Scene& scene, Parts parts);
     // The services of the component's scene, or null (logged) when the application
-    // installed none.
+    // provides none.
     static CombatServices* Of(const engine::Component& user);
-    static CombatServices* Find(engine::Scene& scene);
+    static CombatServices* Find(const engine::Scene& scene);
 
     engine::Prefs* prefs() const { return parts_.prefs; }
     engine::TweenManager* tweens() const { return parts_.tweens; }
@@ -59,6 +57,7 @@ public:
     int deaths = 0;
 
 private:
+    engine::Scene& scene_;
     Parts parts_;
 };
 

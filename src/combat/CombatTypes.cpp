@@ -20,7 +20,9 @@
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/reflect/TypeRegistry.h"
-#include "engine/render/RenderTypes.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextMesh.h"
 
 namespace combat {
 namespace {
@@ -76,7 +78,7 @@ void Monster(const char* name) {
     Inherited(b, "autoAttTimer", &MonsterController::autoAttTimer);
     Inherited(b, "previousState", &MonsterController::previousState);
     Inherited(b, "currentState", &MonsterController::currentState);
-    if constexpr (requires(T& t) { t.monsterKill; }) {
+    if constexpr (requires(T & t) { t.monsterKill; }) {
         b.Field("monsterKill", &T::monsterKill);
     }
 }
@@ -126,33 +128,29 @@ void RegisterCombatTypes() {
     engine::RegisterRenderTypes();
 
     using PlayerState = Player::CharacterState;
-    engine::ReflectEnum<PlayerState>(
-        "Player.CharacterState",
-        {{"None", PlayerState::None},
-         {"Idle", PlayerState::Idle},
-         {"Attack1", PlayerState::Attack1},
-         {"Attack2", PlayerState::Attack2},
-         {"Attack3", PlayerState::Attack3},
-         {"Attack4", PlayerState::Attack4},
-         {"Death", PlayerState::Death},
-         {"Dodge", PlayerState::Dodge},
-         {"InJured", PlayerState::InJured}});
+    engine::ReflectEnum<PlayerState>("Player.CharacterState", {{"None", PlayerState::None},
+                                                               {"Idle", PlayerState::Idle},
+                                                               {"Attack1", PlayerState::Attack1},
+                                                               {"Attack2", PlayerState::Attack2},
+                                                               {"Attack3", PlayerState::Attack3},
+                                                               {"Attack4", PlayerState::Attack4},
+                                                               {"Death", PlayerState::Death},
+                                                               {"Dodge", PlayerState::Dodge},
+                                                               {"InJured", PlayerState::InJured}});
     using MonsterState = MonsterController::CharacterState;
-    engine::ReflectEnum<MonsterState>("Monster.CharacterState",
-                                      {{"None", MonsterState::None},
-                                       {"Idle", MonsterState::Idle},
-                                       {"Attack", MonsterState::Attack},
-                                       {"Death", MonsterState::Death},
-                                       {"InJured", MonsterState::InJured},
-                                       {"Run", MonsterState::Run},
-                                       {"Walk", MonsterState::Walk}});
+    engine::ReflectEnum<MonsterState>("Monster.CharacterState", {{"None", MonsterState::None},
+                                                                 {"Idle", MonsterState::Idle},
+                                                                 {"Attack", MonsterState::Attack},
+                                                                 {"Death", MonsterState::Death},
+                                                                 {"InJured", MonsterState::InJured},
+                                                                 {"Run", MonsterState::Run},
+                                                                 {"Walk", MonsterState::Walk}});
 
     // Referenced types first, so references name them.
     Reflect<MonsterManager>("MonsterManager");
     Reflect<CombatPanelManager>("CombatPanelManager");
     Reflect<MapController>("MapController").Field("mapWidth", &MapController::mapWidth);
-    Reflect<MonsterKillBase>("MonsterKillBase")
-        .Field("IsAttacking", &MonsterKillBase::IsAttacking);
+    Reflect<MonsterKillBase>("MonsterKillBase").Field("IsAttacking", &MonsterKillBase::IsAttacking);
 
     TypeBuilder<CollisionData> data = Reflect<CollisionData>("CollisionData");
     AttackFields(data);
@@ -251,7 +249,9 @@ void RegisterCombatTypes() {
         .Field("son", &SubMove::son)
         .Field("moveToUP", &SubMove::moveToUP)
         .Field("speed", &SubMove::speed);
-    Reflect<Wait>("Wait").Field("UpdateAngle", &Wait::UpdateAngle).Field("NowAngle", &Wait::NowAngle);
+    Reflect<Wait>("Wait")
+        .Field("UpdateAngle", &Wait::UpdateAngle)
+        .Field("NowAngle", &Wait::NowAngle);
     Reflect<FollowTarget>("FollowTarget")
         .Field("target", &FollowTarget::target)
         .Field("smoothTime", &FollowTarget::smoothTime);

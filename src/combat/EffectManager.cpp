@@ -1,6 +1,7 @@
 #include "combat/EffectManager.h"
 
 #include "combat/CombatServices.h"
+#include "engine/core/Scene.h"
 #include "engine/reflect/Instantiate.h"
 #include "engine/render/TextMesh.h"
 

@@ -19,3 +19,14 @@ std::string NumberText(double value) {
 }
 
 }  // namespace combat
+
+namespace combat {
+
+std::string NumberText(std::string_view prefix, double value) {
+    // Built by append: GCC 12 warns falsely on a literal + std::string here.
+    std::string text(prefix);
+    text.append(NumberText(value));
+    return text;
+}
+
+}  // namespace combat

@@ -4,13 +4,13 @@
 
 #include "combat/CombatManager.h"
 #include "combat/EffectManager.h"
+#include "combat/NumberText.h"
 #include "combat/RoleRules.h"
 #include "combat/monsters/MonsterManager.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
-#include "combat/NumberText.h"
 
 namespace combat {
 

@@ -28,27 +28,27 @@ public:
     const char* TypeName() const override { return "RoleBase"; }
     bool WantsUpdate() const override { return false; }
 
-    bool IsDie = false;        // dead: controllers ignore input and contacts
-    bool IsUseArms = false;    // the hero holds the axe
-    float speed = 2;           // a monster's walking speed, units per second
+    bool IsDie = false;      // dead: controllers ignore input and contacts
+    bool IsUseArms = false;  // the hero holds the axe
+    float speed = 2;         // a monster's walking speed, units per second
     engine::Ref<MonsterManager> monsterManager;
-    double baseHP = 0;         // hit points before level scaling
-    double HP = 100;           // current hit points, whole after any change
-    double TotHP = 1;          // maximum hit points
-    double defenseValue = 0;   // carried for the scripts; hits do not read it
+    double baseHP = 0;                    // hit points before level scaling
+    double HP = 100;                      // current hit points, whole after any change
+    double TotHP = 1;                     // maximum hit points
+    double defenseValue = 0;              // carried for the scripts; hits do not read it
     std::string curActionState = "idle";  // carried for the scripts
-    bool IsAttacking = false;  // inside an attack animation: melee contacts deal damage
-    float ActionContinueTimer = 10;  // carried for the scripts
+    bool IsAttacking = false;             // inside an attack animation: melee contacts deal damage
+    float ActionContinueTimer = 10;       // carried for the scripts
     engine::Ref<engine::SkeletonAnimation> skeletonAnimation;  // the body
     engine::Ref<engine::Transform> RoleRoot;                   // the node holding the body
     engine::Ref<engine::SkeletonAnimation> hitAnimation;       // the hit spark
-    float monsterTargetX = 0;   // a monster's current place in its line
-    float autoAttInterval = 1;  // seconds a monster waits between attacks
-    int MonsterType = 1;        // stat row: -1 hero, 1 fox, 2 monkey, 3 bird
-    engine::Ref<engine::TextMesh> hpTxt;          // HP number over the head
-    engine::Ref<engine::SpriteRenderer> hpSpr;    // HP bar fill (tiled size)
-    engine::Ref<engine::Transform> hpSprBG;       // HP bar background
-    engine::Ref<engine::GameObject> shadow;       // ground shadow
+    float monsterTargetX = 0;                   // a monster's current place in its line
+    float autoAttInterval = 1;                  // seconds a monster waits between attacks
+    int MonsterType = 1;                        // stat row: -1 hero, 1 fox, 2 monkey, 3 bird
+    engine::Ref<engine::TextMesh> hpTxt;        // HP number over the head
+    engine::Ref<engine::SpriteRenderer> hpSpr;  // HP bar fill (tiled size)
+    engine::Ref<engine::Transform> hpSprBG;     // HP bar background
+    engine::Ref<engine::GameObject> shadow;     // ground shadow
 
     // Stats from MonsterType and the current level; HP filled up.
     void InitRoleBaseInfo();

@@ -7,12 +7,12 @@ namespace combat {
 
 struct Skill {
     int Id = 0;
-    int Type = 0;         // the scripts' skill type; stored only
-    std::string Name;     // display name from the scripts; stored only
-    int Overlay = 0;      // 1: a new pick stacks (Count + 1); else Count restarts at 1
-    int Actualeffect = 0; // levels left of a level-bound skill (Gempower, PowerofMonster)
-    int Unit = 0;         // the scripts' unit; stored only
-    std::string Tips;     // description from the scripts; stored only
+    int Type = 0;           // the scripts' skill type; stored only
+    std::string Name;       // display name from the scripts; stored only
+    int Overlay = 0;        // 1: a new pick stacks (Count + 1); else Count restarts at 1
+    int Actualeffect = 0;   // levels left of a level-bound skill (Gempower, PowerofMonster)
+    int Unit = 0;           // the scripts' unit; stored only
+    std::string Tips;       // description from the scripts; stored only
     double _addAttack = 0;  // the attack this skill granted or uses
     double _addHp = 0;      // the hit points this skill granted or uses
     int Count = 0;          // how many times the skill is stacked

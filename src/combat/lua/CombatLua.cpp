@@ -13,6 +13,7 @@
 #include "engine/physics/Collider2D.h"
 #include "luahost/LuaFunction.h"
 #include "luahost/binding/ClassBinder.h"
+#include "luahost/engine/ComponentHandles.h"
 #include "luahost/engine/EngineHandles.h"
 
 namespace luahost {
@@ -28,14 +29,11 @@ struct HandleTraits<combat::CollisionHandle> : EngineObjectHandle<combat::Collis
 template <>
 struct HandleTraits<combat::CombatManager> : EngineObjectHandle<combat::CombatManager> {};
 template <>
-struct HandleTraits<combat::CombatPanelManager>
-    : EngineObjectHandle<combat::CombatPanelManager> {};
+struct HandleTraits<combat::CombatPanelManager> : EngineObjectHandle<combat::CombatPanelManager> {};
 template <>
 struct HandleTraits<combat::MonsterManager> : EngineObjectHandle<combat::MonsterManager> {};
 template <>
 struct HandleTraits<combat::SkillManager> : EngineObjectHandle<combat::SkillManager> {};
-template <>
-struct HandleTraits<engine::Collider2D> : EngineObjectHandle<engine::Collider2D> {};
 
 }  // namespace luahost
 

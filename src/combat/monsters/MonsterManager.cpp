@@ -173,8 +173,8 @@ void MonsterManager::AddMonster(bool isLeft, int tempIdx) {
                                " cannot be copied");
             continue;
         }
-        const int number = services && services->random() ? services->random()->RangeInt(0, 100)
-                                                          : 0;
+        const int number =
+            services && services->random() ? services->random()->RangeInt(0, 100) : 0;
         copy->SetName("MM" + std::to_string(number));
         const float offset = a + 5.0f * static_cast<float>(i);
         copy->transform().SetLocalPosition({isLeft ? px - offset : px + offset, 0, 0});

@@ -44,14 +44,14 @@ public:
     engine::Ref<Monster2> monster2;
     engine::Ref<Monster3> monster3;
     std::vector<engine::Ref<RoleBase>> MonsterList;  // living monsters, in spawn order
-    std::vector<engine::Ref<engine::GameObject>> MonsterBeAttackList;  // hurt by this strike
+    std::vector<engine::Ref<engine::GameObject>> MonsterBeAttackList;       // hurt by this strike
     std::vector<engine::Ref<engine::GameObject>> MonsterBeSkillAttackList;  // for the scripts
-    std::vector<engine::Ref<engine::GameObject>> PlayerBeAttackList;  // already hurt the hero
+    std::vector<engine::Ref<engine::GameObject>> PlayerBeAttackList;        // already hurt the hero
     int PlayerAttackDirection = 1;  // side of the hero's current strike: 1 left, 2 right
     // The wave handler of the scripts, called with the new level; it hands the wave
     // back through OnAddMonsterList before it returns.
     std::function<void(int level)> luaMonsterHandleFunc;
-    bool IsBeginLevel = true;  // for the scripts
+    bool IsBeginLevel = true;                    // for the scripts
     float checkGenerateMonstersInterval = 0.1f;  // spawn check period and delay step
     float checkTimer = 0.1f;                     // time to the next spawn check
     // Monsters alive above which no group spawns (the benchmark's stress case lifts it).

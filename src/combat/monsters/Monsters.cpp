@@ -246,7 +246,7 @@ void MonsterController::BeAttackedHandle(RoleBase* beRB) {
     if (monsters) {
         monsters->AddMonsterBeAttState(&gameObject());
     }
-    ShowHurtText("-" + NumberText(beRB->GetAllAttackVal()));
+    ShowHurtText(NumberText("-", beRB->GetAllAttackVal()));
     UpdateHp();
 }
 
@@ -257,23 +257,25 @@ void MonsterController::BeSkillAttack(CollisionData* cd) {
     }
     TakeHit(cd->HitDamage());
     AddBeSkillAttackState(cd);
-    ShowHurtText("-" + NumberText(cd->attackValue + cd->skillAddAttackVal));
+    ShowHurtText(NumberText("-", cd->attackValue + cd->skillAddAttackVal));
     UpdateHp();
     if (cd->IsAttackOneTarget) {
         scene().Destroy(cd->gameObject());
     }
 }
 
-const MonsterController::Kind kFoxKind{1,          "fox_idle",    "fox_attack", "fox_death",
-                                       "fox_injured", "fox_run", "fox_walk"};
-const MonsterController::Kind kMonkeyKind{2,           "monkey_idle",    "monkey_attack", "monkey_death",
-                                          "monkey_injured", "monkey_run", "monkey_run"};
-const MonsterController::Kind kBirdKind{3,           "bird_idle", "bird_attack", "bird_death",
-                                        "bird_injured", "bird_run",  "bird_walk"};
+const MonsterController::Kind kFoxKind{
+    1, "fox_idle", "fox_attack", "fox_death", "fox_injured", "fox_run", "fox_walk"};
+const MonsterController::Kind kMonkeyKind{
+    2,           "monkey_idle", "monkey_attack", "monkey_death", "monkey_injured", "monkey_run",
+    "monkey_run"};
+const MonsterController::Kind kBirdKind{
+    3, "bird_idle", "bird_attack", "bird_death", "bird_injured", "bird_run", "bird_walk"};
 
 void Monster2::SetUp() {
     engine::Transform* root = transform().Find("RoleRoot");
-    skeletonAnimation = root ? root->gameObject().GetComponent<engine::SkeletonAnimation>() : nullptr;
+    skeletonAnimation =
+        root ? root->gameObject().GetComponent<engine::SkeletonAnimation>() : nullptr;
 }
 
 bool Monster2::CanAnimate() const {
@@ -295,8 +297,8 @@ void DropFallingAttack(const MonsterController& monkey, MonsterKillBase* origina
     if (!original) {
         return;
     }
-    engine::GameObject* copy = engine::Instantiate(
-        original->gameObject(), parent ? &parent->gameObject() : nullptr);
+    engine::GameObject* copy =
+        engine::Instantiate(original->gameObject(), parent ? &parent->gameObject() : nullptr);
     if (!copy) {
         engine::Log::Error("Monster2: the falling attack " + original->gameObject().name() +
                            " cannot be copied");

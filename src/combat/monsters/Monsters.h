@@ -19,7 +19,15 @@ class MonsterController : public MonsterBase {
 public:
     bool WantsUpdate() const override { return true; }
 
-    enum class CharacterState { None = 0, Idle = 1, Attack = 2, Death = 3, InJured = 4, Run = 5, Walk = 6 };
+    enum class CharacterState {
+        None = 0,
+        Idle = 1,
+        Attack = 2,
+        Death = 3,
+        InJured = 4,
+        Run = 5,
+        Walk = 6
+    };
 
     // What a kind is: its number and its animations by state.
     struct Kind {

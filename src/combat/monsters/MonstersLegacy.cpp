@@ -183,9 +183,9 @@ void LegacyMonster::MeleeHit(const CollisionData& attacker) {
     if (monsters) {
         monsters->AddMonsterBeAttState(&gameObject());
     }
-    ShowHurtText("-" + NumberText(attacker.attackValue + attacker.skillAddAttackVal));
+    ShowHurtText(NumberText("-", attacker.attackValue + attacker.skillAddAttackVal));
     if (attacker.extraAttackVal > 0) {
-        ShowHurtText("-" + NumberText(attacker.extraAttackVal));
+        ShowHurtText(NumberText("-", attacker.extraAttackVal));
     }
     UpdateHp();
 }
@@ -232,7 +232,7 @@ void Monster1__::BeSkillAttack(CollisionData* cd) {
         PlayHitAnim();
     }
     AddBeSkillAttackState(cd);
-    ShowHurtText("-" + NumberText(cd->attackValue + cd->skillAddAttackVal));
+    ShowHurtText(NumberText("-", cd->attackValue + cd->skillAddAttackVal));
     UpdateHp();
     if (cd->IsAttackOneTarget) {
         scene().Destroy(cd->gameObject());

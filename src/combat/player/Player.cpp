@@ -10,6 +10,7 @@
 #include "combat/NumberText.h"
 #include "combat/RoleRules.h"
 #include "combat/SkillManager.h"
+#include "combat/monsters/MonsterKillBase.h"
 #include "combat/monsters/MonsterManager.h"
 #include "combat/player/PlayerBuffs.h"
 #include "combat/player/PlayerSkills.h"
@@ -313,7 +314,7 @@ void Player::BeAttackedHandle(CollisionHandle* CH) {
             monsters->PlayerBeAttackList.emplace_back(&attacker->gameObject());
         }
     }
-    ShowHurtText("-" + NumberText(attacker->attackValue));
+    ShowHurtText(NumberText("-", attacker->attackValue));
     UpdateHp();
 }
 
@@ -416,7 +417,7 @@ void Player::AddHp(double addHp) {
     HP = std::min(TotHP, HP + v);
     UpdateHp();
     if (v > 0) {
-        ShowAddHpText("+" + NumberText(v));
+        ShowAddHpText(NumberText("+", v));
     } else {
         ShowHurtText(NumberText(v));
     }
@@ -433,9 +434,9 @@ void Player::AddAttack(double addAttVal) {
     const double v = RoundHalfEven(addAttVal);
     attackValue += v;
     if (v > 0) {
-        ShowAddHpText("Attack +" + NumberText(v));
+        ShowAddHpText(NumberText("Attack +", v));
     } else {
-        ShowHurtText("Attack " + NumberText(v));
+        ShowHurtText(NumberText("Attack ", v));
     }
 }
 

@@ -52,7 +52,7 @@ public:
     static constexpr float kHopCooldown = 0.2f;
     static constexpr float kHopSeconds = 0.1f;
 
-    bool IsMoveing = false;  // declared, not used
+    bool IsMoveing = false;    // declared, not used
     float operCDTimer = 0.5f;  // seconds since the last hop, by physics steps
     CharacterState previousState = CharacterState::None;
     CharacterState currentState = CharacterState::None;
@@ -63,7 +63,7 @@ public:
     std::string YAxis = "Vertical";
     int previousDirection = 1;  // of the last executed operation: 1 left, 2 right
     int curDirection = 1;
-    int curAttackIdx = 1;  // the next combo step, 1 to 4
+    int curAttackIdx = 1;                          // the next combo step, 1 to 4
     engine::Ref<engine::GameObject> goSkillCount;  // "HpText_Skill" and "hp_Skill" inside
     engine::Ref<engine::Transform> buff_WoverineSerum;
     engine::Ref<engine::Transform> buff_CaptainShield;
@@ -131,7 +131,6 @@ protected:
     bool CastsRight() const { return curDirection != 1; }
 
 private:
-
     engine::TweenId hop_tween_ = engine::kNoTween;  // the running hop, if any
     uint64_t complete_listener_ = 0;
     engine::Ref<engine::SkeletonAnimation> listened_;

@@ -24,9 +24,9 @@ public:
     bool WantsUpdate() const override { return false; }
 
     engine::Ref<engine::SkeletonAnimation> skeletonAnimation;  // the effect template
-    double AttVal = 0;       // attack value given to each effect copy
-    float cdTimer = -1;      // -1 when ready
-    int casts = 0;           // casts asked for so far
+    double AttVal = 0;   // attack value given to each effect copy
+    float cdTimer = -1;  // -1 when ready
+    int casts = 0;       // casts asked for so far
 
     // Remembers the template and the attack value.
     virtual void InitSkill(const Skill& skill, engine::Ref<engine::SkeletonAnimation> anim,
@@ -56,8 +56,8 @@ class Skill_ThorsHammer : public PlayerSkill {
 public:
     const char* TypeName() const override { return "Skill_ThorsHammer"; }
     int skillId = 12;
-    int LevelCount = 10;     // declared, not used
-    float playerX = 0;       // the hero's x for the current volley; 0: not captured
+    int LevelCount = 10;  // declared, not used
+    float playerX = 0;    // the hero's x for the current volley; 0: not captured
     float cdSingleTimer = 0;
     int releaseSingIdx = 4;  // the next wave 1 to 3; above 3 when no volley runs
 };
