@@ -30,6 +30,9 @@ void OnSignal(int) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     luagame::ParsedLaunchOptions parsed = luagame::ParseLaunchOptions(args);
+    if (parsed.error.empty() && !parsed.options.help) {
+        parsed.error = luagame::CheckLaunchFiles(parsed.options);
+    }
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "luagame: %s\n%s", parsed.error.c_str(), luagame::LaunchUsage());
         return 2;
