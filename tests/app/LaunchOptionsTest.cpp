@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/TempDir.h"
+#include "support/TempDir.h"
 
 namespace luagame {
 namespace {
@@ -60,7 +60,7 @@ TEST(LaunchOptionsTest, BadInputIsAClearError) {
 }
 
 TEST(LaunchOptionsTest, FilesThatCannotServeAreRefusedBeforeTheRun) {
-    engine::testing::TempDir dir;
+    testsupport::TempDir dir;
     std::ofstream(dir.File("s.lua")) << "return";
     std::filesystem::create_directories(dir.Path() / "folder");
     const std::string file = dir.File("s.lua");

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/TempDir.h"
+#include "support/TempDir.h"
 
 extern char** environ;
 
@@ -49,7 +49,7 @@ TEST(StopSignalsTest, ASignalEndsTheRunPromptlyWithTheSummaryEvenInAFrameThatNev
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine::testing::TempDir dir;
+        testsupport::TempDir dir;
         const fs::path marker = dir.Path() / "looping";
         std::vector<std::string> args = {std::string(LUAGAME_BINARY_DIR) + "/luagame",
                                          "--headless",

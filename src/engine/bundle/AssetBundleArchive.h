@@ -36,8 +36,6 @@ public:
     // The entry's bytes; a missing entry or a failed read (bad CRC, cut data) is an error.
     Outcome<std::vector<uint8_t>> Read(const std::string& name) const;
 
-    const std::string& Label() const { return label_; }
-
 private:
     struct ZipCloser {
         void operator()(zip* archive) const;

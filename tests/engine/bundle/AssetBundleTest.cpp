@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/TempDir.h"
 #include "engine/bundle/AssetBundleArchive.h"
 #include "engine/bundle/AssetBundleWriter.h"
+#include "support/TempDir.h"
 
 namespace engine {
 namespace {
@@ -27,7 +27,7 @@ std::vector<uint8_t> SampleBundle() {
 
 TEST(AssetBundleTest, RoundTripFromBytesAndFile) {
     std::vector<uint8_t> bytes = SampleBundle();
-    engine::testing::TempDir dir;
+    testsupport::TempDir dir;
     auto path = dir.Path() / "asset_bundle_test.unity3d";
     {
         std::ofstream out(path, std::ios::binary);
