@@ -151,7 +151,7 @@ std::string CheckLaunchFiles(const LaunchOptions& o) {
         }
         fs::file_type type = kind(path);
         if (type == fs::file_type::not_found) {
-            return std::string(flag) + " " + path + ": no such file";
+            return std::string(flag) + " " + path + ": cannot open: no such file";
         }
         if (type != fs::file_type::regular) {
             return std::string(flag) + " " + path + ": not a regular file";

@@ -75,7 +75,7 @@ TEST_F(LuagameBinaryTest, BadFlagValuesExitTwoWithTheReason) {
     for (const Case& c : std::vector<Case>{
              {{"--script", "/"}, "luagame: --script /: not a regular file"},
              {{"--script", dir.File("none.lua")},
-              "luagame: --script " + dir.File("none.lua") + ": no such file"},
+              "luagame: --script " + dir.File("none.lua") + ": cannot open: no such file"},
              {{"--seconds", "nan"}, "luagame: --seconds takes a number of seconds, not 'nan'"},
              {{"--frames", "10", "--window", "0x0"},
               "luagame: --window takes WIDTHxHEIGHT, not '0x0'"},
