@@ -40,9 +40,9 @@ std::string DefaultSettingsFile() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        return (exe.parent_path() / "config" / "settings.json").string();
+        return (exe.parent_path() / Settings::kDefaultFile).string();
     }
-    return "config/settings.json";
+    return std::string(Settings::kDefaultFile);
 }
 
 // Opens a web address with the desktop's opener, directly, never through a shell.

@@ -83,7 +83,6 @@ public:
     int Run();
     // Asks the loop to stop after the current frame with this exit code.
     void Quit(int exitCode);
-    bool quitting() const { return quit_requested_; }
 
     // Filled by the game: the level, kills and hero state for the summary line.
     std::function<void(RunSummary&)> fillSummary;

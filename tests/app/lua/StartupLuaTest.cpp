@@ -23,8 +23,8 @@ class StartupLuaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Log::SetStderrEnabled(false);
-        PackInto(DemoContentSource(), root.path() / "app" / "StreamingAssets");
-        world = std::make_unique<StartupWorld>(root.path());
+        PackInto(DemoContentSource(), root.Path() / "app" / "StreamingAssets");
+        world = std::make_unique<StartupWorld>(root.Path());
         world->Build();
         ASSERT_TRUE(world->RunUntil([] { return GameManager::initialize; }));
         lua = world->Registry()->GetManager<luahost::LuaManager>("LuaManager");
@@ -41,7 +41,7 @@ protected:
     DefultObjectManager& Roots() { return *DefultObjectManager::getInstance(); }
 
     engine::CapturedLog log;
-    TempFolder root;
+    testsupport::TempDir root;
     std::unique_ptr<StartupWorld> world;
     luahost::LuaManager* lua = nullptr;
 };
