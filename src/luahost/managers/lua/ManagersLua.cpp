@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -36,16 +35,16 @@ std::optional<std::vector<LuaValue>> CallFunction(LuaManager& lua, const std::st
     return lua.CallFunction(name, args.values);
 }
 
-engine::Task CloseAtEndOfFrame(engine::Ref<LuaManager> lua) {
-    co_await engine::EndOfFrame{};
-    if (LuaManager* manager = lua.Get()) {
-        manager->Close();
-    }
-}
-
 // The script asking is running in the state: it closes once no call from it is left.
 void Close(LuaManager& lua) {
-    lua.StartTask(CloseAtEndOfFrame(engine::Ref<LuaManager>(&lua)));
+    // A lambda, not a free function: clang 14 cannot build free coroutines under the
+    // fuzzing build's function sanitizer.
+    lua.StartTask([](engine::Ref<LuaManager> self) -> engine::Task {
+        co_await engine::EndOfFrame{};
+        if (LuaManager* manager = self.Get()) {
+            manager->Close();
+        }
+    }(engine::Ref<LuaManager>(&lua)));
 }
 
 // TimerManager -------------------------------------------------------------------------
@@ -53,37 +52,6 @@ void Close(LuaManager& lua) {
 TimerManager::TimerId AddTimerEvent(TimerManager& timers, Script func) {
     std::shared_ptr<LuaFunction> tick = Keep(std::move(func), 2);
     return timers.AddTimerEvent([tick] { tick->Call(); });
-}
-
-// ThreadManager ------------------------------------------------------------------------
-
-ThreadEvent NewThreadEvent(std::string key, std::vector<std::string> params) {
-    return ThreadEvent{std::move(key), std::move(params)};
-}
-
-NotiData NewNotiData(std::string evName, std::string evParam) {
-    return NotiData{std::move(evName), std::move(evParam), true, {}};
-}
-
-// What the worker thread leaves for the main thread.
-struct Delivery {
-    std::mutex lock;
-    std::optional<NotiData> data;
-};
-
-engine::Task Deliver(std::shared_ptr<Delivery> delivery, std::shared_ptr<LuaFunction> func) {
-    engine::WaitUntil arrived{[delivery] {
-        std::lock_guard hold(delivery->lock);
-        return delivery->data.has_value();
-    }};
-    co_await arrived;
-    NotiData data;
-    {
-        std::lock_guard hold(delivery->lock);
-        data = std::move(*delivery->data);
-    }
-    func->Call(data);
-    func->Release();
 }
 
 }  // namespace
@@ -126,42 +94,7 @@ void BindLuaHostManagers(lua_State* L, ManagersLuaOptions options) {
         .Method<&TimerManager::StopTimerEvent>("StopTimerEvent")
         .Method<&TimerManager::ResumeTimerEvent>("ResumeTimerEvent");
 
-    ClassBinder<ThreadEvent>(L, "ThreadEvent")
-        .Static<&NewThreadEvent>("New")
-        .Field<&ThreadEvent::key>("key")
-        .Field<&ThreadEvent::params>("params");
-    ClassBinder<NotiData>(L, "NotiData")
-        .Static<&NewNotiData>("New")
-        .Field<&NotiData::evName>("evName")
-        .Field<&NotiData::evParam>("evParam")
-        .Field<&NotiData::ok>("ok")
-        .Field<&NotiData::error>("error");
-    ClassBinder<ThreadManager>(L, "ThreadManager")
-        .Base<engine::Component>()
-        .Method("AddEvent", [downloadFolder = options.downloadFolder](
-                                ThreadManager& threads, const ThreadEvent& event, Script func) {
-            if (event.key != ThreadManager::kUpdateDownload || event.params.size() != 2) {
-                throw ArgError(2, std::string("a ThreadEvent with key \"") +
-                                      ThreadManager::kUpdateDownload +
-                                      "\" and params {address, file} expected");
-            }
-            CheckScriptDownload(event.params[0], event.params[1],
-                                downloadFolder ? downloadFolder() : std::string(), 2, 2);
-            auto delivery = std::make_shared<Delivery>();
-            std::shared_ptr<LuaFunction> callback;
-            if (func && func->IsSet()) {
-                callback = std::make_shared<LuaFunction>(std::move(*func));
-            }
-            // The worker only leaves the record; the script is called on the main
-            // thread, by a task that ends with the manager.
-            threads.AddEvent(event, [delivery](const NotiData& data) {
-                std::lock_guard hold(delivery->lock);
-                delivery->data = data;
-            });
-            if (callback) {
-                threads.StartTask(Deliver(delivery, callback));
-            }
-        });
+    BindThreadManager(L, std::move(options.downloadFolder));
 
     ClassBinder<ObjectPoolManager>(L, "ObjectPoolManager")
         .Base<engine::Component>()

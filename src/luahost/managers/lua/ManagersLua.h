@@ -35,6 +35,8 @@ struct ManagersLuaOptions {
 };
 
 void BindLuaHostManagers(lua_State* L, ManagersLuaOptions options);
+// ThreadManager, ThreadEvent and NotiData alone (BindLuaHostManagers binds them too).
+void BindThreadManager(lua_State* L, std::function<std::string()> downloadFolder);
 
 // Refuses (a Lua argument error) a script's download that is not a web address or whose
 // file does not lie inside `folder`; creates the file's folder. `urlArg` and `fileArg` are

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <thread>
 
-#include "engine/TempDir.h"
+#include "support/TempDir.h"
 #include "engine/loop/Engine.h"
 #include "luahost/engine/EngineLua.h"
 #include "luahost/registry/ManagerRegistry.h"
@@ -61,7 +61,7 @@ protected:
     }
 
     engine::CapturedLog log;
-    engine::testing::TempDir downloads;
+    testsupport::TempDir downloads;
     engine::Engine engine;
     LuaManager* lua = nullptr;
     std::thread::id workerThread;
