@@ -15,6 +15,7 @@
 #include "app/lua/StartupLua.h"
 #include "base/AppConst.h"
 #include "engine/log/Log.h"
+#include "engine/ui/UiTypes.h"
 #include "luahost/engine/EngineLua.h"
 #include "luahost/registry/ManagerRegistry.h"
 #include "ui/lua/UiLua.h"
@@ -85,7 +86,7 @@ Application::Application(LaunchOptions options)
     folders_ = CurrentLinuxDesktopFolders(data_override);
     prefs_file_ = options_.prefsFile.empty() ? DefaultPrefsFile() : options_.prefsFile;
     std::unique_ptr<engine::Clock> clock;
-    if (options_.headless) {
+    if (options_.headless || options_.fixedFrameTime) {
         clock = std::make_unique<engine::FixedClock>();
     } else {
         clock = std::make_unique<engine::SteadyClock>();
@@ -94,6 +95,8 @@ Application::Application(LaunchOptions options)
     http_ = std::make_unique<engine::HttpClient>();
     http_hook_ = engine_->AddHook(engine::FramePhase::Events, [this] { http_->Poll(); });
     tweens_ = std::make_unique<engine::TweenManager>(*engine_);
+    engine::RegisterUiTypes();
+    ui_ = std::make_unique<engine::UiSystem>(*engine_);
     OpenPrefs();
     content_reader_ = engine::ContentReader(http_.get());
     content_hook_ =
