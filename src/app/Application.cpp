@@ -15,6 +15,7 @@
 #include "app/lua/StartupLua.h"
 #include "base/AppConst.h"
 #include "engine/log/Log.h"
+#include "engine/ui/UiTypes.h"
 #include "luahost/engine/EngineLua.h"
 #include "luahost/registry/ManagerRegistry.h"
 #include "ui/lua/UiLua.h"
@@ -40,9 +41,9 @@ std::string DefaultSettingsFile() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        return (exe.parent_path() / "config" / "settings.json").string();
+        return (exe.parent_path() / Settings::kDefaultFile).string();
     }
-    return "config/settings.json";
+    return std::string(Settings::kDefaultFile);
 }
 
 // Opens a web address with the desktop's opener, directly, never through a shell.
@@ -94,6 +95,8 @@ Application::Application(LaunchOptions options)
     http_ = std::make_unique<engine::HttpClient>();
     http_hook_ = engine_->AddHook(engine::FramePhase::Events, [this] { http_->Poll(); });
     tweens_ = std::make_unique<engine::TweenManager>(*engine_);
+    engine::RegisterUiTypes();
+    ui_ = std::make_unique<engine::UiSystem>(*engine_);
     OpenPrefs();
     content_reader_ = engine::ContentReader(http_.get());
     content_hook_ =

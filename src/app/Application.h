@@ -17,6 +17,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/UiSystem.h"
 #include "luahost/managers/LuaManager.h"
 #include "services/PlayerServices.h"
 #include "services/SocialSdk.h"
@@ -48,6 +49,8 @@ public:
     engine::HttpClient& http() { return *http_; }
     // The one tween manager of the game, advanced in the Tweens phase.
     engine::TweenManager& tweens() { return *tweens_; }
+    // The canvases, their pass and the pointer events of the game (Events and Render phases).
+    engine::UiSystem& ui() { return *ui_; }
     // The stored preferences, opened at prefsFile().
     engine::Prefs& prefs() { return *prefs_; }
     // The game's random source (Util.Random draws from it).
@@ -83,7 +86,6 @@ public:
     int Run();
     // Asks the loop to stop after the current frame with this exit code.
     void Quit(int exitCode);
-    bool quitting() const { return quit_requested_; }
 
     // Filled by the game: the level, kills and hero state for the summary line.
     std::function<void(RunSummary&)> fillSummary;
@@ -103,6 +105,7 @@ private:
     std::unique_ptr<engine::HttpClient> http_;
     engine::Engine::HookId http_hook_ = 0;
     std::unique_ptr<engine::TweenManager> tweens_;
+    std::unique_ptr<engine::UiSystem> ui_;
     std::unique_ptr<engine::Prefs> prefs_;
     engine::ContentReader content_reader_;
     engine::Engine::HookId content_hook_ = 0;

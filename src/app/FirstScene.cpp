@@ -23,7 +23,7 @@ void BuildLoadingScreen(engine::Scene& scene, engine::GameObject& loadingRoot) {
     for (int k = 1; k <= 3; ++k) {
         engine::GameObject& frame =
             scene.CreateGameObject(std::to_string(k), &animation, /*active=*/k == 1);
-        frame.AddComponent<engine::Image>().sprite = "loading_" + std::to_string(k);
+        frame.AddComponent<engine::Image>().SetSpriteName("loading_" + std::to_string(k));
     }
 }
 

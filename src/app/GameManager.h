@@ -70,6 +70,9 @@ public:
     // Called on the thread manager's worker thread.
     void OnThreadCompleted(const luahost::NotiData& data);
     void OnUpdateFailed(const std::string& file);
+    // Where the scripts' own downloads go (BeginDownload from Lua): inside the data path,
+    // apart from the content.
+    std::string ScriptDownloadFolder() const { return DataPath() + "downloads/"; }
 
     void OnResourceInited();
     void ExcOnResourceInited();

@@ -13,7 +13,7 @@ namespace luagame {
 
 class Settings {
 public:
-    // The development configuration, relative to the repository root.
+    // The packaged settings file, relative to the binary (and to the repository root).
     static constexpr std::string_view kDefaultFile = "config/settings.json";
 
     // No settings: every getter answers its default.

@@ -65,7 +65,6 @@ public:
     State state() const { return state_; }
     // Why the install failed (empty otherwise); already logged as an error.
     const std::string& error() const { return error_; }
-    size_t FileCount() const { return manifest_.entries.size(); }
 
 private:
     enum class Phase { Prepare, RequestManifest, WaitManifest, Files, WriteManifest, Switch };

@@ -7,28 +7,6 @@
 
 namespace luahost {
 
-const char* CallStatusName(CallStatus status) {
-    switch (status) {
-        case CallStatus::Ok:
-            return "ok";
-        case CallStatus::NotFound:
-            return "not found";
-        case CallStatus::RuntimeError:
-            return "runtime error";
-        case CallStatus::SyntaxError:
-            return "syntax error";
-        case CallStatus::FileError:
-            return "file error";
-        case CallStatus::MemoryError:
-            return "out of memory";
-        case CallStatus::HandlerError:
-            return "error in error handler";
-        case CallStatus::Closed:
-            return "state closed";
-    }
-    return "unknown";
-}
-
 int TracebackHandler(lua_State* L) {
     const char* message = lua_tostring(L, 1);
     if (!message) {

@@ -20,8 +20,6 @@ enum class CallStatus {
     Closed,        // the state is not started or already closed
 };
 
-const char* CallStatusName(CallStatus status);
-
 // The message handler: the error message with a traceback appended.
 int TracebackHandler(lua_State* L);
 

@@ -73,11 +73,6 @@ void ResourceManager::LoadWav(const std::string& abName, std::vector<std::string
     LoadAsset(AssetType::AudioClip, abName, std::move(assetNames), std::move(func), {});
 }
 
-void ResourceManager::LoadText(const std::string& abName, std::vector<std::string> assetNames,
-                               Callback func) {
-    LoadAsset(AssetType::Text, abName, std::move(assetNames), std::move(func), {});
-}
-
 std::optional<std::string> ResourceManager::GetRealAssetPath(const std::string& abName) const {
     if (abName == AppConst::AssetDir) {
         return abName;

@@ -92,7 +92,6 @@ public:
     void LoadTexture(const std::string& abName, std::vector<std::string> assetNames,
                      Callback luaFunc);
     void LoadWav(const std::string& abName, std::vector<std::string> assetNames, Callback func);
-    void LoadText(const std::string& abName, std::vector<std::string> assetNames, Callback func);
     void LoadAsset(AssetType type, const std::string& abName, std::vector<std::string> assetNames,
                    Callback action, Callback func);
 

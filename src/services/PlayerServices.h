@@ -84,7 +84,6 @@ public:
     FileAnalyticsSdk& AnalyticsSdk() { return *analyticsSdk_; }
     // Null once its scene object is gone.
     RewardedVideoMgr* AdManager() const;
-    engine::GameObject* AdObject() const { return adObject_.Get(); }
 
 private:
     struct Shared;

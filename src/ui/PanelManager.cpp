@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "base/AppConst.h"
 #include "app/DefultObjectManager.h"
+#include "base/AppConst.h"
 #include "engine/core/Scene.h"
 #include "engine/crypto/Guid.h"
 #include "engine/reflect/Instantiate.h"

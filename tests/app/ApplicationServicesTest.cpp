@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "engine/TempDir.h"
+#include "support/TempDir.h"
 #include "engine/log/Log.h"
 #include "luahost/LuaState.h"
 #include "services/ServicesLuaFixture.h"
@@ -15,7 +15,7 @@ namespace {
 // The services as the application sets them up: its settings file, its HTTP client and
 // frame loop, its stored preferences, and the folder of those for the analytics file.
 TEST(ApplicationServicesTest, TheApplicationsClientPrefsAndFolderAreUsed) {
-    engine::testing::TempDir dir;
+    testsupport::TempDir dir;
     LocalService service;
     std::ofstream(dir.File("settings.json")) << SettingsText(service.BaseUrl());
     luagame::LaunchOptions options;

@@ -4,11 +4,11 @@
 // manifest paths) ends in "更新失败!>" with the file and leaves the previous content whole.
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <set>
@@ -24,6 +24,8 @@
 #include "content/ContentTestSupport.h"
 #include "content/ContentUpdate.h"
 #include "engine/log/Log.h"
+#include "support/LocalHttpServer.h"
+#include "support/Luagame.h"
 #include "util/Util.h"
 
 namespace luagame::testing {
@@ -40,21 +42,24 @@ std::string Signature(const std::string& text, const std::string& pem) {
     return std::string(signature.begin(), signature.end());
 }
 
-// Serves a packed content folder under "/StreamingAssets/", with faults per file.
+// Serves a packed content folder under "/StreamingAssets/", with faults per file, and the
+// game service's version check at "/version/info".
 class ContentServer {
 public:
     enum class Fault { None, NotFound, ServerError, CutShort, Stall, WrongBytes };
 
     explicit ContentServer(fs::path root) : root_(std::move(root)) {
-        server_.Get(R"(/StreamingAssets/(.+))",
-                    [this](const httplib::Request& req, httplib::Response& res) {
-                        Serve(req.matches[1], res);
-                    });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) {
-            std::this_thread::sleep_for(1ms);
-        }
+        server_.Routes().Get(R"(/StreamingAssets/(.+))",
+                             [this](const httplib::Request& req, httplib::Response& res) {
+                                 Serve(req.matches[1], res);
+                             });
+        server_.Routes().Get("/version/info",
+                             [this](const httplib::Request& req, httplib::Response& res) {
+                                 std::lock_guard lock(mutex_);
+                                 versionQueries_.push_back(req.target);
+                                 res.set_content(versionReply_, "application/json");
+                             });
+        server_.Start();
     }
     ~ContentServer() {
         {
@@ -62,11 +67,13 @@ public:
             stopping_ = true;
         }
         wake_.notify_all();
-        server_.stop();
-        thread_.join();
+        server_.Stop();
     }
-    std::string WebUrl() const {
-        return "http://127.0.0.1:" + std::to_string(port_) + "/StreamingAssets/";
+    std::string Host() const { return server_.BaseUrl(); }
+    std::string WebUrl() const { return Host() + "/StreamingAssets/"; }
+    std::vector<std::string> VersionQueries() {
+        std::lock_guard lock(mutex_);
+        return versionQueries_;
     }
 
     void SetFault(const std::string& path, Fault fault) {
@@ -155,15 +162,15 @@ private:
     }
 
     fs::path root_;
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    testsupport::LocalHttpServer server_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
     std::map<std::string, Fault> faults_;
     Files overrides_;
     std::vector<std::string> requested_;
+    std::string versionReply_ = R"({"code":200,"msg":"ok","data":{"update_type":9000}})";
+    std::vector<std::string> versionQueries_;
 };
 
 // Every file under `root` by its MD5, so a failure prints short.
@@ -199,17 +206,19 @@ std::map<std::string, std::string> ManifestAt(const fs::path& folder) {
 class ContentUpdateFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PackInto(DemoContentSource(), root_.path() / "app" / "StreamingAssets");
+        PackInto(DemoContentSource(), root_.Path() / "app" / "StreamingAssets");
         pem_ = NewPrivateKeyPem();
         publicKey_ = content::PublicKeyBase64(pem_).value();
 
         // The new set: version 7 of the scripts and a bundle the old set lacks.
-        const fs::path source = root_.path() / "new-src";
+        const fs::path source = root_.Path() / "new-src";
         fs::copy(DemoContentSource(), source, fs::copy_options::recursive);
         content::testing::WriteText(source / "lua" / "Version.lua",
                                     "Version = {}\nfunction Version.GetVersion()\n"
                                     "    return 7\nend\n");
         content::testing::WriteText(source / "bundles" / "extra" / "hello.txt", "hello");
+        content::testing::WriteText(source / "lua" / "Logic" / "Updated.lua",
+                                    "return 'the updated scripts'\n");
         content::PackOptions options;
         options.sourceDir = source;
         options.outDir = served_;
@@ -231,7 +240,7 @@ protected:
 
     // A world started once with the packaged content, its transfers quick to give up.
     std::unique_ptr<StartupWorld> StartedWorld(Settings settings) {
-        auto world = std::make_unique<StartupWorld>(root_.path(), std::move(settings));
+        auto world = std::make_unique<StartupWorld>(root_.Path(), std::move(settings));
         world->services().contentTransfers.connect_timeout = 2s;
         world->services().contentTransfers.no_progress_timeout = 300ms;
         world->services().contentTransfers.total_timeout = 5s;
@@ -252,8 +261,8 @@ protected:
             2000);
     }
 
-    TempFolder root_;
-    fs::path served_ = root_.path() / "server" / "StreamingAssets";
+    testsupport::TempDir root_;
+    fs::path served_ = root_.Path() / "server" / "StreamingAssets";
     std::string pem_;
     std::string publicKey_;
     std::unique_ptr<ContentServer> server_;
@@ -306,7 +315,7 @@ TEST_F(ContentUpdateFlowTest, SignedUpdateReplacesTheSetWholeAndTheNextStartRuns
     EXPECT_EQ(world->Game()->GetLuaGameVersion(), 6);
     world.reset();
     engine::CapturedLog nextLog;
-    StartupWorld next(root_.path(), WithPublicKey());
+    StartupWorld next(root_.Path(), WithPublicKey());
     next.Build();
     ASSERT_TRUE(next.RunUntil([] { return GameManager::initialize; }));
     EXPECT_FALSE(nextLog.Contains("Unpacking:"));
@@ -371,8 +380,8 @@ TEST_F(ContentUpdateFlowTest, EveryFaultReportsTheFileAndLeavesThePreviousConten
         EXPECT_EQ(failures, std::vector<std::string>{"UpdateMessage: 更新失败!>" + c.file});
         EXPECT_EQ(Digests(world->DataPath()), before);
         EXPECT_FALSE(fs::exists(content::StagingPathFor(world->DataPath())));
-        EXPECT_FALSE(fs::exists(root_.path() / "evil.txt"));
-        EXPECT_FALSE(fs::exists(root_.path() / "data" / ".." / "evil.txt"));
+        EXPECT_FALSE(fs::exists(root_.Path() / "evil.txt"));
+        EXPECT_FALSE(fs::exists(root_.Path() / "data" / ".." / "evil.txt"));
         // Let a stalled reply's connection go before the next case.
         world->RunUntilSlow([] { return false; }, 20);
     }
@@ -398,6 +407,71 @@ TEST_F(ContentUpdateFlowTest, WithoutAPublicKeyTheUpdateIsRefusedAndStartUpGoesO
     EXPECT_FALSE(log.Contains(content::kUpdateFailedMessage));
     EXPECT_TRUE(server_->Requested().empty());
     EXPECT_EQ(Digests(world->DataPath()), before);
+}
+
+// A script of the game runs the version check and then the signed update; the next start
+// of the binary runs the updated scripts without extracting the packaged ones over them.
+TEST_F(ContentUpdateFlowTest, ScriptsRunTheVersionCheckAndTheUpdateAndTheNextStartUsesIt) {
+    const fs::path settings = root_.Path() / "settings.json";
+    content::testing::WriteText(settings, R"({"service":{"host":")" + server_->Host() +
+                                              R"(","version_key":"k","client_id":"C"},)" +
+                                              R"("content":{"web_url":")" + server_->WebUrl() +
+                                              R"(","update_mode":true,"public_key":")" +
+                                              publicKey_ + R"("}})");
+    const fs::path update = root_.Path() / "update.lua";
+    content::testing::WriteText(update, R"lua(
+        local game = ManagerRegistry.GetManager("GameManager")
+        local deadline = os.time() + 40
+        local function waitFor(what, done)
+            while not done() do
+                assert(os.time() <= deadline, "timed out waiting for " .. what)
+                coroutine.yield()
+            end
+        end
+        assert(game:CheckIsUnpacking() == false)
+        -- Without the fallback timer only the reply goes on, so the update that follows
+        -- cannot be cancelled by a late reply.
+        game:CheckVersion()
+        waitFor("the version reply", function() return game.IsExcUnpacking end)
+        local manifest = Util.DataPath .. "files.txt"
+        local before = Util.md5file(manifest)
+        game:OnUpdateResource()
+        waitFor("the update", function() return Util.md5file(manifest) ~= before end)
+        assert(#game.downloadFiles > 0)
+        for _, file in ipairs(game.downloadFiles) do assert(game:IsDownOK(file), file) end
+        print("update applied: " .. #game.downloadFiles .. " download(s)")
+    )lua");
+    using testsupport::operator+;
+    const std::vector<std::string> flags =
+        testsupport::HeadlessIn(root_.Path()) +
+        std::vector<std::string>{"--settings", settings.string(), "--script"};
+    testsupport::LuagameRun first = testsupport::RunLuagame(flags + std::vector{update.string()});
+    ASSERT_EQ(first.code, 0) << first.Output();
+    EXPECT_NE(first.Output().find("update applied"), std::string::npos) << first.Output();
+    EXPECT_NE(first.Output().find("CheckVersion: ok"), std::string::npos) << first.Output();
+    EXPECT_NE(first.Output().find("UpdateMessage: 更新完成!!"), std::string::npos)
+        << first.Output();
+    const auto queries = server_->VersionQueries();
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_NE(queries[0].find("game_id=1002&version_code=6&platform=1&key=k&cid=C"),
+              std::string::npos)
+        << queries[0];
+    const Files inData = Digests(root_.Path() / "data");
+    for (const auto& [path, md5] : ManifestAt(served_)) {
+        EXPECT_EQ(inData.count(path) ? inData.at(path) : "(missing)", md5) << path;
+    }
+
+    const fs::path next = root_.Path() / "next.lua";
+    content::testing::WriteText(next, R"(
+        local game = ManagerRegistry.GetManager("GameManager")
+        assert(game:GetLuaGameVersion() == 7, tostring(game:GetLuaGameVersion()))
+        assert(require("Logic/Updated") == "the updated scripts")
+        print("the updated content is in use")
+    )");
+    testsupport::LuagameRun second = testsupport::RunLuagame(flags + std::vector{next.string()});
+    ASSERT_EQ(second.code, 0) << second.Output();
+    EXPECT_NE(second.Output().find("the updated content is in use"), std::string::npos);
+    EXPECT_EQ(second.Output().find("Unpacking:"), std::string::npos) << second.Output();
 }
 
 }  // namespace

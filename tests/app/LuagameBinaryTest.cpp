@@ -1,55 +1,34 @@
 // The built binary end to end: --script (run once the game's scripts started),
 // --dump-lua-api and a plain headless run.
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
-#include "engine/TempDir.h"
+#include "support/Luagame.h"
+#include "support/TempDir.h"
 
 namespace luagame {
 namespace {
 
-struct RunResult {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+using testsupport::LuagameRun;
 
 class LuagameBinaryTest : public ::testing::Test {
 protected:
-    RunResult Luagame(const std::string& args) {
-        std::string command = std::string("'") + LUAGAME_BINARY_DIR +
-                              "/luagame' --headless --prefs '" + dir.File("prefs.sqlite") +
-                              "' --data-dir '" + dir.File("data/") + "' " + args + " >'" +
-                              dir.File("out") + "' 2>'" + dir.File("err") + "'";
-        int status = std::system(command.c_str());
-        RunResult result;
-        result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = Read("out");
-        result.err = Read("err");
-        return result;
+    LuagameRun Luagame(const std::vector<std::string>& args) {
+        using testsupport::operator+;
+        return testsupport::RunLuagame(testsupport::HeadlessIn(dir.Path()) + args);
     }
-    std::string Script(const std::string& name, const std::string& text) {
+    std::vector<std::string> Script(const std::string& name, const std::string& text) {
         std::ofstream(dir.File(name)) << text;
-        return "--script '" + dir.File(name) + "'";
+        return {"--script", dir.File(name)};
     }
-    std::string Read(const std::string& name) {
-        std::ifstream in(dir.File(name));
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    engine::testing::TempDir dir;
+    testsupport::TempDir dir;
 };
 
 TEST_F(LuagameBinaryTest, AScriptThatReturnsExitsZero) {
-    RunResult r = Luagame(Script("ok.lua", R"(
+    LuagameRun r = Luagame(Script("ok.lua", R"(
         assert(Util.md5("abc") == "900150983cd24fb0d6963f7d28e17f72")
         assert(AppConst.AppName == "LuaGame")
         Prefs.SetInt("runs", Prefs.GetInt("runs", 0) + 1)
@@ -66,12 +45,12 @@ TEST_F(LuagameBinaryTest, AScriptThatReturnsExitsZero) {
     EXPECT_NE(r.out.find("script done: 5 frames waited"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(R"({"summary":)"), std::string::npos) << r.out;
     // The prefs were written durably: a second run sees the first.
-    RunResult again = Luagame(Script("again.lua", R"(assert(Prefs.GetInt("runs") == 1))"));
+    LuagameRun again = Luagame(Script("again.lua", R"(assert(Prefs.GetInt("runs") == 1))"));
     EXPECT_EQ(again.code, 0) << again.err;
 }
 
 TEST_F(LuagameBinaryTest, AScriptThatRaisesExitsOneWithItsTraceback) {
-    RunResult r = Luagame(Script("bad.lua", R"(
+    LuagameRun r = Luagame(Script("bad.lua", R"(
 local function explode() error("the script broke") end
 coroutine.yield()
 explode()
@@ -81,26 +60,32 @@ explode()
     EXPECT_NE(r.err.find("stack traceback"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("in function 'explode'"), std::string::npos) << r.err;
 
-    RunResult syntax = Luagame(Script("syntax.lua", "local = 1"));
+    LuagameRun syntax = Luagame(Script("syntax.lua", "local = 1"));
     EXPECT_EQ(syntax.code, 1);
     EXPECT_NE(syntax.err.find("syntax.lua:1:"), std::string::npos) << syntax.err;
-    RunResult missing = Luagame("--script '" + dir.File("none.lua") + "'");
+    LuagameRun missing = Luagame({"--script", dir.File("none.lua")});
     EXPECT_EQ(missing.code, 1);
     EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
 }
 
 TEST_F(LuagameBinaryTest, DumpLuaApiListsTheBoundClasses) {
-    RunResult r = Luagame("--dump-lua-api");
+    LuagameRun r = Luagame({"--dump-lua-api"});
     EXPECT_EQ(r.code, 0) << r.err;
-    for (const char* entry : {"## GameObject", "`GameObject.New(string?) -> GameObject`", "## Util",
-                              "`Util.CallMethod(", "## Transform", "## Prefs", "## AppConst"}) {
+    for (const char* entry :
+         {"## GameObject", "`GameObject.New(string?) -> GameObject`", "## Util",
+          "`Util.CallMethod(", "## Transform", "## Prefs", "## AppConst",
+          // The version check and the content update.
+          "`GameManager:CheckIsUnpacking() -> boolean`", "`GameManager:ExcCheckVersion()`",
+          "`GameManager:CheckVersion()`", "`GameManager:OnUpdateResource()`",
+          "`GameManager:BeginDownload(string, string)`",
+          "`GameManager:IsDownOK(string) -> boolean`", "`GameManager:OnUpdateFailed(string)`"}) {
         EXPECT_NE(r.out.find(entry), std::string::npos) << entry;
     }
     EXPECT_EQ(r.out.find("summary"), std::string::npos) << "the listing is all it prints";
 }
 
 TEST_F(LuagameBinaryTest, AHeadlessRunOfSixtyFramesExitsZero) {
-    RunResult r = Luagame("--frames 60");
+    LuagameRun r = Luagame({"--frames", "60"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find(R"({"summary":{"frames":60)"), std::string::npos) << r.out;
 }

@@ -22,22 +22,22 @@ namespace {
 class StartUpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PackInto(DemoContentSource(), root.path() / "app" / "StreamingAssets");
+        PackInto(DemoContentSource(), root.Path() / "app" / "StreamingAssets");
         auto manifest = content::ContentManifest::Parse(
-            Util::GetFileText(root.path() / "app" / "StreamingAssets" / "files.txt"));
+            Util::GetFileText(root.Path() / "app" / "StreamingAssets" / "files.txt"));
         ASSERT_TRUE(manifest.ok());
         files = std::to_string(manifest.value().entries.size());
     }
     // The progress line of the n-th of the packed files.
     std::string Unpacking(const std::string& n) const { return "Unpacking: " + n + "/" + files; }
-    TempFolder root;
+    testsupport::TempDir root;
     std::string files;
 };
 
 TEST_F(StartUpTest, FirstStartExtractsThenScriptsStartAndSecondStartDoesNotExtract) {
     {
         engine::CapturedLog log;
-        StartupWorld world(root.path());
+        StartupWorld world(root.Path());
         world.Build();
         ASSERT_TRUE(world.RunUntil([&] { return GameManager::initialize; }));
         EXPECT_TRUE(log.Contains(Unpacking("1")));
@@ -67,7 +67,7 @@ TEST_F(StartUpTest, FirstStartExtractsThenScriptsStartAndSecondStartDoesNotExtra
         EXPECT_TRUE(world.Registry()->HasCommand("DispatchMessage"));
     }
     engine::CapturedLog log;
-    StartupWorld again(root.path());
+    StartupWorld again(root.Path());
     again.Build();
     ASSERT_TRUE(again.RunUntil([&] { return GameManager::initialize; }));
     EXPECT_FALSE(log.Contains("Unpacking:"));
@@ -79,13 +79,13 @@ TEST_F(StartUpTest, FirstStartExtractsThenScriptsStartAndSecondStartDoesNotExtra
 // the data path's script folder, not in the working folder, not as a native library.
 TEST_F(StartUpTest, AModuleMissingFromTheScriptBundlesIsFoundNowhereElse) {
     {
-        StartupWorld world(root.path());
+        StartupWorld world(root.Path());
         world.Build();
         ASSERT_TRUE(world.RunUntil([&] { return GameManager::initialize; }));
     }
-    const fs::path data = root.path() / "data";
+    const fs::path data = root.Path() / "data";
     ASSERT_TRUE(fs::remove(data / "lua" / "lua_logic.unity3d"));
-    const fs::path work = root.path() / "work";
+    const fs::path work = root.Path() / "work";
     fs::create_directories(work);
     const fs::path previous = fs::current_path();
     ASSERT_EQ(::chdir(work.c_str()), 0);
@@ -106,7 +106,7 @@ TEST_F(StartUpTest, AModuleMissingFromTheScriptBundlesIsFoundNowhereElse) {
         std::ofstream(loose.file) << loose.text;
         engine::CapturedLog log;
         {
-            StartupWorld world(root.path());
+            StartupWorld world(root.Path());
             world.Build();
             ASSERT_TRUE(world.RunUntil([&] { return GameManager::initialize; }));
         }
@@ -121,11 +121,11 @@ TEST_F(StartUpTest, AModuleMissingFromTheScriptBundlesIsFoundNowhereElse) {
 
 TEST_F(StartUpTest, OlderContentInTheDataPathIsExtractedAgain) {
     {
-        StartupWorld world(root.path());
+        StartupWorld world(root.Path());
         world.Build();
         ASSERT_TRUE(world.RunUntil([&] { return GameManager::initialize; }));
     }
-    StartupWorld newer(root.path());
+    StartupWorld newer(root.Path());
     newer.Build();
     ASSERT_TRUE(newer.RunUntil([&] { return GameManager::initialize; }));
     // A package one version ahead of the content: its decision extracts again.
@@ -141,7 +141,7 @@ TEST_F(StartUpTest, OlderContentInTheDataPathIsExtractedAgain) {
 }
 
 TEST_F(StartUpTest, SecondResourceInitialisationStartsTheHostOnce) {
-    StartupWorld world(root.path());
+    StartupWorld world(root.Path());
     world.Build();
     ASSERT_TRUE(world.RunUntil([&] { return GameManager::initialize; }));
     GameManager& game = *world.Game();
@@ -156,7 +156,7 @@ TEST_F(StartUpTest, SecondResourceInitialisationStartsTheHostOnce) {
 }
 
 TEST_F(StartUpTest, MessageViewOnGlobalGeneratorHearsUpdateMessages) {
-    StartupWorld world(root.path());
+    StartupWorld world(root.Path());
     world.engine().scene().CreateGameObject("GlobalGenerator");
     world.Build();
     ASSERT_TRUE(world.RunUntil([&] { return GameManager::initialize; }));
@@ -169,9 +169,9 @@ TEST_F(StartUpTest, MessageViewOnGlobalGeneratorHearsUpdateMessages) {
 }
 
 TEST_F(StartUpTest, MissingManifestBundleLeavesTheLoadingScreenAndNoScripts) {
-    std::filesystem::remove(root.path() / "app" / "StreamingAssets" / "StreamingAssets");
+    std::filesystem::remove(root.Path() / "app" / "StreamingAssets" / "StreamingAssets");
     engine::CapturedLog log;
-    StartupWorld world(root.path());
+    StartupWorld world(root.Path());
     world.Build();
     // Extraction itself fails on the missing listed file; the data path stays empty.
     world.RunUntil([] { return false; }, 120);
@@ -186,7 +186,7 @@ TEST_F(StartUpTest, MissingManifestBundleLeavesTheLoadingScreenAndNoScripts) {
 TEST_F(StartUpTest, ShutDownBeforeTheScriptsStartedIsLogged) {
     engine::CapturedLog log;
     {
-        StartupWorld world(root.path());
+        StartupWorld world(root.Path());
         world.Build();
         world.engine().Frame();
         ASSERT_NE(world.Game(), nullptr);
@@ -196,7 +196,7 @@ TEST_F(StartUpTest, ShutDownBeforeTheScriptsStartedIsLogged) {
 }
 
 TEST_F(StartUpTest, ScenePrefsAndRootsAreSetWhenTheHolderIsCreated) {
-    StartupWorld world(root.path());
+    StartupWorld world(root.Path());
     world.Build();
     auto* roots = DefultObjectManager::getInstance();
     ASSERT_NE(roots, nullptr);

@@ -27,28 +27,13 @@
 #include "luahost/managers/LuaManager.h"
 #include "luahost/registry/ManagerRegistry.h"
 #include "services/SocialSdk.h"
+#include "support/TempDir.h"
 #include "ui/lua/UiLua.h"
 #include "util/lua/UtilLua.h"
 
 namespace luagame::testing {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "startup_test_XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // Packs `source` (a content-src folder) as the application's packaged content.
 inline void PackInto(const fs::path& source, const fs::path& out) {

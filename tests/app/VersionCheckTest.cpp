@@ -3,13 +3,13 @@
 // which open the update address, and that the service key never reaches the log.
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <thread>
 
 #include "StartupWorld.h"
 #include "base/AppConst.h"
 #include "engine/log/Log.h"
+#include "support/LocalHttpServer.h"
 
 namespace luagame::testing {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 class VersionServer {
 public:
     VersionServer() {
-        server_.Get("/version/info", [this](const httplib::Request& req, httplib::Response& res) {
+        server_.Routes().Get("/version/info", [this](const httplib::Request& req, httplib::Response& res) {
             lastQuery = req.target;
             if (status != 200) {
                 res.status = status;
@@ -31,17 +31,10 @@ public:
             }
             res.set_content(body, "application/json");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        server_.Start();
     }
-    ~VersionServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string Host() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    ~VersionServer() { server_.Stop(); }
+    std::string Host() const { return server_.BaseUrl(); }
 
     int status = 200;
     bool cut = false;
@@ -49,14 +42,12 @@ public:
     std::string lastQuery;
 
 private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    testsupport::LocalHttpServer server_;
 };
 
 TEST(VersionCheckTest, RepliesDecideWhenInitialisationStarts) {
-    TempFolder root;
-    PackInto(DemoContentSource(), root.path() / "app" / "StreamingAssets");
+    testsupport::TempDir root;
+    PackInto(DemoContentSource(), root.Path() / "app" / "StreamingAssets");
     VersionServer server;
     AppConst::VersionUrl = server.Host() + std::string(AppConst::VersionPath);
     const std::string key = "0123456789abcdef0123456789abcdef";
@@ -96,7 +87,7 @@ TEST(VersionCheckTest, RepliesDecideWhenInitialisationStarts) {
         server.status = c.status;
         server.cut = c.cut;
         server.body = c.body;
-        StartupWorld world(root.path(), settings);
+        StartupWorld world(root.Path(), settings);
         world.Build();
         ASSERT_TRUE(world.RunUntil([&] { return GameManager::initialize; }));
         GameManager& game = *world.Game();

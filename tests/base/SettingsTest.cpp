@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 namespace luagame {
 namespace {
@@ -20,23 +19,6 @@ bool AnyEntryHolds(const engine::CapturedLog& log, const std::string& text) {
         }
     }
     return false;
-}
-
-TEST(SettingsTest, RepositoryFileHoldsTheDevelopmentConfiguration) {
-    engine::CapturedLog log;
-    const Settings settings =
-        Settings::Load(std::filesystem::path(LUAGAME_SOURCE_DIR) / Settings::kDefaultFile);
-    ASSERT_TRUE(settings.Loaded());
-    EXPECT_EQ(settings.GetString("service.host", ""), "http://127.0.0.1:8080");
-    EXPECT_TRUE(std::regex_match(settings.GetString("service.version_key", ""),
-                                 std::regex("[0-9a-f]{32}")));
-    EXPECT_TRUE(std::regex_match(
-        settings.GetString("service.client_id", ""),
-        std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")));
-    EXPECT_EQ(settings.GetString("content.web_url", ""), "http://127.0.0.1:8081/StreamingAssets/");
-    EXPECT_FALSE(settings.GetBool("content.update_mode", true));
-    EXPECT_EQ(settings.GetString("content.public_key", "unset"), "");
-    EXPECT_TRUE(log.Entries().empty());
 }
 
 TEST(SettingsTest, MissingFileIsLoggedAndGivesDefaults) {

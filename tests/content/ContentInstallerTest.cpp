@@ -77,8 +77,8 @@ private:
 
 class ContentInstallerTest : public ::testing::Test {
 protected:
-    fs::path package() const { return dir_.path() / "package"; }
-    fs::path data() const { return dir_.path() / "luagame"; }
+    fs::path package() const { return dir_.Path() / "package"; }
+    fs::path data() const { return dir_.Path() / "luagame"; }
     TempDir dir_;
 };
 
@@ -140,7 +140,7 @@ TEST_F(ContentInstallerTest, FailuresLeaveTheOldContentWhole) {
     };
     for (const auto& c : cases) {
         TempDir dir;
-        fs::path dataPath = dir.path() / "luagame";
+        fs::path dataPath = dir.Path() / "luagame";
         MemorySource source({{"files.txt", c.manifest},
                              {"lua/lua.unity3d", "new scripts"},
                              {"lua", "new scripts"}});
@@ -154,7 +154,7 @@ TEST_F(ContentInstallerTest, FailuresLeaveTheOldContentWhole) {
         EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "content extraction failed")) << c.name;
         EXPECT_EQ(Snapshot(dataPath), before) << c.name;
         EXPECT_FALSE(fs::exists(StagingPathFor(dataPath))) << c.name;
-        EXPECT_FALSE(fs::exists(dir.path() / "escaped")) << c.name;
+        EXPECT_FALSE(fs::exists(dir.Path() / "escaped")) << c.name;
     }
 }
 
@@ -169,7 +169,7 @@ TEST_F(ContentInstallerTest, InterruptionAtAnyStepLeavesOldOrNewContent) {
             bool finished = false;
             for (size_t stopAfter = 0; !finished; ++stopAfter) {
                 TempDir dir;
-                fs::path dataPath = dir.path() / "luagame";
+                fs::path dataPath = dir.Path() / "luagame";
                 if (!firstInstall) {
                     MakeContent(dataPath, kOld);
                 }
@@ -207,7 +207,7 @@ TEST_F(ContentInstallerTest, InterruptionAtAnyStepLeavesOldOrNewContent) {
 
 TEST(ContentSwitchTest, RecoveryRestoresOldContentRetiredBeforeTheSecondRename) {
     TempDir dir;
-    fs::path dataPath = dir.path() / "luagame";
+    fs::path dataPath = dir.Path() / "luagame";
     MakeContent(dataPath, kOld);
     const Files oldSet = Snapshot(dataPath);
     MakeContent(StagingPathFor(dataPath), kNew);

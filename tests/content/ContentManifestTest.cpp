@@ -79,9 +79,9 @@ TEST(ContentManifestTest, UnsafeOrIncompleteLinesRefuseTheManifestWithALoggedErr
 TEST(ContentFilesTest, Md5AndCheckedWrites) {
     EXPECT_EQ(Md5Hex(std::string()), "d41d8cd98f00b204e9800998ecf8427e");
     TempDir dir;
-    WriteText(dir.path() / "a.txt", "abc");
-    EXPECT_EQ(Md5File(dir.path() / "a.txt").value(), "900150983cd24fb0d6963f7d28e17f72");
-    auto missing = Md5File(dir.path() / "missing");
+    WriteText(dir.Path() / "a.txt", "abc");
+    EXPECT_EQ(Md5File(dir.Path() / "a.txt").value(), "900150983cd24fb0d6963f7d28e17f72");
+    auto missing = Md5File(dir.Path() / "missing");
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().rfind("md5file() fail, error:", 0), 0u) << missing.error();
     EXPECT_TRUE(Md5Matches(" 900150983CD24FB0D6963F7D28E17F72\r", Md5Hex(std::string("abc"))));
@@ -89,15 +89,15 @@ TEST(ContentFilesTest, Md5AndCheckedWrites) {
     auto full = WriteFileText("/dev/full", std::string(100000, 'x'));
     ASSERT_FALSE(full.ok());
     EXPECT_NE(full.error().find("/dev/full"), std::string::npos);
-    EXPECT_FALSE(WriteFileText(dir.path() / "no/such/folder/x", "x").ok());
+    EXPECT_FALSE(WriteFileText(dir.Path() / "no/such/folder/x", "x").ok());
 }
 
 TEST(ContentPlannerTest, OnlyFilesWithTheListedMd5CountAsPresent) {
     TempDir dir;
     const std::string full(10000, 'q');
-    WriteText(dir.path() / "same.txt", full);
-    WriteText(dir.path() / "partial.txt", full.substr(0, 4000));
-    WriteText(dir.path() / "upper.txt", full);
+    WriteText(dir.Path() / "same.txt", full);
+    WriteText(dir.Path() / "partial.txt", full.substr(0, 4000));
+    WriteText(dir.Path() / "upper.txt", full);
     ContentManifest manifest;
     manifest.entries = {{"same.txt", Md5Hex(full)},
                         {"partial.txt", Md5Hex(full)},
@@ -106,7 +106,7 @@ TEST(ContentPlannerTest, OnlyFilesWithTheListedMd5CountAsPresent) {
     for (char& c : manifest.entries[3].md5 = Md5Hex(full)) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
-    ContentPlan plan = PlanContent(manifest, dir.path());
+    ContentPlan plan = PlanContent(manifest, dir.Path());
     ASSERT_EQ(plan.present.size(), 1u);
     EXPECT_EQ(plan.present[0].path, "same.txt");
     std::vector<std::string> needed;

@@ -36,13 +36,13 @@ std::string ScriptSource(const fs::path& out, const std::string& module) {
 TEST(ContentPackerTest, DemoContentPacksTheSameBytesAndItsScriptsRun) {
     TempDir dir;
     const fs::path src = fs::path(LUAGAME_SOURCE_DIR) / "content-src";
-    PackOptions options{src, dir.path() / "one", std::nullopt};
+    PackOptions options{src, dir.Path() / "one", std::nullopt};
     ASSERT_TRUE(PackContent(options).ok());
-    options.outDir = dir.path() / "two";
+    options.outDir = dir.Path() / "two";
     ASSERT_TRUE(PackContent(options).ok());
     ASSERT_TRUE(PackContent(options).ok()) << "an earlier output is replaced";
-    const auto one = Snapshot(dir.path() / "one");
-    EXPECT_EQ(one, Snapshot(dir.path() / "two"));
+    const auto one = Snapshot(dir.Path() / "one");
+    EXPECT_EQ(one, Snapshot(dir.Path() / "two"));
 
     auto listed = ContentManifest::Parse(one.at("files.txt"));
     ASSERT_TRUE(listed.ok());
@@ -63,7 +63,7 @@ TEST(ContentPackerTest, DemoContentPacksTheSameBytesAndItsScriptsRun) {
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
     for (const char* module : {"Main.lua", "Version", "Logic/Game"}) {
-        std::string source = ScriptSource(dir.path() / "one", module);
+        std::string source = ScriptSource(dir.Path() / "one", module);
         ASSERT_EQ(luaL_loadbuffer(L, source.data(), source.size(), module), 0) << module;
         ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0) << lua_tostring(L, -1);
     }
@@ -77,7 +77,7 @@ TEST(ContentPackerTest, DemoContentPacksTheSameBytesAndItsScriptsRun) {
 
 TEST(ContentPackerTest, AssetBundlesGetLowerCaseNamesDependenciesAndHashes) {
     TempDir dir;
-    const fs::path src = dir.path() / "src";
+    const fs::path src = dir.Path() / "src";
     WriteText(src / "bundles/UI/Main/MainPanel.json", "{\"panel\":1}");
     WriteText(src / "bundles/UI/Main/.deps", "Common\r\n\n");
     WriteText(src / "bundles/Common/Font.png", "png bytes");
@@ -85,7 +85,7 @@ TEST(ContentPackerTest, AssetBundlesGetLowerCaseNamesDependenciesAndHashes) {
     WriteText(src / "lua/a/B/c.lua", "return 1");
     WriteText(src / "lua/notes.txt", "ignored");
     const std::string pem = testing::NewPrivateKeyPem();
-    const fs::path out = dir.path() / "out";
+    const fs::path out = dir.Path() / "out";
     auto report = PackContent({src, out, pem});
     ASSERT_TRUE(report.ok()) << report.error();
     EXPECT_EQ(report.value().assetBundles, 2u);
@@ -139,19 +139,19 @@ TEST(ContentPackerTest, BadSourcesAndUnrelatedOutputFoldersAreRefused) {
     for (const auto& c : cases) {
         TempDir dir;
         for (const auto& [path, text] : c.files) {
-            WriteText(dir.path() / "src" / path, text);
+            WriteText(dir.Path() / "src" / path, text);
         }
-        auto report = PackContent({dir.path() / "src", dir.path() / "out", std::nullopt});
+        auto report = PackContent({dir.Path() / "src", dir.Path() / "out", std::nullopt});
         ASSERT_FALSE(report.ok()) << c.name;
         EXPECT_NE(report.error().find(c.expected), std::string::npos)
             << c.name << ": " << report.error();
     }
     TempDir dir;
-    WriteText(dir.path() / "src/lua/Main.lua", "");
-    WriteText(dir.path() / "home/precious.txt", "keep me");
-    auto report = PackContent({dir.path() / "src", dir.path() / "home", std::nullopt});
+    WriteText(dir.Path() / "src/lua/Main.lua", "");
+    WriteText(dir.Path() / "home/precious.txt", "keep me");
+    auto report = PackContent({dir.Path() / "src", dir.Path() / "home", std::nullopt});
     ASSERT_FALSE(report.ok());
-    EXPECT_EQ(Snapshot(dir.path() / "home").at("precious.txt"), "keep me");
+    EXPECT_EQ(Snapshot(dir.Path() / "home").at("precious.txt"), "keep me");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// Temporary folders and whole-tree snapshots for the content tests.
+// Whole-tree snapshots and signing keys for the content tests.
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -11,25 +11,11 @@
 #include <string>
 
 #include "content/ContentFiles.h"
+#include "support/TempDir.h"
 
 namespace content::testing {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "content_test_XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using testsupport::TempDir;
 
 inline void WriteText(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());

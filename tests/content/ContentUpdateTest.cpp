@@ -39,7 +39,7 @@ protected:
         manifest_.assign(text.begin(), text.end());
         signature_ = SignManifest(manifest_, pem_).value();
     }
-    fs::path data() const { return dir_.path() / "luagame"; }
+    fs::path data() const { return dir_.Path() / "luagame"; }
 
     void Download(StagedContentUpdate& update, const std::string& path, const std::string& body) {
         auto target = update.DownloadTarget(path);

@@ -13,6 +13,7 @@
 #include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
 #include "resources/ResourceManager.h"
+#include "support/TempDir.h"
 
 namespace luagame {
 namespace {
@@ -29,8 +30,6 @@ void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
 class ResourceManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "resources_test_XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
         folders.kind = PlatformKind::LinuxDesktop;
         folders.packagedContentFolder = root.string();
         // ui/main depends on common, which depends on base.
@@ -52,7 +51,6 @@ protected:
                        .CreateGameObject("GameManager")
                        .AddComponent<ResourceManager>(reader, folders);
     }
-    void TearDown() override { fs::remove_all(root); }
 
     void Bundle(const std::string& path, std::vector<std::pair<std::string, std::string>> assets) {
         engine::AssetBundleWriter writer;
@@ -77,7 +75,8 @@ protected:
         return it == manager->m_LoadedAssetBundles.end() ? -1 : it->second.m_ReferencedCount;
     }
 
-    fs::path root;
+    testsupport::TempDir scratch;
+    fs::path root = scratch.Path();
     PlatformFolders folders;
     engine::Engine engine;
     engine::ContentReader reader;

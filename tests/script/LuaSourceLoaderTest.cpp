@@ -10,6 +10,7 @@
 #include "engine/log/Log.h"
 #include "luahost/managers/LuaManager.h"
 #include "script/LuaSourceLoader.h"
+#include "support/TempDir.h"
 
 namespace luagame {
 namespace {
@@ -19,8 +20,6 @@ namespace fs = std::filesystem;
 class LuaSourceLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "loader_test_XXXXXX").string();
-        data = ::mkdtemp(pattern.data());
         Bundle("lua/lua.unity3d", {{"Main.lua.bytes", "Seen = (Seen or '') .. 'main;'"},
                                    {"/Odd.lua.bytes", "Seen = (Seen or '') .. 'odd;'"}});
         Bundle("lua/lua_logic.unity3d", {{"Game.lua.bytes", "Seen = (Seen or '') .. 'game;'"},
@@ -28,7 +27,6 @@ protected:
                                          {"Broken.lua.bytes", "this is not lua"}});
         Bundle("lua/lua_a_b.unity3d", {{"c.lua.bytes", "return 'abc'"}});
     }
-    void TearDown() override { fs::remove_all(data); }
     void Bundle(const std::string& path, std::vector<std::pair<std::string, std::string>> entries) {
         engine::AssetBundleWriter writer;
         for (auto& [name, text] : entries) {
@@ -40,7 +38,8 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
     }
-    fs::path data;
+    testsupport::TempDir scratch;
+    fs::path data = scratch.Path();
 };
 
 TEST_F(LuaSourceLoaderTest, ModulesMapToBundleEntries) {

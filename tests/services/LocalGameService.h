@@ -5,7 +5,6 @@
 // implementation (the openssl command line).
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <mutex>
@@ -15,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/LocalHttpServer.h"
 #include "support/OpensslCli.h"
 
 namespace servicetest {
@@ -27,7 +27,7 @@ public:
     };
 
     LocalService() {
-        server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        server_.Routes().Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
             std::chrono::milliseconds delay{0};
             {
                 std::lock_guard lock(mutex_);
@@ -43,21 +43,14 @@ public:
             }
             std::this_thread::sleep_for(delay);
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 200 && !server_.is_running(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        server_.Start();
     }
-    ~LocalService() {
-        server_.stop();
-        thread_.join();
-    }
+    ~LocalService() { server_.Stop(); }
     LocalService(const LocalService&) = delete;
     LocalService& operator=(const LocalService&) = delete;
 
-    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
-    int Port() const { return port_; }
+    std::string BaseUrl() const { return server_.BaseUrl(); }
+    int Port() const { return server_.Port(); }
     std::vector<Received> Requests() {
         std::lock_guard lock(mutex_);
         return received_;
@@ -82,15 +75,13 @@ public:
     }
 
 private:
-    httplib::Server server_;
-    std::thread thread_;
+    testsupport::LocalHttpServer server_;
     std::mutex mutex_;
     std::vector<Received> received_;
     std::vector<std::chrono::milliseconds> delays_;
     std::vector<std::string> delayedBodies_;
     int status_ = 200;
     std::string body_ = "ok";
-    int port_ = 0;
 };
 
 // "%h" / "%hh" escapes back to bytes.

@@ -13,6 +13,7 @@
 #include "services/FileAnalyticsSdk.h"
 #include "services/LocalGameService.h"
 #include "support/OpensslCli.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -281,9 +282,8 @@ TEST(AnalyticsCodecTest, Base64WithNamedEncodings) {
 }
 
 TEST(SdkDotTest, EventsGoToTheFileOneJsonLineEachAndEmptyOnesAreSkipped) {
-    auto file = std::filesystem::temp_directory_path() /
-                ("analytics-" + std::to_string(::getpid()) + ".jsonl");
-    std::filesystem::remove(file);
+    testsupport::TempDir dir;
+    auto file = dir.Path() / "analytics.jsonl";
     FileAnalyticsSdk sdk(file);
     MyGameAnalyticsMgr mgr(AnalyticsConfig{"http://svc", kKey, kIv}, MakeHost(nullptr, &sdk));
     mgr.SdkDot("level_up", {{"level", 8}, {"name", "狐狸"}});
@@ -297,7 +297,6 @@ TEST(SdkDotTest, EventsGoToTheFileOneJsonLineEachAndEmptyOnesAreSkipped) {
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "{\"event\":\"level_up\",\"params\":{\"level\":8,\"name\":\"狐狸\"}}",
                          "{\"event\":\"ad\",\"params\":{\"ok\":\"yes\"}}"}));
-    std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -2,14 +2,10 @@
 // leaderboard through MyGameAnalyticsMgr against a service on 127.0.0.1 that the
 // settings file names.
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -19,8 +15,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/TempDir.h"
+#include "support/TempDir.h"
 #include "services/LocalGameService.h"
+#include "support/LocalHttpServer.h"
+#include "support/Luagame.h"
 
 namespace {
 
@@ -32,7 +30,7 @@ using ordered_json = nlohmann::ordered_json;
 class BoardService {
 public:
     BoardService() {
-        server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        server_.Routes().Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
             std::unique_lock lock(mutex_);
             targets_.push_back(request.target);
             arrived_.notify_all();
@@ -44,20 +42,13 @@ public:
                 response.set_content("ok", "text/plain");
             }
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        for (int i = 0; i < 200 && !server_.is_running(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        server_.Start();
     }
-    ~BoardService() {
-        server_.stop();
-        thread_.join();
-    }
+    ~BoardService() { server_.Stop(); }
     BoardService(const BoardService&) = delete;
     BoardService& operator=(const BoardService&) = delete;
 
-    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string BaseUrl() const { return server_.BaseUrl(); }
     std::vector<std::string> Targets() {
         std::lock_guard lock(mutex_);
         return targets_;
@@ -73,12 +64,10 @@ private:
         return false;
     }
 
-    httplib::Server server_;
-    std::thread thread_;
+    testsupport::LocalHttpServer server_;
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::vector<std::string> targets_;
-    int port_ = 0;
 };
 
 std::string ReadFile(const std::string& path) {
@@ -103,7 +92,7 @@ std::string QueryOf(const std::vector<std::string>& targets, const std::string& 
 
 TEST(ServicesBinaryTest, AScriptReportsReadsAndPostsAgainstTheConfiguredService) {
     BoardService service;
-    engine::testing::TempDir dir;
+    testsupport::TempDir dir;
 
     ordered_json settings =
         ordered_json::parse(ReadFile(std::string(LUAGAME_SOURCE_DIR) + "/config/settings.json"));
@@ -125,16 +114,13 @@ TEST(ServicesBinaryTest, AScriptReportsReadsAndPostsAgainstTheConfiguredService)
         end
         print("board: " .. board)
     )";
-    std::string command = "timeout 60 '" + std::string(LUAGAME_BINARY_DIR) +
-                          "/luagame' --headless --prefs '" + dir.File("prefs.sqlite") +
-                          "' --data-dir '" + dir.File("data/") + "' --settings '" +
-                          dir.File("settings.json") + "' --script '" + dir.File("services.lua") +
-                          "' >'" + dir.File("out") + "' 2>'" + dir.File("err") + "'";
-    int status = std::system(command.c_str());
-    std::string out = ReadFile(dir.File("out"));
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n"
-                                                               << ReadFile(dir.File("err"));
-    EXPECT_NE(out.find("board: top: 玩家 120"), std::string::npos) << out;
+    using testsupport::operator+;
+    testsupport::LuagameRun run = testsupport::RunLuagame(
+        testsupport::HeadlessIn(dir.Path()) +
+        std::vector<std::string>{"--settings", dir.File("settings.json"), "--script",
+                                 dir.File("services.lua")});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("board: top: 玩家 120"), std::string::npos) << run.out;
 
     std::vector<std::string> targets = service.Targets();
     ordered_json event = ordered_json::parse(

@@ -13,7 +13,7 @@
 
 #include "app/ServiceSettings.h"
 #include "base/Settings.h"
-#include "engine/TempDir.h"
+#include "support/TempDir.h"
 #include "engine/core/Math.h"
 #include "engine/loop/Engine.h"
 #include "engine/net/HttpClient.h"
@@ -102,7 +102,7 @@ protected:
         }
     }
 
-    engine::testing::TempDir dir;
+    testsupport::TempDir dir;
     LocalService service;
     engine::Engine engine;
     engine::HttpClient http;

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "app/DefultObjectManager.h"
-#include "engine/TempDir.h"
 #include "engine/core/Random.h"
 #include "engine/io/ContentReader.h"
 #include "engine/loop/Engine.h"
@@ -15,6 +14,7 @@
 #include "engine/tween/TweenManager.h"
 #include "luahost/registry/ManagerRegistry.h"
 #include "resources/ResourceManager.h"
+#include "support/TempDir.h"
 #include "ui/PanelManager.h"
 #include "util/PlatformFolders.h"
 
@@ -55,7 +55,7 @@ public:
     }
     void Seconds(double seconds) { Frames(static_cast<int>(seconds * 60 + 0.5)); }
 
-    engine::testing::TempDir dir;
+    testsupport::TempDir dir;
     engine::Prefs prefs{(dir.Path() / "prefs.sqlite").string()};
     engine::Engine engine;
     engine::TweenManager tweens{engine};

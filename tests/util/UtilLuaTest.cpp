@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "engine/TempDir.h"
+#include "support/TempDir.h"
 #include "engine/core/Random.h"
 #include "engine/loop/Engine.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -59,7 +59,7 @@ protected:
     std::string ErrorOf(std::string_view code) { return LuaErrorOf(lua->state(), code); }
 
     engine::CapturedLog log;
-    engine::testing::TempDir dir;
+    testsupport::TempDir dir;
     PlatformFolders folders;
     engine::Random random{42};
     engine::TypeRegistry types;

@@ -1,6 +1,8 @@
 #include "app/lua/StartupLua.h"
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -47,6 +49,30 @@ int32_t ConvertDateTimeInt(GameManager&, std::optional<std::tm> time) {
         return GameTools::ConvertDateTimeInt(std::chrono::system_clock::now());
     }
     return GameManager::ConvertDateTimeInt(*time);
+}
+
+// The update's own task, started on the manager as the update does it.
+void StartUpdateResource(GameManager& game) {
+    game.StartTask(game.OnUpdateResource());
+}
+
+// A script may download only web addresses, and only into the scripts' download folder:
+// the content itself changes only through the signed update.
+void BeginDownload(GameManager& game, const std::string& url, const std::string& file) {
+    if (!url.starts_with("http://") && !url.starts_with("https://")) {
+        throw luahost::ArgError(2, "an http:// or https:// address expected");
+    }
+    const std::filesystem::path folder =
+        std::filesystem::path(game.ScriptDownloadFolder()).lexically_normal().parent_path();
+    const std::filesystem::path target = std::filesystem::path(file).lexically_normal();
+    const auto [end, rest] =
+        std::mismatch(folder.begin(), folder.end(), target.begin(), target.end());
+    if (end != folder.end() || rest == target.end() || target.filename().empty()) {
+        throw luahost::ArgError(3, "the file must lie in " + folder.string());
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(target.parent_path(), ec);
+    game.BeginDownload(url, file);
 }
 
 std::vector<std::string> DownloadFiles(GameManager& game) {
@@ -108,7 +134,14 @@ void BindGameManager(lua_State* L) {
         .Method<&GameManager::GetGameVersion>("GetGameVersion")
         .Method<&GameManager::GetGameVersionName>("GetGameVersionName")
         .Method<&GameManager::GetLuaGameVersion>("GetLuaGameVersion")
+        .Method<&GameManager::CheckIsUnpacking>("CheckIsUnpacking")
         .Method<&GameManager::CheckExtractResource>("CheckExtractResource")
+        .Method<&GameManager::ExcCheckVersion>("ExcCheckVersion")
+        .Method<&GameManager::CheckVersion>("CheckVersion")
+        .Method<&StartUpdateResource>("OnUpdateResource")
+        .Method<&BeginDownload>("BeginDownload")
+        .Method<&GameManager::IsDownOK>("IsDownOK")
+        .Method<&GameManager::OnUpdateFailed>("OnUpdateFailed")
         .Method<&GameManager::OnResourceInited>("OnResourceInited")
         .Method<&ConvertDateTimeInt>("ConvertDateTimeInt");
 }

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -107,20 +108,32 @@ Outcome<std::vector<uint8_t>> AssetBundleArchive::Read(const std::string& name) 
         return Result::Fail("bundle " + label_ + ": cannot open entry " + name + ": " +
                             zip_strerror(archive_.get()));
     }
-    std::vector<uint8_t> bytes(stat.size);
-    zip_uint64_t done = 0;
+    // The recorded size is only a claim of the file: the buffer grows with what is
+    // really read, and an entry past the cap is refused.
+    if (stat.size > kMaxEntryBytes) {
+        zip_fclose(file);
+        return Result::Fail("bundle " + label_ + ": entry " + name + " claims " +
+                            std::to_string(stat.size) + " bytes, more than the limit of " +
+                            std::to_string(kMaxEntryBytes));
+    }
+    constexpr zip_uint64_t kChunk = 64 * 1024;
+    std::vector<uint8_t> bytes;
+    bytes.reserve(std::min<zip_uint64_t>(stat.size, kChunk));
     std::string failure;
-    while (done < stat.size) {
-        zip_int64_t n = zip_fread(file, bytes.data() + done, stat.size - done);
+    while (bytes.size() < stat.size) {
+        size_t done = bytes.size();
+        zip_uint64_t want = std::min<zip_uint64_t>(kChunk, stat.size - done);
+        bytes.resize(done + want);
+        zip_int64_t n = zip_fread(file, bytes.data() + done, want);
         if (n < 0) {
             failure = zip_file_strerror(file);
             break;
         }
+        bytes.resize(done + static_cast<size_t>(n));
         if (n == 0) {
             failure = "entry ends early";
             break;
         }
-        done += static_cast<zip_uint64_t>(n);
     }
     if (failure.empty()) {
         // One more read reaches the end of the entry, where libzip checks the CRC.

@@ -16,6 +16,9 @@ namespace engine {
 
 class AssetBundleArchive {
 public:
+    // No entry of a bundle is larger than this; a bigger size in its headers is damage.
+    static constexpr uint64_t kMaxEntryBytes = 256ull * 1024 * 1024;
+
     // Reads the whole file and opens it from memory, so the file may change afterwards.
     static Outcome<AssetBundleArchive> OpenFile(const std::filesystem::path& path);
     // `label` names the bundle in error messages.
@@ -32,8 +35,6 @@ public:
     bool Contains(const std::string& name) const;
     // The entry's bytes; a missing entry or a failed read (bad CRC, cut data) is an error.
     Outcome<std::vector<uint8_t>> Read(const std::string& name) const;
-
-    const std::string& Label() const { return label_; }
 
 private:
     struct ZipCloser {

@@ -18,8 +18,6 @@ public:
     void Add(const std::string& name, std::vector<uint8_t> bytes);
     void Add(const std::string& name, const std::string& text);
 
-    size_t EntryCount() const { return entries_.size(); }
-
     // The archive's bytes, or an error when libzip fails.
     Outcome<std::vector<uint8_t>> Build() const;
 

@@ -35,6 +35,8 @@ public:
 
     bool activeSelf() const { return active_self_; }
     bool activeInHierarchy() const { return active_in_hierarchy_; }
+    // True once its destruction has begun (its destroy hooks may be running).
+    bool IsDestroying() const { return destroying_; }
     void SetActive(bool active);
 
     Transform& transform() const { return *transform_; }
@@ -42,7 +44,6 @@ public:
     GameObject* parent() const { return parent_; }
     const std::vector<GameObject*>& children() const { return children_; }
     // True while the object is being destroyed (its destroy hooks are running).
-    bool IsDestroying() const { return destroying_; }
 
     // Adds a component; on an active object it wakes (and enables) at once.
     template <class T, class... Args>

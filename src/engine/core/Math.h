@@ -35,9 +35,4 @@ struct Color {
     }
 };
 
-// Approximate comparison for floats that went through arithmetic (tests, tween ends).
-inline bool ApproximatelyEqual(float a, float b, float epsilon = 1e-5f) {
-    return std::fabs(a - b) <= epsilon * std::fmax(1.0f, std::fmax(std::fabs(a), std::fabs(b)));
-}
-
 }  // namespace engine

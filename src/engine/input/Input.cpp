@@ -39,15 +39,6 @@ float MoveToward(float value, float target, float step) {
 
 }  // namespace
 
-std::optional<KeyCode> KeyCodeFromName(std::string_view name) {
-    for (const KeyName& k : kKeyNames) {
-        if (name == k.name) {
-            return k.key;
-        }
-    }
-    return std::nullopt;
-}
-
 const char* KeyCodeName(KeyCode key) {
     for (const KeyName& k : kKeyNames) {
         if (k.key == key) {
@@ -55,6 +46,15 @@ const char* KeyCodeName(KeyCode key) {
         }
     }
     return "none";
+}
+
+std::optional<KeyCode> KeyCodeFromName(std::string_view name) {
+    for (const KeyName& k : kKeyNames) {
+        if (name == k.name) {
+            return k.key;
+        }
+    }
+    return std::nullopt;
 }
 
 void Input::QueueKey(KeyCode key, bool down) {

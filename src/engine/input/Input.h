@@ -30,6 +30,7 @@ enum class KeyCode {
 
 // "a", "d", "left", "space", ... as scripts name keys; nullopt for an unknown name.
 std::optional<KeyCode> KeyCodeFromName(std::string_view name);
+// The name KeyCodeFromName reads back; "none" for a key without one.
 const char* KeyCodeName(KeyCode key);
 
 struct PointerEvent {

@@ -32,8 +32,6 @@ public:
     // frame. Web requests complete in the client's own Poll.
     void Poll();
 
-    size_t PendingFileReads() const { return queue_.size(); }
-
     // True for "scheme:..." addresses (letters, digits, "+-." before the colon).
     static bool HasScheme(const std::string& address);
 

@@ -10,7 +10,6 @@ namespace {
 struct LogState {
     std::mutex mutex;
     std::vector<LogSink*> sinks;
-    std::atomic<int> minimum{static_cast<int>(LogLevel::Info)};
     std::atomic<bool> to_stderr{true};
 };
 
@@ -52,7 +51,7 @@ std::string Log::OneLine(std::string_view text) {
 
 void Log::Write(LogLevel level, std::string_view text) {
     LogState& state = State();
-    if (static_cast<int>(level) < state.minimum.load()) {
+    if (level < LogLevel::Info) {
         return;
     }
     LogEntry entry{level, std::string(text)};
@@ -65,10 +64,6 @@ void Log::Write(LogLevel level, std::string_view text) {
     for (LogSink* sink : state.sinks) {
         sink->Write(entry);
     }
-}
-
-void Log::SetMinimumLevel(LogLevel level) {
-    State().minimum = static_cast<int>(level);
 }
 
 void Log::SetStderrEnabled(bool enabled) {

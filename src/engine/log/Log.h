@@ -34,10 +34,9 @@ public:
     static void Info(std::string_view text) { Write(LogLevel::Info, text); }
     static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }
+    // Dropped: below the lowest level kept (Info).
     static void Debug(std::string_view text) { Write(LogLevel::Debug, text); }
 
-    // Entries below this level are dropped (default Info).
-    static void SetMinimumLevel(LogLevel level);
     static void SetStderrEnabled(bool enabled);
 
     static void Attach(LogSink* sink);

@@ -30,7 +30,7 @@ struct ObjectRef {
 struct FieldValue : std::variant<bool, int, float, double, std::string, Vector2, Vector3, Color,
                                  ObjectRef, FieldList, FieldStruct> {
     using variant::variant;
-    FieldValue(const char* text) : variant(std::string(text)) {}  // NOLINT: implicit by design
+    FieldValue(const char* text);  // NOLINT: implicit by design
 };
 
 struct FieldEntry {
@@ -38,6 +38,9 @@ struct FieldEntry {
     FieldValue value;
     friend bool operator==(const FieldEntry&, const FieldEntry&) = default;
 };
+
+// Defined once FieldEntry is complete: building any alternative needs the whole variant.
+inline FieldValue::FieldValue(const char* text) : variant(std::string(text)) {}
 
 enum class FieldKind {
     Bool,

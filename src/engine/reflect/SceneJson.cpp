@@ -647,14 +647,6 @@ Outcome<GameObject*> LoadTemplate(Scene& scene, std::string_view text, std::stri
     return Outcome<GameObject*>::Ok(loader.roots().front());
 }
 
-Outcome<GameObject*> LoadTemplateFile(Scene& scene, const std::filesystem::path& path) {
-    auto text = ReadFile(path);
-    if (!text.ok()) {
-        return Failed<GameObject*>(text.error());
-    }
-    return LoadTemplate(scene, text.value(), path.string());
-}
-
 json SaveTree(const GameObject& root) {
     return Writer({&root}).Tree(root);
 }

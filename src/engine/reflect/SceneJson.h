@@ -26,7 +26,6 @@ Outcome<std::vector<GameObject*>> LoadSceneFile(Scene& scene, const std::filesys
 // Creates a template's single root object with its root inactive, whatever the file
 // says: a tree to copy with Instantiate, waking in a copy at its first activation.
 Outcome<GameObject*> LoadTemplate(Scene& scene, std::string_view json, std::string_view fileName);
-Outcome<GameObject*> LoadTemplateFile(Scene& scene, const std::filesystem::path& path);
 
 // The tree as a template file. References into the tree are written as paths; those
 // leaving it are written as null, with a warning.

@@ -12,30 +12,6 @@ void ThrowTypeError(lua_State* L, int index, std::string_view expected) {
     throw ArgError(index, std::move(message));
 }
 
-void CheckOptionKeys(lua_State* L, int index, std::initializer_list<std::string_view> allowed) {
-    if (lua_type(L, index) != LUA_TTABLE) {
-        ThrowTypeError(L, index, "table");
-    }
-    int table = index > 0 ? index : lua_gettop(L) + index + 1;
-    lua_pushnil(L);
-    while (lua_next(L, table) != 0) {
-        lua_pop(L, 1);
-        if (lua_type(L, -1) != LUA_TSTRING) {
-            std::string type = luaL_typename(L, -1);
-            lua_pop(L, 1);
-            throw ArgError(table, "option keys must be strings, got " + type);
-        }
-        size_t len = 0;
-        const char* key = lua_tolstring(L, -1, &len);
-        std::string_view name(key, len);
-        if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
-            std::string message = "unknown option '" + std::string(name) + "'";
-            lua_pop(L, 1);
-            throw ArgError(table, std::move(message));
-        }
-    }
-}
-
 namespace detail {
 
 void Capture(PendingError& pending, int arg, const char* text) {

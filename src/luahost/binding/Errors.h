@@ -40,10 +40,6 @@ private:
 // "number expected, got nil" for the value at `index`.
 [[noreturn]] void ThrowTypeError(lua_State* L, int index, std::string_view expected);
 
-// Rejects keys of the option table at `index` that are not in `allowed` (catches
-// misspellings such as "volumn"). Non-string keys are rejected too.
-void CheckOptionKeys(lua_State* L, int index, std::initializer_list<std::string_view> allowed);
-
 namespace detail {
 
 // Trivially destructible, so nothing is left to destroy when the Lua error is raised.

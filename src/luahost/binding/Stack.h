@@ -257,7 +257,18 @@ requires std::is_reference_v<P> && std::is_class_v<std::remove_cvref_t<P>> &&
     static T& Get(lua_State* L, int index) {
         return *static_cast<T*>(detail::ObjectAt(L, index, detail::TagOf<T>(), false));
     }
-    static int Match(lua_State* L, int index);
+    // Inside the class: clang cannot match an out-of-line member of a constrained
+    // partial specialization.
+    static int Match(lua_State* L, int index) {
+        const detail::ClassInfo* info = detail::InfoAt(L, index);
+        int score = 2;  // exact class; one less per step up to a base
+        for (const detail::ClassInfo* c = info; c; c = c->base, score = 1) {
+            if (c->tag == detail::TagOf<T>()) {
+                return score;
+            }
+        }
+        return 0;
+    }
     static std::string Name(lua_State* L) { return detail::ClassName(L, detail::TagOf<T>()); }
 };
 
@@ -274,21 +285,6 @@ struct Arg<P> {
     }
     static std::string Name(lua_State* L) { return Arg<T&>::Name(L) + "?"; }
 };
-
-template <class P>
-requires std::is_reference_v<P> && std::is_class_v<std::remove_cvref_t<P>> &&
-    (HandleType<std::remove_cvref_t<P>> || requires {
-        Stack<std::remove_cvref_t<P>>::kUserdataValue;
-    }) int Arg<P>::Match(lua_State* L, int index) {
-    const detail::ClassInfo* info = detail::InfoAt(L, index);
-    int score = 2;  // exact class; one less per step up to a base
-    for (const detail::ClassInfo* c = info; c; c = c->base, score = 1) {
-        if (c->tag == detail::TagOf<T>()) {
-            return score;
-        }
-    }
-    return 0;
-}
 
 // Pushes a result; returns how many values were pushed (tuples give several).
 template <class R>

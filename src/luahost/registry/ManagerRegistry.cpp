@@ -39,10 +39,6 @@ void ManagerRegistry::RegisterCommand(const std::string& name, Command command) 
     commands_[name] = std::move(command);
 }
 
-void ManagerRegistry::RemoveCommand(const std::string& name) {
-    commands_.erase(name);
-}
-
 void ManagerRegistry::RegisterView(NotificationReceiver& view, std::vector<std::string> names) {
     RemoveView(view);
     views_.push_back({&view, std::move(names)});

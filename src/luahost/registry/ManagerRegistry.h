@@ -55,7 +55,6 @@ public:
 
     using Command = std::function<void(const Notification&)>;
     void RegisterCommand(const std::string& name, Command command);
-    void RemoveCommand(const std::string& name);
     bool HasCommand(const std::string& name) const { return commands_.count(name) > 0; }
 
     // A view hears the names it lists; it must unregister before it goes.

@@ -23,8 +23,8 @@ class StartupLuaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Log::SetStderrEnabled(false);
-        PackInto(DemoContentSource(), root.path() / "app" / "StreamingAssets");
-        world = std::make_unique<StartupWorld>(root.path());
+        PackInto(DemoContentSource(), root.Path() / "app" / "StreamingAssets");
+        world = std::make_unique<StartupWorld>(root.Path());
         world->Build();
         ASSERT_TRUE(world->RunUntil([] { return GameManager::initialize; }));
         lua = world->Registry()->GetManager<luahost::LuaManager>("LuaManager");
@@ -41,7 +41,7 @@ protected:
     DefultObjectManager& Roots() { return *DefultObjectManager::getInstance(); }
 
     engine::CapturedLog log;
-    TempFolder root;
+    testsupport::TempDir root;
     std::unique_ptr<StartupWorld> world;
     luahost::LuaManager* lua = nullptr;
 };
@@ -83,6 +83,31 @@ TEST_F(StartupLuaTest, GameManagerFromLua) {
     EXPECT_EQ(world->scriptsStarted, 3);
     EXPECT_EQ(log.Count("Game.OnInitOK: the scripts own the flow"), 3u);
     EXPECT_EQ(log.Count("UpdateMessage: 解包完成!!!"), extractions);
+
+    // The update's operations: the content is current, a failure is reported, and a script
+    // downloads web addresses into its own folder only, never over the content.
+    ASSERT_TRUE(Run(R"(
+        assert(game:CheckIsUnpacking() == false)
+        assert(game:IsDownOK(Util.DataPath .. "nothing") == false)
+        game:OnUpdateFailed("some/file")
+        local folder = Util.DataPath .. "downloads/"
+        for _, bad in ipairs({
+            {"file:///etc/passwd", folder .. "passwd", "http"},
+            {"http://127.0.0.1:9/x", Util.DataPath .. "lua/lua.unity3d", "must lie in"},
+            {"http://127.0.0.1:9/x", folder .. "../lua/lua.unity3d", "must lie in"},
+            {"http://127.0.0.1:9/x", folder, "must lie in"},
+            {"http://127.0.0.1:9/x", "/tmp/elsewhere", "must lie in"},
+        }) do
+            local ok, err = pcall(game.BeginDownload, game, bad[1], bad[2])
+            assert(not ok and err:find(bad[3], 1, true), bad[2] .. ": " .. tostring(err))
+        end
+    )"));
+    EXPECT_TRUE(log.Contains("UpdateMessage: 更新失败!>some/file"));
+    // No game service is configured: the check finds no reply and goes on at once.
+    GameManager::initialize = false;
+    ASSERT_TRUE(Run("game:ExcCheckVersion()"));
+    ASSERT_TRUE(world->RunUntilSlow([] { return GameManager::initialize; }));
+    EXPECT_TRUE(log.Contains("CheckVersion: no response"));
 }
 
 TEST_F(StartupLuaTest, DefultObjectManagerFromLua) {

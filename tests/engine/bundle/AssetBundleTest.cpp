@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "engine/bundle/AssetBundleArchive.h"
 #include "engine/bundle/AssetBundleWriter.h"
+#include "support/TempDir.h"
 
 namespace engine {
 namespace {
@@ -25,7 +27,8 @@ std::vector<uint8_t> SampleBundle() {
 
 TEST(AssetBundleTest, RoundTripFromBytesAndFile) {
     std::vector<uint8_t> bytes = SampleBundle();
-    auto path = std::filesystem::temp_directory_path() / "asset_bundle_test.unity3d";
+    testsupport::TempDir dir;
+    auto path = dir.Path() / "asset_bundle_test.unity3d";
     {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -33,7 +36,6 @@ TEST(AssetBundleTest, RoundTripFromBytesAndFile) {
     }
     auto fromBytes = AssetBundleArchive::OpenBytes(bytes);
     auto fromFile = AssetBundleArchive::OpenFile(path);
-    std::filesystem::remove(path);
     for (auto* opened : {&fromBytes, &fromFile}) {
         ASSERT_TRUE(opened->ok()) << opened->error();
         const AssetBundleArchive& bundle = opened->value();
@@ -106,6 +108,57 @@ TEST(AssetBundleTest, CorruptEntryDataIsAReadError) {
     auto read = opened.value().Read("data.bin");
     ASSERT_FALSE(read.ok());
     EXPECT_NE(read.error().find("damaged"), std::string::npos) << read.error();
+}
+
+// Overwrites the uncompressed size of the first entry in its local and central headers.
+std::vector<uint8_t> WithClaimedSize(std::vector<uint8_t> bytes, uint32_t size) {
+    auto put = [&](size_t at) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + i] = static_cast<uint8_t>(size >> (8 * i));
+        }
+    };
+    put(22);  // local header
+    for (size_t i = 0; i + 4 <= bytes.size(); ++i) {
+        if (bytes[i] == 'P' && bytes[i + 1] == 'K' && bytes[i + 2] == 1 && bytes[i + 3] == 2) {
+            put(i + 24);  // central directory header
+            break;
+        }
+    }
+    return bytes;
+}
+
+long PeakRssKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A size in the headers is only a claim: nothing is allocated at a size the data does not
+// back, and an entry above the limit is refused outright.
+TEST(AssetBundleTest, EntrySizesThatTheHeadersMisstateAreReadErrors) {
+    AssetBundleWriter writer;
+    writer.Add("data.bin", std::string(3000, 'q'));
+    const std::vector<uint8_t> good = writer.Build().value();
+    struct Case {
+        uint32_t claimed;
+        const char* error;
+    };
+    const Case cases[] = {
+        {0xfffffff0u, "more than the limit"},  // about 4 GB
+        {300u * 1024 * 1024, "more than the limit"},
+        {4000, "ends early"},
+        {2999, "longer than its recorded size"},
+    };
+    for (const Case& c : cases) {
+        long before = PeakRssKb();
+        auto opened =
+            AssetBundleArchive::OpenBytes(WithClaimedSize(good, c.claimed), "big.unity3d");
+        ASSERT_TRUE(opened.ok()) << opened.error();
+        auto read = opened.value().Read("data.bin");
+        ASSERT_FALSE(read.ok()) << c.claimed;
+        EXPECT_NE(read.error().find(c.error), std::string::npos) << read.error();
+        EXPECT_LT(PeakRssKb() - before, 64 * 1024) << "claimed " << c.claimed;
+    }
 }
 
 }  // namespace

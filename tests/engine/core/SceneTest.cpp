@@ -110,6 +110,24 @@ TEST(SceneTest, FindByPathAndActivation) {
     EXPECT_FALSE(text.activeInHierarchy());
 }
 
+TEST(SceneTest, FindWithTagTakesTheFirstActiveInHierarchyOrder) {
+    Scene scene;
+    GameObject& a = scene.CreateGameObject("A");
+    GameObject& hidden = scene.CreateGameObject("Hidden", &a, false);
+    GameObject& underHidden = scene.CreateGameObject("UnderHidden", &hidden);
+    GameObject& b = scene.CreateGameObject("B", &a);
+    GameObject& c = scene.CreateGameObject("C");
+    for (GameObject* o : {&hidden, &underHidden, &b, &c}) {
+        o->SetTag("Player");
+    }
+    EXPECT_EQ(scene.FindWithTag("Player"), &b);  // inactive ones and their subtree skipped
+    EXPECT_EQ(scene.FindWithTag("Enemy"), nullptr);
+    hidden.SetActive(true);
+    EXPECT_EQ(scene.FindWithTag("Player"), &hidden);
+    scene.DestroyImmediate(a);
+    EXPECT_EQ(scene.FindWithTag("Player"), &c);
+}
+
 TEST(SceneTest, SetParentKeepsWorldPositionAndRefusesCycles) {
     Scene scene;
     GameObject& a = scene.CreateGameObject("A");

@@ -8,7 +8,8 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/TempDir.h"
+#include "support/FileSizeLimit.h"
+#include "support/TempDir.h"
 #include "engine/net/LocalHttpServer.h"
 
 namespace engine {
@@ -16,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::LocalHttpServer;
-using testing::TempDir;
+using testsupport::TempDir;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -119,7 +120,7 @@ TEST_F(FileDownloaderTest, StalledReplyHitsTheTotalTimeOut) {
 TEST_F(FileDownloaderTest, FailedWriteLeavesNoFile) {
     DownloadResult result;
     {
-        testing::FileSizeLimit limit(1000);  // as a full disk would
+        testsupport::FileSizeLimit limit(1000);  // as a full disk would
         result = downloader_.Download(server_.Url("/big"), destination_);
     }
     EXPECT_FALSE(result.ok);

@@ -8,7 +8,7 @@
 #include <optional>
 #include <thread>
 
-#include "engine/TempDir.h"
+#include "support/TempDir.h"
 #include "engine/net/LocalHttpServer.h"
 #include "engine/net/SelfSignedCertificate.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::LocalHttpServer;
-using testing::TempDir;
+using testsupport::TempDir;
 
 // Polls as a frame loop would (every millisecond) until `done` or the time runs out.
 bool PollUntil(HttpClient& client, const std::function<bool()>& done,

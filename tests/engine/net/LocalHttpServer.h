@@ -1,15 +1,13 @@
 #pragma once
-// A cpp-httplib server on 127.0.0.1 (a free port), serving the replies the net tests
-// need, in a thread of the test process. Plain HTTP by default; HTTPS with a self-signed
-// certificate when given a certificate and key file.
-
-#include <httplib.h>
+// The replies the net tests need, from a local server: plain HTTP by default; HTTPS
+// with a self-signed certificate when given a certificate and key file.
 
 #include <atomic>
 #include <chrono>
-#include <memory>
 #include <string>
 #include <thread>
+
+#include "support/LocalHttpServer.h"
 
 namespace engine::testing {
 
@@ -21,25 +19,21 @@ public:
     static constexpr size_t kCutAnnounced = 1000;
     static constexpr size_t kCutSent = 10;
 
-    LocalHttpServer() : server_(std::make_unique<httplib::Server>()), scheme_("http") { Start(); }
+    LocalHttpServer() { Start(); }
     LocalHttpServer(const std::string& certificate_file, const std::string& key_file)
-        : server_(std::make_unique<httplib::SSLServer>(certificate_file.c_str(), key_file.c_str())),
-          scheme_("https") {
+        : server_(certificate_file, key_file) {
         Start();
     }
     ~LocalHttpServer() {
         released_ = true;  // lets /stall return, so the server's workers can finish
-        server_->stop();
-        thread_.join();
+        server_.Stop();
     }
     LocalHttpServer(const LocalHttpServer&) = delete;
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
 
-    int Port() const { return port_; }
+    int Port() const { return server_.Port(); }
     // "http://127.0.0.1:<port>" (or https) followed by `path`.
-    std::string Url(const std::string& path) const {
-        return scheme_ + "://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    std::string Url(const std::string& path) const { return server_.Url(path); }
     // Requests that reached a handler.
     int Hits() const { return hits_; }
 
@@ -53,7 +47,7 @@ public:
 
 private:
     void Start() {
-        httplib::Server& s = *server_;
+        httplib::Server& s = server_.Routes();
         s.Get("/hello", [this](const httplib::Request&, httplib::Response& res) {
             ++hits_;
             res.set_content("hello body", "text/plain");
@@ -103,18 +97,10 @@ private:
             ++hits_;
             res.set_content(req.target, "text/plain");
         });
-        port_ = s.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_->listen_after_bind(); });
-        // stop() does nothing until the loop runs, so the destructor could wait for ever.
-        while (port_ > 0 && !server_->is_running()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        server_.Start();
     }
 
-    std::unique_ptr<httplib::Server> server_;
-    std::string scheme_;
-    int port_ = -1;
-    std::thread thread_;
+    testsupport::LocalHttpServer server_;
     std::atomic<bool> released_{false};
     std::atomic<int> hits_{0};
 };

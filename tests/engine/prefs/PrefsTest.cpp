@@ -11,13 +11,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/TempDir.h"
+#include "support/FileSizeLimit.h"
+#include "support/TempDir.h"
 #include "engine/log/Log.h"
 
 namespace engine {
 namespace {
 
-using testing::TempDir;
+using testsupport::TempDir;
 
 class PrefsTest : public ::testing::Test {
 protected:
@@ -213,7 +214,7 @@ TEST_F(PrefsTest, FailedWriteLogsAndKeepsTheValueInMemory) {
             for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) {
                 largest = std::max(largest, entry.file_size());
             }
-            testing::FileSizeLimit limit(largest);
+            testsupport::FileSizeLimit limit(largest);
             prefs.SetString("lost", std::string(10000, 'z'));
         }
         EXPECT_TRUE(log.Contains(LogLevel::Error, "Prefs " + path_ + ": write failed"));

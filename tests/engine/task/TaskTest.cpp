@@ -93,6 +93,26 @@ TEST(TaskTest, StoppedByDeactivationOrDestroyNotByDisable) {
     EXPECT_EQ(engine.tasks().Count(), 0u);
 }
 
+TEST(TaskTest, StopTaskStopsThatTaskOnly) {
+    Engine engine;
+    auto& r = engine.scene().CreateGameObject("R").AddComponent<Runner>();
+    int ticksA = 0;
+    int ticksB = 0;
+    bool destroyedA = false;
+    bool destroyedB = false;
+    TaskId a = r.StartTask(Forever(ticksA, destroyedA));
+    r.StartTask(Forever(ticksB, destroyedB));
+    r.StopTask(a);
+    EXPECT_TRUE(destroyedA);
+    engine.Run(2);
+    EXPECT_EQ(ticksA, 1);
+    EXPECT_EQ(ticksB, 3);
+    EXPECT_EQ(engine.tasks().CountOf(r.Id()), 1u);
+    r.StopTask(a);  // stopping a task twice, or one that has ended, does nothing
+    r.StopTask(0);
+    EXPECT_FALSE(destroyedB);
+}
+
 Task StopsItself(Component& c, int& after) {
     co_await NextFrame{};
     c.StopAllTasks();

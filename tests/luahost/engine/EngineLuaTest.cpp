@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/TempDir.h"
+#include "support/TempDir.h"
 #include "engine/loop/Engine.h"
 #include "engine/prefs/Prefs.h"
 #include "support/LuaSnippets.h"
@@ -22,7 +22,7 @@ protected:
     }
     ::testing::AssertionResult Run(std::string_view code) { return RunLua(lua, log, code); }
 
-    engine::testing::TempDir dir;
+    testsupport::TempDir dir;
     engine::Engine engine;
     engine::Prefs prefs{dir.File("prefs.sqlite")};
     engine::CapturedLog log;

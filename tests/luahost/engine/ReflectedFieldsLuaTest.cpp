@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/TempDir.h"
+#include "support/TempDir.h"
 #include "engine/loop/Engine.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/reflect/TestTypes.h"
@@ -66,7 +66,7 @@ protected:
         return testing::RunLua(lua, log, code);
     }
 
-    engine::testing::TempDir dir;
+    testsupport::TempDir dir;
     engine::Engine engine;
     engine::Prefs prefs{dir.File("prefs.sqlite")};
     engine::CapturedLog log;

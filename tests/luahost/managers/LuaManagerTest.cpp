@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "engine/TempDir.h"
+#include "support/TempDir.h"
 #include "engine/loop/Engine.h"
 #include "support/LuaSnippets.h"
 
@@ -27,7 +27,7 @@ protected:
     }
 
     engine::CapturedLog log;
-    engine::testing::TempDir dir;
+    testsupport::TempDir dir;
     engine::Engine engine;
     LuaManager& lua = engine.scene().CreateGameObject("GameManager").AddComponent<LuaManager>();
 };

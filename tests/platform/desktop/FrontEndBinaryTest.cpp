@@ -1,40 +1,26 @@
 // The binary's front-end flags end to end, headless: --help, --screenshot, --record and
 // --replay.
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "engine/TempDir.h"
+#include "support/Luagame.h"
+#include "support/TempDir.h"
 
 namespace desktop {
 namespace {
 
-struct RunResult {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+using RunResult = testsupport::LuagameRun;
 
 class FrontEndBinaryTest : public ::testing::Test {
 protected:
     // Runs the binary with fresh data and preferences under `state` (a run's own start).
-    RunResult Luagame(const std::string& args, const std::string& state = "run") {
-        std::string command = std::string("timeout 120 '") + LUAGAME_BINARY_DIR +
-                              "/luagame' --headless --prefs '" + dir.File(state + "/prefs.sqlite") +
-                              "' --data-dir '" + dir.File(state + "/data/") + "' " + args + " >'" +
-                              dir.File("out") + "' 2>'" + dir.File("err") + "'";
-        int status = std::system(command.c_str());
-        RunResult result;
-        result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = Read("out");
-        result.err = Read("err");
-        return result;
+    RunResult Luagame(const std::vector<std::string>& args, const std::string& state = "run") {
+        using testsupport::operator+;
+        return testsupport::RunLuagame(testsupport::HeadlessIn(dir.Path() / state) + args);
     }
     std::string Read(const std::string& name) {
         std::ifstream in(dir.File(name), std::ios::binary);
@@ -46,11 +32,11 @@ protected:
         size_t at = out.find("{\"summary\":");
         return at == std::string::npos ? "(no summary)" : out.substr(at);
     }
-    engine::testing::TempDir dir;
+    testsupport::TempDir dir;
 };
 
 TEST_F(FrontEndBinaryTest, HelpListsEveryFlagOnItsOwnLine) {
-    RunResult r = Luagame("--help");
+    RunResult r = Luagame({"--help"});
     EXPECT_EQ(r.code, 0);
     for (const char* flag : {"--headless", "--frames N", "--seconds S", "--data-dir DIR",
                              "--prefs FILE", "--settings FILE", "--autoplay", "--script FILE",
@@ -62,8 +48,8 @@ TEST_F(FrontEndBinaryTest, HelpListsEveryFlagOnItsOwnLine) {
 
 TEST_F(FrontEndBinaryTest, ScreenshotsAreWrittenAtTheirFramesAndLateOnesReported) {
     RunResult r =
-        Luagame("--frames 20 --screenshot '" + dir.File("a.png") + "@1' --screenshot '" +
-                dir.File("shots/b.png") + "@20' --screenshot '" + dir.File("c.png") + "@21'");
+        Luagame({"--frames", "20", "--screenshot", dir.File("a.png") + "@1", "--screenshot",
+                 dir.File("shots/b.png") + "@20", "--screenshot", dir.File("c.png") + "@21"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(Read("a.png").substr(1, 3), "PNG");
     EXPECT_EQ(Read("shots/b.png").substr(1, 3), "PNG");
@@ -75,17 +61,17 @@ TEST_F(FrontEndBinaryTest, ScreenshotsAreWrittenAtTheirFramesAndLateOnesReported
 
 TEST_F(FrontEndBinaryTest, AReplayGivesTheSameSummaryAndPictures) {
     const std::string rec = dir.File("run.rec");
-    RunResult first = Luagame(
-        "--frames 90 --record '" + rec + "' --screenshot '" + dir.File("first.png") + "@80'",
-        "recorded");
+    RunResult first =
+        Luagame({"--frames", "90", "--record", rec, "--screenshot", dir.File("first.png") + "@80"},
+                "recorded");
     ASSERT_EQ(first.code, 0) << first.err;
     std::string recording = Read("run.rec");
     EXPECT_EQ(recording.rfind("luagame-input 1\nseed ", 0), 0u) << recording;
     EXPECT_NE(recording.find("\nend 90\n"), std::string::npos) << recording;
 
     // The replay takes its length from the recording.
-    RunResult again = Luagame(
-        "--replay '" + rec + "' --screenshot '" + dir.File("again.png") + "@80'", "replayed");
+    RunResult again =
+        Luagame({"--replay", rec, "--screenshot", dir.File("again.png") + "@80"}, "replayed");
     ASSERT_EQ(again.code, 0) << again.err;
     EXPECT_EQ(SummaryOf(again.out), SummaryOf(first.out));
     EXPECT_EQ(Read("again.png"), Read("first.png"));
@@ -93,10 +79,10 @@ TEST_F(FrontEndBinaryTest, AReplayGivesTheSameSummaryAndPictures) {
 
 TEST_F(FrontEndBinaryTest, ABadReplayFileStopsTheRunWithTheReason) {
     std::ofstream(dir.File("bad.rec")) << "luagame-input 1\nseed 1\nkey 0 a down\n";
-    RunResult r = Luagame("--replay '" + dir.File("bad.rec") + "'");
+    RunResult r = Luagame({"--replay", dir.File("bad.rec")});
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("bad.rec: line 3: bad frame number '0'"), std::string::npos) << r.err;
-    RunResult missing = Luagame("--replay '" + dir.File("none.rec") + "'");
+    RunResult missing = Luagame({"--replay", dir.File("none.rec")});
     EXPECT_EQ(missing.code, 2);
     EXPECT_NE(missing.err.find("cannot open"), std::string::npos) << missing.err;
 }

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/TempDir.h"
 #include "engine/loop/Engine.h"
+#include "support/TempDir.h"
 
 namespace desktop {
 namespace {
@@ -39,7 +39,7 @@ std::string Applied(engine::Engine& e, const std::function<void(int64_t)>& befor
 }
 
 TEST(InputRecordingTest, ARecordedRunReplaysTheSameEventsInTheSameFrames) {
-    engine::testing::TempDir dir;
+    testsupport::TempDir dir;
     const std::string file = dir.File("run.rec");
     engine::Engine recorded;
     InputRecorder recorder(file, 4242);

@@ -5,9 +5,9 @@
 
 #include <fstream>
 
-#include "engine/TempDir.h"
 #include "platform/desktop/Offscreen.h"
 #include "platform/desktop/SdlLibraries.h"
+#include "support/TempDir.h"
 
 namespace desktop {
 namespace {
@@ -133,7 +133,7 @@ TEST_F(OffscreenPainterTest, TextsWrapAtTheBoxWidthAndAlignToItsEdges) {
 }
 
 TEST_F(OffscreenPainterTest, APngIsWrittenWholeOrNotAtAll) {
-    engine::testing::TempDir dir;
+    testsupport::TempDir dir;
     Offscreen o(fonts, 64, 32);
     ASSERT_TRUE(o.ok());
     o.painter().Begin(background);

@@ -18,6 +18,7 @@
 #include "luahost/registry/ManagerRegistryLua.h"
 #include "resources/lua/ResourceManagerLua.h"
 #include "support/LuaSnippets.h"
+#include "support/TempDir.h"
 
 namespace luagame {
 namespace {
@@ -41,8 +42,6 @@ class ResourceManagerLuaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Log::SetStderrEnabled(false);
-        std::string pattern = (fs::temp_directory_path() / "resources_lua_XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
         folders.kind = PlatformKind::LinuxDesktop;
         folders.packagedContentFolder = root.string();
         WriteBundle(root / "common.unity3d", {{"Shared", "shared"}});
@@ -68,7 +67,6 @@ protected:
         Frames();
         ASSERT_TRUE(Run("assert(inits == 1, inits); assert(#res.m_AllManifest == 2)"));
     }
-    void TearDown() override { fs::remove_all(root); }
 
     void Frames(int n = 5) {
         for (int i = 0; i < n; ++i) {
@@ -84,7 +82,8 @@ protected:
     }
 
     engine::CapturedLog log;
-    fs::path root;
+    testsupport::TempDir scratch;
+    fs::path root = scratch.Path();
     PlatformFolders folders;
     engine::Engine engine;
     engine::ContentReader reader;

@@ -200,32 +200,18 @@ TEST_F(AnalyticsLua, CodecsFromScripts) {
     EXPECT_FALSE(Global("unknownEncodeOk").AsBool(true));
 }
 
+// Which failures there are is the codec's own test; here, that one reaches the script as
+// a Lua error with its message.
 TEST_F(AnalyticsLua, DecryptFailuresAreLuaErrors) {
-    int exitCode = 0;
-    std::string unpadded = testsupport::OpensslEncrypt(std::string(16, 'x'), kKey, kIv,
-                                                       /*pad=*/false, exitCode);
-    ASSERT_EQ(exitCode, 0);
-    Run("unpadded = '" + testsupport::Hex(unpadded) + "'");
     Run(R"(
-        unpadded = MyGameAnalyticsMgr.EncodeBase64("iso-8859-1",
-            (unpadded:gsub("%x%x", function(h) return string.char(tonumber(h, 16)) end)))
+        mgr = MyGameAnalyticsMgr.GetInstance()
+        ok, message = pcall(function()
+            return mgr:Decrypt('@@not base64@@', MyGameAnalyticsMgr.AesKey)
+        end)
     )");
-    struct Case {
-        std::string name;
-        std::string call;
-    };
-    const std::vector<Case> cases = {
-        {"malformed Base64", "mgr:Decrypt('@@not base64@@', MyGameAnalyticsMgr.AesKey)"},
-        {"wrong key length", "mgr:Decrypt(mgr:Encrypt('x', MyGameAnalyticsMgr.AesKey), 'short')"},
-        {"bad padding", "mgr:Decrypt(unpadded, MyGameAnalyticsMgr.AesKey)"},
-    };
-    Run("mgr = MyGameAnalyticsMgr.GetInstance()");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Run("ok, message = pcall(function() return " + c.call + " end)");
-        EXPECT_FALSE(Global("ok").AsBool(true));
-        EXPECT_FALSE(Global("message").AsString().empty());
-    }
+    EXPECT_FALSE(Global("ok").AsBool(true));
+    EXPECT_NE(Global("message").AsString().find("Base64"), std::string::npos)
+        << Global("message").AsString();
 }
 
 TEST_F(AnalyticsLua, SdkEventsAreJsonLinesInThePersistentFolder) {

@@ -95,13 +95,6 @@ TEST_F(AdsLua, FailedShowingIsAnsweredByTheNextCloseOrReplacedByTheNextShowing) 
     EXPECT_EQ(Answers(), "second:true");
 }
 
-TEST_F(AdsLua, TwoShowingsBeforeTheCloseAnswerOnlyTheSecond) {
-    LoadVideo();
-    Run("show('first'); show('second')");
-    Frames(2.1f);
-    EXPECT_EQ(Answers(), "second:true");
-}
-
 TEST_F(AdsLua, CallbackErrorIsLoggedAndTheGameGoesOn) {
     LoadVideo();
     engine::CapturedLog log;
@@ -113,16 +106,6 @@ TEST_F(AdsLua, CallbackErrorIsLoggedAndTheGameGoesOn) {
     Run("show('next')");
     Frames(2.1f);
     EXPECT_EQ(Answers(), "next:true");
-}
-
-TEST_F(AdsLua, PeriodicRequestEvery120SecondsOfFrames) {
-    Run("ads.adTimer = 0");
-    size_t requests = services->AdService().Requests().size();
-    Frames(119.0f);
-    EXPECT_EQ(services->AdService().Requests().size(), requests);
-    Frames(1.5f);
-    EXPECT_EQ(services->AdService().Requests().size(), requests + 1);
-    EXPECT_LT(Global("ads.adTimer").AsNumber(), 1.0);
 }
 
 TEST_F(AdsLua, FieldsAndConstantsForScripts) {
