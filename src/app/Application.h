@@ -19,6 +19,7 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiSystem.h"
 #include "luahost/managers/LuaManager.h"
+#include "resources/BuiltinResources.h"
 #include "services/PlayerServices.h"
 #include "services/SocialSdk.h"
 #include "util/PlatformFolders.h"
@@ -106,6 +107,7 @@ private:
     engine::Engine::HookId http_hook_ = 0;
     std::unique_ptr<engine::TweenManager> tweens_;
     std::unique_ptr<engine::UiSystem> ui_;
+    std::unique_ptr<BuiltinResources> builtins_;
     std::unique_ptr<engine::Prefs> prefs_;
     engine::ContentReader content_reader_;
     engine::Engine::HookId content_hook_ = 0;

@@ -59,6 +59,7 @@ engine::Outcome<bool> TipsManager::ShowTips(const std::string& txt) {
 
     // Grow, rise, fade, and go.
     engine::Ref<engine::GameObject> tipRef(tip);
+    const engine::Ref<engine::Object> owner(tip);
     engine::Ref<engine::Image> background(tip->GetComponent<engine::Image>());
     engine::Ref<engine::Text> label(text);
     engine::TweenManager* tweens = &tweens_;
@@ -86,11 +87,11 @@ engine::Outcome<bool> TipsManager::ShowTips(const std::string& txt) {
                                             done->scene().Destroy(*done);
                                         }
                                     },
-                                    tipRef);
+                                    owner);
                         },
-                        tipRef);
+                        owner);
             },
-            tipRef);
+            owner);
     return Result::Ok(true);
 }
 

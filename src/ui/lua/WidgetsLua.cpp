@@ -5,7 +5,6 @@
 
 #include "luahost/LuaFunction.h"
 #include "luahost/binding/ClassBinder.h"
-#include "ui/widgets/EventUtil.h"
 
 namespace luagame {
 namespace {
@@ -76,34 +75,21 @@ void BindWidgets(lua_State* L) {
     }
     {
         luahost::ClassBinder<LuaMonoComponent> b(L, "LuaMonoComponent");
-        b.Base<engine::Component>().Method(
-            "SetLuaCallback", [](LuaMonoComponent& m, std::optional<LuaFunction> f) {
-                m.SetLuaCallback(f ? std::move(*f) : LuaFunction());
-            });
+        b.Base<engine::Component>().Method("SetLuaCallback",
+                                           [](LuaMonoComponent& m, std::optional<LuaFunction> f) {
+                                               m.SetLuaCallback(f ? std::move(*f) : LuaFunction());
+                                           });
         BindCallbackField<LuaMonoComponent, &LuaMonoComponent::callback>(b, "callback");
     }
-    luahost::ClassBinder<luahost::NoInstances>(L, "EventUtil")
-        .Static("AddClickEvent", [](engine::GameObject& object, LuaFunction action) {
-            auto shared = std::make_shared<LuaFunction>(std::move(action));
-            EventUtil::AddClickEvent(object, [shared](engine::BaseEventData& data) {
-                shared->Call(data);
-            });
-        });
     luahost::ClassBinder<UISkewImage>(L, "UISkewImage")
-        .Base<engine::Image>()
+        .Base<engine::Component>()
         .Property<&UISkewImage::OffsetLeftButtom, &UISkewImage::SetOffsetLeftButtom>(
             "OffsetLeftButtom")
         .Property<&UISkewImage::OffsetRightButtom, &UISkewImage::SetOffsetRightButtom>(
             "OffsetRightButtom")
         .Property<&UISkewImage::OffsetLeftTop, &UISkewImage::SetOffsetLeftTop>("OffsetLeftTop")
-        .Property<&UISkewImage::OffsetRightTop, &UISkewImage::SetOffsetRightTop>(
-            "OffsetRightTop")
+        .Property<&UISkewImage::OffsetRightTop, &UISkewImage::SetOffsetRightTop>("OffsetRightTop")
         .Method<&UISkewImage::GetOffsetVector>("GetOffsetVector");
-    luahost::ClassBinder<CFixGridRect>(L, "CFixGridRect")
-        .Base<engine::Component>()
-        .Method<&CFixGridRect::OnEndDrag>("OnEndDrag")
-        .Property("formalPosX", [](CFixGridRect& g) { return g.formalPosX; })
-        .Property("currentPosX", [](CFixGridRect& g) { return g.currentPosX; });
 }
 
 void BindTipsManager(lua_State* L) {

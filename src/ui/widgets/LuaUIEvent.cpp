@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Button.h"
+#include "luahost/engine/EngineHandles.h"
 
 namespace luagame {
 
