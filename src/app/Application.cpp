@@ -14,7 +14,10 @@
 #include "app/lua/AppConstLua.h"
 #include "app/lua/StartupLua.h"
 #include "base/AppConst.h"
+#include "engine/anim/SkeletonAnimation.h"
 #include "engine/log/Log.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/render/DrawList.h"
 #include "engine/ui/UiTypes.h"
 #include "luahost/engine/EngineLua.h"
 #include "luahost/registry/ManagerRegistry.h"
@@ -87,7 +90,7 @@ Application::Application(LaunchOptions options)
     folders_ = CurrentLinuxDesktopFolders(data_override);
     prefs_file_ = options_.prefsFile.empty() ? DefaultPrefsFile() : options_.prefsFile;
     std::unique_ptr<engine::Clock> clock;
-    if (options_.headless) {
+    if (options_.headless || options_.fixedFrameTime) {
         clock = std::make_unique<engine::FixedClock>();
     } else {
         clock = std::make_unique<engine::SteadyClock>();
@@ -98,6 +101,11 @@ Application::Application(LaunchOptions options)
     tweens_ = std::make_unique<engine::TweenManager>(*engine_);
     engine::RegisterUiTypes();
     ui_ = std::make_unique<engine::UiSystem>(*engine_);
+    engine::RegisterPhysicsTypes();
+    engine::RegisterAnimationTypes();
+    engine::RegisterRenderTypes();
+    physics_ = std::make_unique<engine::PhysicsWorld>(*engine_);
+    animation_ = std::make_unique<engine::AnimationSystem>(*engine_);
     builtins_ = std::make_unique<BuiltinResources>(
         std::filesystem::path(folders_.packagedContentFolder) / BuiltinResources::kFolderName);
     InstallUiHosting(engine_->scene(), *tweens_, *ui_, *builtins_);
