@@ -14,6 +14,7 @@
 #include "engine/log/Log.h"
 #include "engine/ui/Text.h"
 #include "resources/ResourceManager.h"
+#include "support/LuaSnippets.h"
 #include "util/Util.h"
 
 namespace luagame::testing {
@@ -229,6 +230,8 @@ TEST_F(StartUpTest, ShutDownBeforeTheScriptsStartedIsLogged) {
         EXPECT_FALSE(GameManager::initialize);
     }
     EXPECT_TRUE(log.Contains("~GameManager was destroyed"));
+    // The shut-down finds the managers on their own object; it makes no new one.
+    EXPECT_FALSE(log.Contains("creating one")) << luahost::testing::LogText(log);
 }
 
 TEST_F(StartUpTest, ScenePrefsAndRootsAreSetWhenTheHolderIsCreated) {
