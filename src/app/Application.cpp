@@ -126,7 +126,13 @@ Application::Application(LaunchOptions options)
         [this](luahost::LuaManager& lua) { ConfigureLuaHost(lua); },
         {},
         &random_,
-        tweens_.get()});
+        tweens_.get(),
+        [this](const std::string&) {
+            // Nothing would ever change on a screen no one sees.
+            if (options_.headless) {
+                Quit(1);
+            }
+        }});
     InstallPlayerServices();
 }
 

@@ -162,7 +162,8 @@ engine::Task GameManager::OnExtractResource() {
         co_await engine::EndOfFrame{};
     }
     if (installer.state() == content::ContentInstaller::State::Failed) {
-        // Already logged; the previous content (if any) is untouched.
+        // The previous content (if any) is untouched.
+        ReportDamagedContent(installer.error());
         co_return;
     }
     SendUpdateMessage(content::kUnpackCompleteMessage);
@@ -415,6 +416,20 @@ void GameManager::SendUpdateMessage(const std::string& text) {
         engine::Log::Info("UpdateMessage: " + text);
     }
     Registry().SendNotification("UpdateMessage", text);
+}
+
+void GameManager::ReportDamagedContent(const std::string& detail) {
+    const std::string text =
+        "The game's content is damaged (" + detail + "). Please reinstall the game.";
+    engine::Log::Error(text);
+    if (LoadingComponent* loading = GetLoading()) {
+        loading->StopAnimation();
+        loading->ShowLoading();
+        loading->SetProgress(text);
+    }
+    if (services_.onStartFailed) {
+        services_.onStartFailed(text);
+    }
 }
 
 void GameManager::OnResourceInited() {

@@ -74,6 +74,10 @@ public:
     // apart from the content.
     std::string ScriptDownloadFolder() const { return DataPath() + "downloads/"; }
 
+    // The content cannot be used: the loading screen says so and what to do, the log
+    // names the cause, and the application hears that the start failed.
+    void ReportDamagedContent(const std::string& detail);
+
     void OnResourceInited();
     void ExcOnResourceInited();
     void OnInitialize();
