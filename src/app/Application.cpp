@@ -15,6 +15,7 @@
 #include "app/lua/StartupLua.h"
 #include "base/AppConst.h"
 #include "engine/log/Log.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/ui/UiTypes.h"
 #include "luahost/engine/EngineLua.h"
 #include "luahost/registry/ManagerRegistry.h"
@@ -96,7 +97,9 @@ Application::Application(LaunchOptions options)
     http_hook_ = engine_->AddHook(engine::FramePhase::Events, [this] { http_->Poll(); });
     tweens_ = std::make_unique<engine::TweenManager>(*engine_);
     engine::RegisterUiTypes();
+    engine::RegisterAudioTypes();
     ui_ = std::make_unique<engine::UiSystem>(*engine_);
+    audio_ = std::make_unique<engine::AudioSystem>(*engine_);
     OpenPrefs();
     content_reader_ = engine::ContentReader(http_.get());
     content_hook_ =

@@ -11,6 +11,7 @@
 #include "app/AppServices.h"
 #include "app/LaunchOptions.h"
 #include "base/Settings.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Random.h"
 #include "engine/io/ContentReader.h"
 #include "engine/loop/Engine.h"
@@ -51,6 +52,8 @@ public:
     engine::TweenManager& tweens() { return *tweens_; }
     // The canvases, their pass and the pointer events of the game (Events and Render phases).
     engine::UiSystem& ui() { return *ui_; }
+    // Sources, listeners and the audio back end (null until the front end sets its own).
+    engine::AudioSystem& audio() { return *audio_; }
     // The stored preferences, opened at prefsFile().
     engine::Prefs& prefs() { return *prefs_; }
     // The game's random source (Util.Random draws from it).
@@ -106,6 +109,7 @@ private:
     engine::Engine::HookId http_hook_ = 0;
     std::unique_ptr<engine::TweenManager> tweens_;
     std::unique_ptr<engine::UiSystem> ui_;
+    std::unique_ptr<engine::AudioSystem> audio_;
     std::unique_ptr<engine::Prefs> prefs_;
     engine::ContentReader content_reader_;
     engine::Engine::HookId content_hook_ = 0;
