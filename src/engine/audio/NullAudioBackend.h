@@ -42,7 +42,7 @@ private:
         VoiceId id;
         AudioClipPtr clip;
         bool loop;
-        double started;      // when it last started or resumed
+        double started;       // when it last started or resumed
         double playedBefore;  // seconds played before that
         bool paused = false;
         bool stopped = false;
