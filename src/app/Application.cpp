@@ -15,7 +15,10 @@
 #include "app/lua/StartupLua.h"
 #include "base/AppConst.h"
 #include "engine/audio/AudioTypes.h"
+#include "engine/anim/SkeletonAnimation.h"
 #include "engine/log/Log.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/render/DrawList.h"
 #include "engine/ui/UiTypes.h"
 #include "luahost/engine/EngineLua.h"
 #include "luahost/registry/ManagerRegistry.h"
@@ -87,7 +90,7 @@ Application::Application(LaunchOptions options)
     folders_ = CurrentLinuxDesktopFolders(data_override);
     prefs_file_ = options_.prefsFile.empty() ? DefaultPrefsFile() : options_.prefsFile;
     std::unique_ptr<engine::Clock> clock;
-    if (options_.headless) {
+    if (options_.headless || options_.fixedFrameTime) {
         clock = std::make_unique<engine::FixedClock>();
     } else {
         clock = std::make_unique<engine::SteadyClock>();
@@ -100,6 +103,11 @@ Application::Application(LaunchOptions options)
     engine::RegisterAudioTypes();
     ui_ = std::make_unique<engine::UiSystem>(*engine_);
     audio_ = std::make_unique<engine::AudioSystem>(*engine_);
+    engine::RegisterPhysicsTypes();
+    engine::RegisterAnimationTypes();
+    engine::RegisterRenderTypes();
+    physics_ = std::make_unique<engine::PhysicsWorld>(*engine_);
+    animation_ = std::make_unique<engine::AnimationSystem>(*engine_);
     OpenPrefs();
     content_reader_ = engine::ContentReader(http_.get());
     content_hook_ =

@@ -25,6 +25,9 @@ struct LaunchOptions {
     int windowWidth = 540;                // the window's size in screen points
     int windowHeight = 960;
     bool fullscreen = false;
+    // The fixed 1/60 s frame even with a window: a recorded window run then replays
+    // exactly (the front end sets it with --record).
+    bool fixedFrameTime = false;
     std::string recordFile;
     std::string replayFile;
     bool dumpLuaApi = false;

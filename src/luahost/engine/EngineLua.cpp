@@ -10,6 +10,9 @@ void BindEngine(lua_State* L, engine::Engine& engine, engine::Prefs& prefs) {
     BindGameObjects(L, engine.scene());
     BindUi(L, engine.scene().Service<engine::UiSystem>());
     BindAudio(L);
+    BindPhysics(L);
+    BindAnimation(L);
+    BindRender(L);
     BindTime(L, engine.time());
     BindInput(L, engine.input());
     BindPrefs(L, prefs);

@@ -40,6 +40,12 @@ void BindPrefs(lua_State* L, engine::Prefs& prefs);
 void BindUi(lua_State* L, engine::UiSystem* ui);
 // AudioClip, AudioSource, AudioListener. Needs BindGameObjects first.
 void BindAudio(lua_State* L);
+// Collider2D, BoxCollider2D, CircleCollider2D (after BindGameObjects).
+void BindPhysics(lua_State* L);
+// SkeletonAnimation (after BindGameObjects).
+void BindAnimation(lua_State* L);
+// SpriteRenderer, TextMesh, Camera (after BindGameObjects).
+void BindRender(lua_State* L);
 
 // All of the above for one running engine (the UI system found through its scene).
 void BindEngine(lua_State* L, engine::Engine& engine, engine::Prefs& prefs);

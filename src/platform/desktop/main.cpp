@@ -83,6 +83,11 @@ int main(int argc, char** argv) {
         }
         o.headless = window == nullptr;
     }
+    if (!o.recordFile.empty() && window) {
+        // Game time then advances by the replay's fixed frame, while the window still
+        // shows it at the target rate.
+        o.fixedFrameTime = true;
+    }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
