@@ -22,6 +22,7 @@
 #include "engine/ui/UiTypes.h"
 #include "luahost/engine/EngineLua.h"
 #include "luahost/registry/ManagerRegistry.h"
+#include "ui/UiHosting.h"
 #include "ui/lua/UiLua.h"
 #include "util/lua/UtilLua.h"
 
@@ -108,6 +109,9 @@ Application::Application(LaunchOptions options)
     engine::RegisterRenderTypes();
     physics_ = std::make_unique<engine::PhysicsWorld>(*engine_);
     animation_ = std::make_unique<engine::AnimationSystem>(*engine_);
+    builtins_ = std::make_unique<BuiltinResources>(
+        std::filesystem::path(folders_.packagedContentFolder) / BuiltinResources::kFolderName);
+    InstallUiHosting(engine_->scene(), *tweens_, *ui_, *builtins_);
     OpenPrefs();
     content_reader_ = engine::ContentReader(http_.get());
     content_hook_ =

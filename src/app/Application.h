@@ -22,6 +22,7 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiSystem.h"
 #include "luahost/managers/LuaManager.h"
+#include "resources/BuiltinResources.h"
 #include "services/PlayerServices.h"
 #include "services/SocialSdk.h"
 #include "util/PlatformFolders.h"
@@ -119,6 +120,7 @@ private:
     std::unique_ptr<engine::AnimationSystem> animation_;
     std::unique_ptr<engine::UiSystem> ui_;
     std::unique_ptr<engine::AudioSystem> audio_;
+    std::unique_ptr<BuiltinResources> builtins_;
     std::unique_ptr<engine::Prefs> prefs_;
     engine::ContentReader content_reader_;
     engine::Engine::HookId content_hook_ = 0;
