@@ -1,5 +1,7 @@
 #include "platform/desktop/SceneRenderer.h"
 
+#include "engine/core/Scene.h"
+#include "engine/ui/UiSystem.h"
 #include "platform/desktop/Painter.h"
 #include "platform/desktop/UiDrawing.h"
 
@@ -7,7 +9,9 @@ namespace desktop {
 
 void SceneRenderer::Draw(engine::Scene& scene, Painter& painter) {
     painter.Begin(background);
-    DrawUi(scene, painter);
+    if (auto* ui = scene.Service<engine::UiSystem>()) {
+        DrawUi(*ui, painter);
+    }
     painter.End();
 }
 

@@ -15,6 +15,9 @@ class Painter;
 
 class SceneRenderer {
 public:
+    SceneRenderer() = default;
+    explicit SceneRenderer(engine::Color background) : background(background) {}
+
     // The colour behind everything where no camera clears.
     engine::Color background{0.08f, 0.09f, 0.12f, 1};
 
