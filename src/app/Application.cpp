@@ -14,7 +14,10 @@
 #include "app/lua/AppConstLua.h"
 #include "app/lua/StartupLua.h"
 #include "base/AppConst.h"
+#include "engine/anim/SkeletonAnimation.h"
 #include "engine/log/Log.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/render/DrawList.h"
 #include "engine/ui/UiTypes.h"
 #include "luahost/engine/EngineLua.h"
 #include "luahost/registry/ManagerRegistry.h"
@@ -97,6 +100,11 @@ Application::Application(LaunchOptions options)
     tweens_ = std::make_unique<engine::TweenManager>(*engine_);
     engine::RegisterUiTypes();
     ui_ = std::make_unique<engine::UiSystem>(*engine_);
+    engine::RegisterPhysicsTypes();
+    engine::RegisterAnimationTypes();
+    engine::RegisterRenderTypes();
+    physics_ = std::make_unique<engine::PhysicsWorld>(*engine_);
+    animation_ = std::make_unique<engine::AnimationSystem>(*engine_);
     OpenPrefs();
     content_reader_ = engine::ContentReader(http_.get());
     content_hook_ =

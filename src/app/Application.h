@@ -11,10 +11,12 @@
 #include "app/AppServices.h"
 #include "app/LaunchOptions.h"
 #include "base/Settings.h"
+#include "engine/anim/AnimationSystem.h"
 #include "engine/core/Random.h"
 #include "engine/io/ContentReader.h"
 #include "engine/loop/Engine.h"
 #include "engine/net/HttpClient.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiSystem.h"
@@ -49,6 +51,11 @@ public:
     engine::HttpClient& http() { return *http_; }
     // The one tween manager of the game, advanced in the Tweens phase.
     engine::TweenManager& tweens() { return *tweens_; }
+    // The scene's trigger world, stepped after each fixed update.
+    engine::PhysicsWorld& physics() { return *physics_; }
+    // The scene's skeletal animation, advanced in the Animation phase; skeleton data is
+    // added to it by name.
+    engine::AnimationSystem& animation() { return *animation_; }
     // The canvases, their pass and the pointer events of the game (Events and Render phases).
     engine::UiSystem& ui() { return *ui_; }
     // The stored preferences, opened at prefsFile().
@@ -105,6 +112,8 @@ private:
     std::unique_ptr<engine::HttpClient> http_;
     engine::Engine::HookId http_hook_ = 0;
     std::unique_ptr<engine::TweenManager> tweens_;
+    std::unique_ptr<engine::PhysicsWorld> physics_;
+    std::unique_ptr<engine::AnimationSystem> animation_;
     std::unique_ptr<engine::UiSystem> ui_;
     std::unique_ptr<engine::Prefs> prefs_;
     engine::ContentReader content_reader_;

@@ -78,7 +78,18 @@ TEST_F(LuagameBinaryTest, DumpLuaApiListsTheBoundClasses) {
           "`GameManager:CheckIsUnpacking() -> boolean`", "`GameManager:ExcCheckVersion()`",
           "`GameManager:CheckVersion()`", "`GameManager:OnUpdateResource()`",
           "`GameManager:BeginDownload(string, string)`",
-          "`GameManager:IsDownOK(string) -> boolean`", "`GameManager:OnUpdateFailed(string)`"}) {
+          "`GameManager:IsDownOK(string) -> boolean`", "`GameManager:OnUpdateFailed(string)`",
+          "`GameManager:OnThreadCompleted(NotiData)`",
+          // The Lua host's own managers.
+          "`LuaManager:DoFile(string) -> boolean`",
+          "`LuaManager:CallFunction(string, any...) -> any[]?`", "`LuaManager:LuaGC()`",
+          "`LuaManager:Close()`", "`TimerManager:AddTimerEvent(function?) -> integer`",
+          "`TimerManager:RemoveTimerEvent(integer)`", "`TimerManager:StopTimerEvent(integer)`",
+          "`TimerManager:ResumeTimerEvent(integer)`",
+          "`ThreadManager:AddEvent(ThreadEvent, function?)`",
+          "`ObjectPoolManager:CreatePool(string, integer, integer, GameObject)`",
+          "`ObjectPoolManager:Get(string) -> GameObject?`",
+          "`ObjectPoolManager:Release(string, GameObject)`"}) {
         EXPECT_NE(r.out.find(entry), std::string::npos) << entry;
     }
     EXPECT_EQ(r.out.find("summary"), std::string::npos) << "the listing is all it prints";

@@ -150,6 +150,10 @@ TEST_F(UtilLuaTest, CallMethodReturnsTheResultsAsAnArray) {
         assert(Util.CallMethod("Game", "Missing") == nil)
         assert(Util.CallMethod("Nope", "Missing") == nil)
         assert(Util.CallMethod("Game", "Fail") == nil)
+        -- A dotted module name is looked up level by level, as the host's own calls are.
+        Game.Level = {Inner = {Twice = function(x) return x * 2 end}}
+        assert(Util.CallMethod("Game.Level.Inner", "Twice", 21)[1] == 42)
+        assert(Util.CallMethod("Game.Nowhere", "Twice", 1) == nil)
         -- also from a coroutine, as --script runs
         local co = coroutine.create(function()
             local r = Util.CallMethod("Game", "Sum", 1, 1)

@@ -53,7 +53,8 @@ public:
     size_t ObjectCount() const { return objects_.size(); }
 
     // Engine subsystems that components find through their scene (the UI system, the
-    // audio system), one per type. The provider outlives its use or withdraws with null.
+    // audio system, the physics world, the animation system), one per type. The provider outlives
+    // its use or withdraws with null.
     template <class T>
     void Provide(T* service) {
         services_[typeid(T)] = service;

@@ -203,6 +203,26 @@ struct Stack<LuaValue> {
     static std::string Name(lua_State*) { return "any"; }
 };
 
+// The rest of a call's arguments, from this parameter's position on. Only as the last
+// parameter of a function without overloads: f(string, LuaRest) takes f("a", 1, 2).
+struct LuaRest {
+    std::vector<LuaValue> values;
+};
+
+template <>
+struct Stack<LuaRest> {
+    static constexpr bool kOptional = true;
+    static LuaRest Check(lua_State* L, int index) {
+        LuaRest rest;
+        for (int i = index; i <= lua_gettop(L); ++i) {
+            rest.values.push_back(LuaValue::FromStack(L, i));
+        }
+        return rest;
+    }
+    static int Match(lua_State*, int) { return 1; }
+    static std::string Name(lua_State*) { return "any..."; }
+};
+
 // Arrays are 1-based tables: elements 1..#t.
 template <class T>
 struct Stack<std::vector<T>> {

@@ -32,6 +32,13 @@ void BindInput(lua_State* L, const engine::Input& input);
 // Prefs.SetInt / GetInt / ... on the stored preferences.
 void BindPrefs(lua_State* L, engine::Prefs& prefs);
 
+// Collider2D, BoxCollider2D, CircleCollider2D (after BindGameObjects).
+void BindPhysics(lua_State* L);
+// SkeletonAnimation (after BindGameObjects).
+void BindAnimation(lua_State* L);
+// SpriteRenderer, TextMesh, Camera (after BindGameObjects).
+void BindRender(lua_State* L);
+
 // All of the above for one running engine.
 void BindEngine(lua_State* L, engine::Engine& engine, engine::Prefs& prefs);
 
