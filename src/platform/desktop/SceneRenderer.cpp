@@ -8,7 +8,10 @@
 namespace desktop {
 
 void SceneRenderer::Draw(engine::Scene& scene, Painter& painter) {
-    painter.Begin(background);
+    engine::Color clear = background;
+    world_.FirstCameraBackground(scene, clear);
+    painter.Begin(clear);
+    world_.Draw(scene, painter);
     if (auto* ui = scene.Service<engine::UiSystem>()) {
         DrawUi(*ui, painter);
     }

@@ -38,6 +38,7 @@ public:
     // Frees idle entries; call once per frame.
     void EndFrame();
 
+    FontLibrary& fonts() { return fonts_; }
     size_t size() const { return entries_.size(); }
     // Texts rendered and uploaded since construction.
     int64_t uploads() const { return uploads_; }
