@@ -4,9 +4,12 @@
 #include "app/LoadingComponent.h"
 #include "app/Main.h"
 #include "engine/audio/AudioListener.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "luahost/registry/ManagerRegistry.h"
+#include "ui/TipsManager.h"
 
 namespace luagame {
 namespace {
@@ -27,6 +30,34 @@ void BuildLoadingScreen(engine::Scene& scene, engine::GameObject& loadingRoot) {
     }
 }
 
+// The tips layer: a canvas of its own drawn over the panels, holding the inactive tip
+// template "TipItem" (a bar with a child "Text").
+engine::GameObject& BuildTipsLayer(engine::Scene& scene, engine::GameObject& uiRoot) {
+    engine::GameObject& tips = scene.CreateGameObject("TipsRoot", &uiRoot);
+    auto& layer = tips.AddComponent<engine::RectTransform>();
+    layer.anchorMin = {0, 0};
+    layer.anchorMax = {1, 1};
+    layer.sizeDelta = {0, 0};
+    auto& canvas = tips.AddComponent<engine::Canvas>();
+    canvas.overrideSorting = true;
+    canvas.sortingOrder = 100;
+    tips.AddComponent<TipsComponent>();
+    engine::GameObject& item = scene.CreateGameObject("TipItem", &tips, /*active=*/false);
+    item.AddComponent<engine::RectTransform>().sizeDelta = {1080, 110};
+    auto& bar = item.AddComponent<engine::Image>();
+    bar.SetColor({0, 0, 0, 0.7f});
+    bar.raycastTarget = false;
+    engine::GameObject& text = scene.CreateGameObject("Text", &item);
+    auto& textRect = text.AddComponent<engine::RectTransform>();
+    textRect.anchorMin = {0, 0};
+    textRect.anchorMax = {1, 1};
+    textRect.sizeDelta = {0, 0};
+    auto& label = text.AddComponent<engine::Text>();
+    label.fontSize = 44;
+    label.raycastTarget = false;
+    return tips;
+}
+
 }  // namespace
 
 void BuildFirstScene(engine::Scene& scene, AppServices& services, SocialSdk& social) {
@@ -43,11 +74,13 @@ void BuildFirstScene(engine::Scene& scene, AppServices& services, SocialSdk& soc
     roots.GoMainCamera = &mainCamera;
 
     engine::GameObject& uiRoot = scene.CreateGameObject("UIRoot", &holder);
+    uiRoot.AddComponent<engine::RectTransform>();
+    uiRoot.AddComponent<engine::Canvas>();
     roots.UIRoot = &uiRoot;
     engine::GameObject& guiCamera = scene.CreateGameObject("GuiCamera", &uiRoot);
     guiCamera.AddComponent<engine::AudioListener>();
     roots.GuiCameraGameObject = &guiCamera;
-    roots.TipsRoot = &scene.CreateGameObject("TipsRoot", &uiRoot);
+    roots.TipsRoot = &BuildTipsLayer(scene, uiRoot);
     engine::GameObject& loadingRoot = scene.CreateGameObject("LoadingRoot", &uiRoot);
     BuildLoadingScreen(scene, loadingRoot);
     roots.LoadingRoot = &loadingRoot;

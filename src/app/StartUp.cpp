@@ -13,6 +13,7 @@
 #include "luahost/managers/TimerManager.h"
 #include "resources/ResourceManager.h"
 #include "ui/PanelManager.h"
+#include "ui/TipsManager.h"
 #include "util/Util.h"
 
 namespace luagame {
@@ -57,6 +58,7 @@ void StartUp(luahost::ManagerRegistry& registry, AppServices& services) {
     registry.AddManager<luahost::ThreadManager>("ThreadManager",
                                                 WorkerDownloader(services.contentTransfers));
     registry.AddManager<luahost::ObjectPoolManager>("ObjectPoolManager");
+    registry.AddManager<TipsManager>("TipsManager", *services.tweens);
     registry.AddManager<GameManager>("GameManager", services);
 }
 

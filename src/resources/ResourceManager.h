@@ -19,8 +19,11 @@
 #include "base/Manager.h"
 #include "engine/bundle/AssetBundleArchive.h"
 #include "engine/bundle/BundleManifest.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/bundle/Material.h"
+#include "engine/bundle/TemplateAsset.h"
+#include "engine/bundle/Texture.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Ref.h"
 #include "engine/io/ContentReader.h"
 #include "engine/task/Task.h"
 #include "util/PlatformFolders.h"
@@ -29,23 +32,32 @@ namespace luagame {
 
 enum class AssetType { Prefab, Material, Texture, AudioClip, Text, Manifest };
 
-// An asset taken out of a bundle. Callers own their copies; unloading the bundle does
-// not touch them.
+// An asset taken out of a bundle, decoded by its kind: one of the typed members is set.
+// Every load of the same asset from a loaded bundle gives the same object; callers share
+// it, and unloading the bundle does not take it from them.
 struct LoadedAsset {
     std::string name;
     AssetType type = AssetType::Text;
-    std::vector<uint8_t> bytes;
-    std::shared_ptr<const engine::BundleManifest> manifest;  // for AssetType::Manifest
-    engine::Ref<engine::GameObject> prefab;                  // for AssetType::Prefab
+    std::vector<uint8_t> bytes;                              // AssetType::Text
+    std::shared_ptr<const engine::BundleManifest> manifest;  // AssetType::Manifest
+    engine::TemplatePtr prefab;                              // AssetType::Prefab
+    engine::MaterialPtr material;                            // AssetType::Material
+    engine::TexturePtr texture;                              // AssetType::Texture
+    engine::SpritePtr sprite;                                // the whole texture
+    engine::AudioClipPtr clip;                               // AssetType::AudioClip
     std::string Text() const { return std::string(bytes.begin(), bytes.end()); }
     // The template tree of a prefab asset, or null.
-    const engine::GameObject* Template() const { return prefab.Get(); }
+    const engine::GameObject* Template() const { return prefab ? &prefab->root() : nullptr; }
 };
 using AssetPtr = std::shared_ptr<const LoadedAsset>;
 
 struct AssetBundleInfo {
     std::shared_ptr<engine::AssetBundleArchive> m_AssetBundle;
     int m_ReferencedCount = 0;
+    // Asset name (the entry's name, or the name without its extension) -> entry name.
+    std::map<std::string, std::string> m_Entries;
+    // Assets decoded so far, by entry name.
+    std::map<std::string, AssetPtr> m_Assets;
 };
 
 class ResourceManager : public Manager {
@@ -102,8 +114,8 @@ public:
 private:
     engine::Task OnLoadAsset(std::string path, AssetType type);
     engine::Task OnLoadAssetBundle(std::string path, AssetType type);
-    AssetPtr ReadAsset(const engine::AssetBundleArchive& bundle, const std::string& path,
-                       const std::string& name, AssetType type) const;
+    AssetPtr ReadAsset(AssetBundleInfo& info, const std::string& path, const std::string& name,
+                       AssetType type) const;
     void Release(const std::string& path, bool isThorough);
     // The bundle file for an address: "file://" addresses are plain paths.
     static std::string FileAddress(const std::string& address);

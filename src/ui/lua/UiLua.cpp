@@ -1,11 +1,14 @@
 #include "ui/lua/UiLua.h"
 
 #include "ui/lua/PanelManagerLua.h"
+#include "ui/lua/WidgetsLua.h"
 
 namespace luagame {
 
 void BindUiClasses(lua_State* L) {
     BindPanelManager(L);
+    BindTipsManager(L);
+    BindWidgets(L);
 }
 
 }  // namespace luagame
