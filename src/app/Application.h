@@ -11,6 +11,7 @@
 #include "app/AppServices.h"
 #include "app/LaunchOptions.h"
 #include "base/Settings.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/core/Random.h"
 #include "engine/io/ContentReader.h"
@@ -59,6 +60,8 @@ public:
     engine::AnimationSystem& animation() { return *animation_; }
     // The canvases, their pass and the pointer events of the game (Events and Render phases).
     engine::UiSystem& ui() { return *ui_; }
+    // Sources, listeners and the audio back end (null until the front end sets its own).
+    engine::AudioSystem& audio() { return *audio_; }
     // The stored preferences, opened at prefsFile().
     engine::Prefs& prefs() { return *prefs_; }
     // The game's random source (Util.Random draws from it).
@@ -116,6 +119,7 @@ private:
     std::unique_ptr<engine::PhysicsWorld> physics_;
     std::unique_ptr<engine::AnimationSystem> animation_;
     std::unique_ptr<engine::UiSystem> ui_;
+    std::unique_ptr<engine::AudioSystem> audio_;
     std::unique_ptr<BuiltinResources> builtins_;
     std::unique_ptr<engine::Prefs> prefs_;
     engine::ContentReader content_reader_;
