@@ -81,11 +81,11 @@ public:
         tips = &registry->AddManager<TipsManager>("TipsManager", tweens);
     }
     ~UiWorld() {
-        lua.reset();
         engine::Scene& scene = engine.scene();
         while (!scene.roots().empty()) {
             scene.DestroyImmediate(*scene.roots().back());
         }
+        lua.reset();
     }
 
     void Frames(int n) {
