@@ -129,7 +129,13 @@ Application::Application(LaunchOptions options)
         [this](luahost::LuaManager& lua) { ConfigureLuaHost(lua); },
         {},
         &random_,
-        tweens_.get()});
+        tweens_.get(),
+        [this](const std::string&) {
+            // Nothing would ever change on a screen no one sees.
+            if (options_.headless) {
+                Quit(1);
+            }
+        }});
     InstallPlayerServices();
 }
 
@@ -231,6 +237,26 @@ void Application::Quit(int exitCode) {
     quit_requested_ = true;
 }
 
+void Application::Interrupt(int exitCode) {
+    exit_code_.store(exitCode, std::memory_order_relaxed);
+    quit_requested_.store(true, std::memory_order_relaxed);
+    engine_->Interrupt();
+}
+
+RunSummary Application::Summary() {
+    RunSummary summary;
+    summary.frames = engine_->time().frameCount;
+    if (fillSummary) {
+        fillSummary(summary);
+    }
+    return summary;
+}
+
+RunSummary Application::LastFrameSummary() const {
+    std::lock_guard<std::mutex> lock(summary_mutex_);
+    return last_summary_;
+}
+
 int Application::Run() {
     engine::Engine& e = *engine_;
     while (!quit_requested_) {
@@ -241,6 +267,9 @@ int Application::Run() {
             break;
         }
         e.Frame();
+        RunSummary now = Summary();
+        std::lock_guard<std::mutex> lock(summary_mutex_);
+        last_summary_ = now;
     }
     if (!options_.script.empty() && !quit_requested_) {
         engine::Log::Warning("--script " + options_.script +

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,13 @@ public:
     int Run();
     // Asks the loop to stop after the current frame with this exit code.
     void Quit(int exitCode);
+    // Quit from a signal handler: also makes the current frame skip the rest of its work.
+    void Interrupt(int exitCode);
+
+    // The summary now (main thread), and the one recorded after the last finished frame
+    // (any thread: what a watchdog prints when a frame never finishes).
+    RunSummary Summary();
+    RunSummary LastFrameSummary() const;
 
     // Filled by the game: the level, kills and hero state for the summary line.
     std::function<void(RunSummary&)> fillSummary;
@@ -130,7 +138,9 @@ private:
     std::vector<luahost::LuaManager::Binder> lua_binders_;
     bool script_started_ = false;
     std::atomic<bool> quit_requested_{false};
-    int exit_code_ = 0;
+    std::atomic<int> exit_code_{0};
+    mutable std::mutex summary_mutex_;
+    RunSummary last_summary_;
     // Last: it uses the engine, the HTTP client and the prefs, and goes before them.
     std::unique_ptr<services::PlayerServices> player_services_;
 };

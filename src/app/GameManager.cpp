@@ -162,7 +162,8 @@ engine::Task GameManager::OnExtractResource() {
         co_await engine::EndOfFrame{};
     }
     if (installer.state() == content::ContentInstaller::State::Failed) {
-        // Already logged; the previous content (if any) is untouched.
+        // The previous content (if any) is untouched.
+        ReportDamagedContent(installer.error());
         co_return;
     }
     SendUpdateMessage(content::kUnpackCompleteMessage);
@@ -171,12 +172,14 @@ engine::Task GameManager::OnExtractResource() {
 }
 
 std::string GameManager::VersionCheckAddress(int version, bool masked) const {
-    const std::string key = services_.settings.GetString("service.version_key", "");
-    const std::string cid = services_.settings.GetString("service.client_id", "");
+    const std::string hidden = "****";
+    const std::string key =
+        masked ? hidden : services_.settings.GetString("service.version_key", "");
+    const std::string cid = masked ? hidden : services_.settings.GetString("service.client_id", "");
     const int platform = services_.folders.kind == PlatformKind::Android ? 2 : 1;
     return AppConst::VersionUrl + "game_id=" + std::to_string(kGameId) +
            "&version_code=" + std::to_string(version) + "&platform=" + std::to_string(platform) +
-           "&key=" + (masked ? std::string("****") : key) + "&cid=" + cid + "&time=" + kVersionTime;
+           "&key=" + key + "&cid=" + cid + "&time=" + kVersionTime;
 }
 
 void GameManager::ExcCheckVersion() {
@@ -413,6 +416,20 @@ void GameManager::SendUpdateMessage(const std::string& text) {
         engine::Log::Info("UpdateMessage: " + text);
     }
     Registry().SendNotification("UpdateMessage", text);
+}
+
+void GameManager::ReportDamagedContent(const std::string& detail) {
+    const std::string text =
+        "The game's content is damaged (" + detail + "). Please reinstall the game.";
+    engine::Log::Error(text);
+    if (LoadingComponent* loading = GetLoading()) {
+        loading->StopAnimation();
+        loading->ShowLoading();
+        loading->SetProgress(text);
+    }
+    if (services_.onStartFailed) {
+        services_.onStartFailed(text);
+    }
 }
 
 void GameManager::OnResourceInited() {

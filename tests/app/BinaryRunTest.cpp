@@ -31,16 +31,16 @@ const fs::path kBinary = testsupport::LuagameBinary();
 LuagameRun RunFrames(const fs::path& root, int frames, std::vector<std::string> extra = {},
                      const fs::path& binary = kBinary) {
     using testsupport::operator+;
-    return RunLuagame(HeadlessIn(root) + std::vector<std::string>{"--frames", std::to_string(frames)} +
-                          extra,
-                      binary);
+    return RunLuagame(
+        HeadlessIn(root) + std::vector<std::string>{"--frames", std::to_string(frames)} + extra,
+        binary);
 }
 
 // A long run on the folders under `root`, to be killed.
 pid_t SpawnLong(const fs::path& binary, const fs::path& root) {
     using testsupport::operator+;
-    return testsupport::SpawnLuagame(HeadlessIn(root) + std::vector<std::string>{"--frames", "100000"},
-                                     binary);
+    return testsupport::SpawnLuagame(
+        HeadlessIn(root) + std::vector<std::string>{"--frames", "100000"}, binary);
 }
 
 size_t Occurrences(const std::string& text, const std::string& what) {
@@ -174,6 +174,24 @@ TEST_F(BinaryRunTest, KilledInTheMiddleOfAnExtractionIsFollowedByCompleteContent
     EXPECT_EQ(Util::GetFileText(root.Path() / "data" / "files.txt"),
               Util::GetFileText(app / "StreamingAssets" / "files.txt"));
     EXPECT_FALSE(fs::exists(staging));
+}
+
+// Damaged packaged content ends a headless start with exit code 1 and the reason, instead
+// of a loading screen nobody sees.
+TEST_F(BinaryRunTest, DamagedPackagedContentEndsAHeadlessRunWithTheReason) {
+    const fs::path app = root.Path() / "app";
+    fs::create_directories(app / "config");
+    PackInto(DemoContentSource(), app / "StreamingAssets");
+    fs::remove(app / "StreamingAssets" / "lua" / "lua_logic.unity3d");
+    fs::copy_file(kBinary, app / "luagame");
+    fs::copy_file(fs::path(LUAGAME_BINARY_DIR) / "config" / "settings.json",
+                  app / "config" / "settings.json");
+    LuagameRun run = RunFrames(root.Path(), 100000, {}, app / "luagame");
+    EXPECT_EQ(run.code, 1) << run.Output();
+    EXPECT_NE(run.Output().find("The game's content is damaged"), std::string::npos)
+        << run.Output();
+    EXPECT_NE(run.Output().find("lua/lua_logic.unity3d"), std::string::npos) << run.Output();
+    EXPECT_FALSE(fs::exists(root.Path() / "data" / "files.txt"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/log/Log.h"
 #include "engine/ui/Text.h"
 #include "resources/ResourceManager.h"
+#include "support/LuaSnippets.h"
 #include "util/Util.h"
 
 namespace luagame::testing {
@@ -168,19 +169,55 @@ TEST_F(StartUpTest, MessageViewOnGlobalGeneratorHearsUpdateMessages) {
     EXPECT_EQ(view->lines().back(), "解包完成!!!");
 }
 
-TEST_F(StartUpTest, MissingManifestBundleLeavesTheLoadingScreenAndNoScripts) {
-    std::filesystem::remove(root.Path() / "app" / "StreamingAssets" / "StreamingAssets");
-    engine::CapturedLog log;
-    StartupWorld world(root.Path());
-    world.Build();
-    // Extraction itself fails on the missing listed file; the data path stays empty.
-    world.RunUntil([] { return false; }, 120);
-    EXPECT_FALSE(GameManager::initialize);
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "content extraction failed"));
-    EXPECT_FALSE(std::filesystem::exists(world.DataPath() / "files.txt"));
-    auto* loading = world.Game()->GetLoading();
-    ASSERT_NE(loading, nullptr);
-    EXPECT_TRUE(loading->gameObject().activeSelf());
+// Damaged packaged content: nothing is installed, the loading screen says what is wrong
+// and what to do, the log names the file, and the application hears the start failed.
+TEST_F(StartUpTest, DamagedPackagedContentIsShownAndNothingIsInstalled) {
+    const fs::path packaged = root.Path() / "app" / "StreamingAssets";
+    const std::string manifest = Util::GetFileText(packaged / "files.txt");
+    const struct {
+        const char* name;
+        std::function<void()> damage;
+        std::string named;  // what the message names
+    } cases[] = {
+        {"a listed file missing", [&] { fs::remove(packaged / "StreamingAssets"); },
+         "StreamingAssets"},
+        {"one stale MD5",
+         [&] {
+             // The MD5 of lua/lua_logic.unity3d, one digit off.
+             std::string text = manifest;
+             const size_t line = text.find("lua/lua_logic.unity3d|");
+             ASSERT_NE(line, std::string::npos);
+             char& digit = text[line + std::string("lua/lua_logic.unity3d|").size()];
+             digit = digit == '0' ? '1' : '0';
+             std::ofstream(packaged / "files.txt", std::ios::binary | std::ios::trunc) << text;
+         },
+         "lua/lua_logic.unity3d"},
+        {"files.txt unreadable", [&] { fs::remove(packaged / "files.txt"); }, "files.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackInto(DemoContentSource(), packaged);
+        c.damage();
+        engine::CapturedLog log;
+        StartupWorld world(root.Path());
+        world.Build();
+        world.RunUntil([] { return false; }, 120);
+        EXPECT_FALSE(GameManager::initialize);
+        EXPECT_EQ(world.scriptsStarted, 0);
+        EXPECT_FALSE(fs::exists(world.DataPath() / "files.txt"));
+        ASSERT_EQ(world.startFailures.size(), 1u);
+        EXPECT_NE(world.startFailures[0].find(c.named), std::string::npos)
+            << world.startFailures[0];
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.named));
+        auto* loading = world.Game()->GetLoading();
+        ASSERT_NE(loading, nullptr);
+        EXPECT_TRUE(loading->gameObject().activeSelf());
+        auto* text = Util::Get<engine::Text>(&loading->gameObject(), "TextProgress");
+        ASSERT_NE(text, nullptr);
+        EXPECT_NE(text->text().find("damaged"), std::string::npos) << text->text();
+        EXPECT_NE(text->text().find("reinstall"), std::string::npos) << text->text();
+        EXPECT_NE(text->text().find(c.named), std::string::npos) << text->text();
+    }
 }
 
 TEST_F(StartUpTest, ShutDownBeforeTheScriptsStartedIsLogged) {
@@ -193,6 +230,8 @@ TEST_F(StartUpTest, ShutDownBeforeTheScriptsStartedIsLogged) {
         EXPECT_FALSE(GameManager::initialize);
     }
     EXPECT_TRUE(log.Contains("~GameManager was destroyed"));
+    // The shut-down finds the managers on their own object; it makes no new one.
+    EXPECT_FALSE(log.Contains("creating one")) << luahost::testing::LogText(log);
 }
 
 TEST_F(StartUpTest, ScenePrefsAndRootsAreSetWhenTheHolderIsCreated) {

@@ -38,12 +38,12 @@ void SetActive(GameObject& object, bool active) {
     object.SetActive(active);
 }
 
+}  // namespace
+
 // A parent for a copy: a GameObject, any of its components (its Transform) or nil.
 struct ParentArg {
-    GameObject* object = nullptr;
+    engine::GameObject* object = nullptr;
 };
-
-}  // namespace
 
 template <>
 struct Stack<ParentArg> {
