@@ -16,6 +16,7 @@
 
 #include "StartupWorld.h"
 #include "content/ContentManifest.h"
+#include "content/ContentTestSupport.h"
 #include "support/Luagame.h"
 #include "util/Util.h"
 
@@ -192,6 +193,21 @@ TEST_F(BinaryRunTest, DamagedPackagedContentEndsAHeadlessRunWithTheReason) {
         << run.Output();
     EXPECT_NE(run.Output().find("lua/lua_logic.unity3d"), std::string::npos) << run.Output();
     EXPECT_FALSE(fs::exists(root.Path() / "data" / "files.txt"));
+}
+
+// --data-dir naming a folder that is not content (once emptied without a word): the run
+// says so and ends, and every file in it stays.
+TEST_F(BinaryRunTest, ADataDirThatIsNotAContentFolderIsLeftAsItIs) {
+    const fs::path photos = root.Path() / "data";
+    content::testing::WriteText(photos / "holiday.jpg", "jpeg");
+    content::testing::WriteText(photos / "2024" / "beach.jpg", "jpeg");
+    LuagameRun run = RunFrames(root.Path(), 100000);
+    EXPECT_EQ(run.code, 1) << run.Output();
+    EXPECT_NE(run.Output().find("holds files but no files.txt"), std::string::npos) << run.Output();
+    EXPECT_EQ(Util::GetFileText(photos / "holiday.jpg"), "jpeg");
+    EXPECT_EQ(Util::GetFileText(photos / "2024" / "beach.jpg"), "jpeg");
+    EXPECT_FALSE(fs::exists(photos / "files.txt"));
+    EXPECT_FALSE(fs::exists(root.Path() / "data.staging"));
 }
 
 }  // namespace
