@@ -6,12 +6,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/AppServices.h"
 #include "app/LaunchOptions.h"
 #include "base/Settings.h"
+#include "content/DataPathLock.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/core/Random.h"
 #include "engine/io/ContentReader.h"
@@ -73,6 +75,10 @@ public:
     // The game service client, the analytics file, the ads and the device identifier.
     services::PlayerServices& playerServices() { return *player_services_; }
 
+    // Takes the data path for this run (one start per data path); the error to print
+    // when another start holds it, else empty. Call before StartGame.
+    std::string LockDataPath();
+
     // Builds the first scene; its start object starts the registry on the first frame.
     void StartGame();
 
@@ -132,6 +138,7 @@ private:
     std::unique_ptr<AppServices> services_;
     engine::Random random_;
     std::vector<luahost::LuaManager::Binder> lua_binders_;
+    std::optional<content::DataPathLock> data_lock_;
     bool script_started_ = false;
     std::atomic<bool> quit_requested_{false};
     std::atomic<int> exit_code_{0};
