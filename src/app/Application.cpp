@@ -14,6 +14,7 @@
 #include "app/lua/AppConstLua.h"
 #include "app/lua/StartupLua.h"
 #include "base/AppConst.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Collider2D.h"
@@ -100,7 +101,9 @@ Application::Application(LaunchOptions options)
     http_hook_ = engine_->AddHook(engine::FramePhase::Events, [this] { http_->Poll(); });
     tweens_ = std::make_unique<engine::TweenManager>(*engine_);
     engine::RegisterUiTypes();
+    engine::RegisterAudioTypes();
     ui_ = std::make_unique<engine::UiSystem>(*engine_);
+    audio_ = std::make_unique<engine::AudioSystem>(*engine_);
     engine::RegisterPhysicsTypes();
     engine::RegisterAnimationTypes();
     engine::RegisterRenderTypes();
@@ -134,6 +137,8 @@ Application::Application(LaunchOptions options)
             }
         }});
     InstallPlayerServices();
+    combat_ = std::make_unique<combat::CombatHost>(*this);
+    fillSummary = [this](RunSummary& summary) { combat_->FillSummary(summary); };
 }
 
 void Application::InstallPlayerServices() {
@@ -234,6 +239,26 @@ void Application::Quit(int exitCode) {
     quit_requested_ = true;
 }
 
+void Application::Interrupt(int exitCode) {
+    exit_code_.store(exitCode, std::memory_order_relaxed);
+    quit_requested_.store(true, std::memory_order_relaxed);
+    engine_->Interrupt();
+}
+
+RunSummary Application::Summary() {
+    RunSummary summary;
+    summary.frames = engine_->time().frameCount;
+    if (fillSummary) {
+        fillSummary(summary);
+    }
+    return summary;
+}
+
+RunSummary Application::LastFrameSummary() const {
+    std::lock_guard<std::mutex> lock(summary_mutex_);
+    return last_summary_;
+}
+
 int Application::Run() {
     engine::Engine& e = *engine_;
     while (!quit_requested_) {
@@ -244,6 +269,9 @@ int Application::Run() {
             break;
         }
         e.Frame();
+        RunSummary now = Summary();
+        std::lock_guard<std::mutex> lock(summary_mutex_);
+        last_summary_ = now;
     }
     if (!options_.script.empty() && !quit_requested_) {
         engine::Log::Warning("--script " + options_.script +

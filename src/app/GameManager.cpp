@@ -172,12 +172,14 @@ engine::Task GameManager::OnExtractResource() {
 }
 
 std::string GameManager::VersionCheckAddress(int version, bool masked) const {
-    const std::string key = services_.settings.GetString("service.version_key", "");
-    const std::string cid = services_.settings.GetString("service.client_id", "");
+    const std::string hidden = "****";
+    const std::string key =
+        masked ? hidden : services_.settings.GetString("service.version_key", "");
+    const std::string cid = masked ? hidden : services_.settings.GetString("service.client_id", "");
     const int platform = services_.folders.kind == PlatformKind::Android ? 2 : 1;
     return AppConst::VersionUrl + "game_id=" + std::to_string(kGameId) +
            "&version_code=" + std::to_string(version) + "&platform=" + std::to_string(platform) +
-           "&key=" + (masked ? std::string("****") : key) + "&cid=" + cid + "&time=" + kVersionTime;
+           "&key=" + key + "&cid=" + cid + "&time=" + kVersionTime;
 }
 
 void GameManager::ExcCheckVersion() {

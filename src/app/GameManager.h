@@ -87,7 +87,7 @@ public:
 
     // Sends "UpdateMessage" through the registry (and logs it in a headless run).
     void SendUpdateMessage(const std::string& text);
-    // The version-check address; `masked` hides the service key, for the log.
+    // The version-check address; `masked` hides the service key and client id, for the log.
     std::string VersionCheckAddress(int version, bool masked) const;
     // The update's cache stamp: year, minute, day, 12-hour hour, minute, second.
     static std::string UpdateStamp(const std::tm& localTime);

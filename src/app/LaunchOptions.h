@@ -39,7 +39,11 @@ struct ParsedLaunchOptions {
     std::string error;  // empty when the command line was good
 };
 
+// Only the text of the arguments: numbers, forms, unknown flags.
 ParsedLaunchOptions ParseLaunchOptions(const std::vector<std::string>& args);
+// The files the options name: what must be read is a regular file, what is written is
+// not a folder, the data folder is a folder when it exists. Empty when all is well.
+std::string CheckLaunchFiles(const LaunchOptions& options);
 const char* LaunchUsage();
 
 }  // namespace luagame

@@ -63,9 +63,29 @@ explode()
     LuagameRun syntax = Luagame(Script("syntax.lua", "local = 1"));
     EXPECT_EQ(syntax.code, 1);
     EXPECT_NE(syntax.err.find("syntax.lua:1:"), std::string::npos) << syntax.err;
-    LuagameRun missing = Luagame({"--script", dir.File("none.lua")});
-    EXPECT_EQ(missing.code, 1);
-    EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
+}
+
+// A bad flag value never starts a run: a folder as the script once ran as an empty
+// script and exited 0, and a NaN time limit ran for ever.
+TEST_F(LuagameBinaryTest, BadFlagValuesExitTwoWithTheReason) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"--script", "/"}, "luagame: --script /: not a regular file"},
+             {{"--script", dir.File("none.lua")},
+              "luagame: --script " + dir.File("none.lua") + ": cannot open: no such file"},
+             {{"--seconds", "nan"}, "luagame: --seconds takes a number of seconds, not 'nan'"},
+             {{"--frames", "10", "--window", "0x0"},
+              "luagame: --window takes WIDTHxHEIGHT, not '0x0'"},
+         }) {
+        LuagameRun r = Luagame(c.args);
+        EXPECT_EQ(r.code, 2) << c.args[1];
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("usage: luagame"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << "no run, no summary: " << c.args[1];
+    }
 }
 
 TEST_F(LuagameBinaryTest, DumpLuaApiListsTheBoundClasses) {

@@ -69,6 +69,11 @@ public:
     // Looks up sprites that images name (by SetSpriteName or in a template).
     using SpriteResolver = std::function<SpritePtr(const std::string&)>;
     void SetSpriteResolver(SpriteResolver resolver);
+    // What the resolver finds for `name` (null without a resolver): the renderer looks
+    // up the world's sprites by name this way too.
+    SpritePtr ResolveSprite(const std::string& name) const {
+        return resolve_sprite_ && !name.empty() ? resolve_sprite_(name) : nullptr;
+    }
     // Names that found nothing are looked up again in the next pass (new assets loaded).
     void InvalidateSprites() { ++sprite_generation_; }
 

@@ -1,0 +1,57 @@
+#include "platform/desktop/WorldDrawing.h"
+
+#include "engine/anim/SkeletonAnimation.h"
+#include "engine/core/Scene.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextMesh.h"
+#include "engine/ui/UiSystem.h"
+#include "platform/desktop/Painter.h"
+#include "platform/desktop/SpriteDrawing.h"
+#include "platform/desktop/TextMeshDrawing.h"
+
+namespace desktop {
+
+WorldDrawer::WorldDrawer() {
+    view_.findSprite = [this](const std::string& name) {
+        return ui_ ? ui_->ResolveSprite(name) : nullptr;
+    };
+}
+
+bool WorldDrawer::FirstCameraBackground(const engine::Scene& scene, engine::Color& color) {
+    engine::CollectCameras(scene, cameras_);
+    if (cameras_.empty()) {
+        return false;
+    }
+    color = cameras_.front()->backgroundColor;
+    return true;
+}
+
+void WorldDrawer::Draw(engine::Scene& scene, Painter& painter) {
+    engine::CollectCameras(scene, cameras_);
+    if (cameras_.empty()) {
+        return;
+    }
+    engine::CollectDrawList(scene, items_);
+    ui_ = scene.Service<engine::UiSystem>();
+    for (const engine::Camera* camera : cameras_) {
+        view_.camera = camera;
+        for (const engine::DrawItem& item : items_) {
+            switch (item.kind) {
+                case engine::DrawItem::Kind::Sprite:
+                    DrawSprite(static_cast<const engine::SpriteRenderer&>(*item.component), view_,
+                               painter);
+                    break;
+                case engine::DrawItem::Kind::Text:
+                    DrawTextMesh(static_cast<const engine::TextMesh&>(*item.component), view_,
+                                 painter);
+                    break;
+                case engine::DrawItem::Kind::Skeleton:
+                    skeletons_.Draw(static_cast<engine::SkeletonAnimation&>(*item.component), view_,
+                                    painter);
+                    break;
+            }
+        }
+    }
+}
+
+}  // namespace desktop
