@@ -12,22 +12,27 @@
 namespace engine {
 namespace {
 
-// Depth first in hierarchy order over active objects; `visit` sees each component.
+// Depth first in hierarchy order over active objects; `visit` sees each component. Walks
+// by recursion, so a frame's collection allocates nothing once the output has grown.
+template <class Visit>
+void WalkObject(const GameObject& o, Visit& visit) {
+    if (!o.activeInHierarchy()) {
+        return;
+    }
+    for (const auto& c : o.components()) {
+        if (c->IsActiveAndEnabled()) {
+            visit(*c);
+        }
+    }
+    for (const GameObject* child : o.children()) {
+        WalkObject(*child, visit);
+    }
+}
+
 template <class Visit>
 void Walk(const Scene& scene, Visit visit) {
-    std::vector<GameObject*> stack(scene.roots().rbegin(), scene.roots().rend());
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        if (!o->activeInHierarchy()) {
-            continue;
-        }
-        for (const auto& c : o->components()) {
-            if (c->IsActiveAndEnabled()) {
-                visit(*c);
-            }
-        }
-        stack.insert(stack.end(), o->children().rbegin(), o->children().rend());
+    for (const GameObject* root : scene.roots()) {
+        WalkObject(*root, visit);
     }
 }
 
@@ -45,14 +50,22 @@ void CollectDrawList(const Scene& scene, std::vector<DrawItem>& out) {
             out.push_back({DrawItem::Kind::Skeleton, k, k->sortingLayer, k->sortingOrder, z});
         }
     });
-    std::stable_sort(out.begin(), out.end(), [](const DrawItem& a, const DrawItem& b) {
+    for (size_t i = 0; i < out.size(); ++i) {
+        out[i].sequence = static_cast<int>(i);
+    }
+    // Hierarchy order breaks ties through `sequence`: std::sort needs no buffer, where
+    // std::stable_sort would allocate one every frame.
+    std::sort(out.begin(), out.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.sortingLayer != b.sortingLayer) {
             return a.sortingLayer < b.sortingLayer;
         }
         if (a.sortingOrder != b.sortingOrder) {
             return a.sortingOrder < b.sortingOrder;
         }
-        return a.z > b.z;
+        if (a.z != b.z) {
+            return a.z > b.z;
+        }
+        return a.sequence < b.sequence;
     });
 }
 
@@ -63,8 +76,12 @@ void CollectCameras(const Scene& scene, std::vector<Camera*>& out) {
             out.push_back(camera);
         }
     });
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // Insertion sort: stable without a buffer, and there are only a few cameras.
+    for (size_t i = 1; i < out.size(); ++i) {
+        for (size_t j = i; j > 0 && out[j]->depth < out[j - 1]->depth; --j) {
+            std::swap(out[j], out[j - 1]);
+        }
+    }
 }
 
 void RegisterRenderTypes() {

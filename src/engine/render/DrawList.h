@@ -21,6 +21,7 @@ struct DrawItem {
     int sortingLayer;
     int sortingOrder;
     float z;
+    int sequence = 0;  // hierarchy order
 };
 
 // Replaces `out` with the scene's items in draw order.
