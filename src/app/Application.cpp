@@ -14,6 +14,7 @@
 #include "app/lua/AppConstLua.h"
 #include "app/lua/StartupLua.h"
 #include "base/AppConst.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Collider2D.h"
@@ -100,7 +101,9 @@ Application::Application(LaunchOptions options)
     http_hook_ = engine_->AddHook(engine::FramePhase::Events, [this] { http_->Poll(); });
     tweens_ = std::make_unique<engine::TweenManager>(*engine_);
     engine::RegisterUiTypes();
+    engine::RegisterAudioTypes();
     ui_ = std::make_unique<engine::UiSystem>(*engine_);
+    audio_ = std::make_unique<engine::AudioSystem>(*engine_);
     engine::RegisterPhysicsTypes();
     engine::RegisterAnimationTypes();
     engine::RegisterRenderTypes();
@@ -134,6 +137,8 @@ Application::Application(LaunchOptions options)
             }
         }});
     InstallPlayerServices();
+    combat_ = std::make_unique<combat::CombatHost>(*this);
+    fillSummary = [this](RunSummary& summary) { combat_->FillSummary(summary); };
 }
 
 void Application::InstallPlayerServices() {

@@ -11,7 +11,9 @@
 
 #include "app/AppServices.h"
 #include "app/LaunchOptions.h"
+#include "combat/CombatHost.h"
 #include "base/Settings.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/core/Random.h"
 #include "engine/io/ContentReader.h"
@@ -60,6 +62,8 @@ public:
     engine::AnimationSystem& animation() { return *animation_; }
     // The canvases, their pass and the pointer events of the game (Events and Render phases).
     engine::UiSystem& ui() { return *ui_; }
+    // Sources, listeners and the audio back end (null until the front end sets its own).
+    engine::AudioSystem& audio() { return *audio_; }
     // The stored preferences, opened at prefsFile().
     engine::Prefs& prefs() { return *prefs_; }
     // The game's random source (Util.Random draws from it).
@@ -72,6 +76,7 @@ public:
     AppServices& services() { return *services_; }
     // The game service client, the analytics file, the ads and the device identifier.
     services::PlayerServices& playerServices() { return *player_services_; }
+    combat::CombatHost& combat() { return *combat_; }
 
     // Builds the first scene; its start object starts the registry on the first frame.
     void StartGame();
@@ -124,6 +129,7 @@ private:
     std::unique_ptr<engine::PhysicsWorld> physics_;
     std::unique_ptr<engine::AnimationSystem> animation_;
     std::unique_ptr<engine::UiSystem> ui_;
+    std::unique_ptr<engine::AudioSystem> audio_;
     std::unique_ptr<BuiltinResources> builtins_;
     std::unique_ptr<engine::Prefs> prefs_;
     engine::ContentReader content_reader_;
@@ -139,6 +145,8 @@ private:
     RunSummary last_summary_;
     // Last: it uses the engine, the HTTP client and the prefs, and goes before them.
     std::unique_ptr<services::PlayerServices> player_services_;
+    // The fight: its services to the scene, its bindings, the summary and the autoplay.
+    std::unique_ptr<combat::CombatHost> combat_;
 };
 
 }  // namespace luagame

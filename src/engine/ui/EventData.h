@@ -25,6 +25,7 @@ struct RaycastResult {
 
 // Selection events carry only this.
 struct BaseEventData {
+    virtual ~BaseEventData() = default;  // pointer records pass as this and are told apart
     EventSystem* eventSystem = nullptr;
     bool used = false;  // a handler marks the event as dealt with
     void Use() { used = true; }

@@ -4,9 +4,11 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventTrigger.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
@@ -47,6 +49,27 @@ void RegisterUiTypes(TypeRegistry& r) {
         "LayoutAxis",
         {{"Horizontal", LayoutGroup::Axis::Horizontal}, {"Vertical", LayoutGroup::Axis::Vertical}},
         r);
+    ReflectEnum<ScrollRect::MovementType>("MovementType",
+                                          {{"Unrestricted", ScrollRect::MovementType::Unrestricted},
+                                           {"Elastic", ScrollRect::MovementType::Elastic},
+                                           {"Clamped", ScrollRect::MovementType::Clamped}},
+                                          r);
+    ReflectEnum<EventTriggerType>(
+        "EventTriggerType",
+        {{"PointerEnter", EventTriggerType::PointerEnter},
+         {"PointerExit", EventTriggerType::PointerExit},
+         {"PointerDown", EventTriggerType::PointerDown},
+         {"PointerUp", EventTriggerType::PointerUp},
+         {"PointerClick", EventTriggerType::PointerClick},
+         {"Drag", EventTriggerType::Drag},
+         {"Drop", EventTriggerType::Drop},
+         {"Scroll", EventTriggerType::Scroll},
+         {"Select", EventTriggerType::Select},
+         {"Deselect", EventTriggerType::Deselect},
+         {"InitializePotentialDrag", EventTriggerType::InitializePotentialDrag},
+         {"BeginDrag", EventTriggerType::BeginDrag},
+         {"EndDrag", EventTriggerType::EndDrag}},
+        r);
     ReflectStruct<PersistentCall>("PersistentCall", r)
         .Field("target", &PersistentCall::target)
         .Field("message", &PersistentCall::message)
@@ -56,6 +79,10 @@ void RegisterUiTypes(TypeRegistry& r) {
         .Field("right", &Padding::right)
         .Field("top", &Padding::top)
         .Field("bottom", &Padding::bottom);
+
+    ReflectStruct<EventTriggerEntry>("EventTriggerEntry", r)
+        .Field("eventID", &EventTriggerEntry::eventID)
+        .Property("callback", &EventTriggerEntry::calls, &EventTriggerEntry::SetCalls);
 
     Reflect<RectTransform>("RectTransform", r)
         .Field("anchorMin", &RectTransform::anchorMin)
@@ -90,6 +117,17 @@ void RegisterUiTypes(TypeRegistry& r) {
     Reflect<Button>("Button", r)
         .Field("interactable", &Button::interactable)
         .Property("onClick", &Button::persistentCalls, &Button::SetPersistentCalls);
+    Reflect<ScrollRect>("ScrollRect", r)
+        .Field("content", &ScrollRect::content)
+        .Field("viewport", &ScrollRect::viewport)
+        .Field("horizontal", &ScrollRect::horizontal)
+        .Field("vertical", &ScrollRect::vertical)
+        .Field("movementType", &ScrollRect::movementType)
+        .Field("elasticity", &ScrollRect::elasticity)
+        .Field("inertia", &ScrollRect::inertia)
+        .Field("decelerationRate", &ScrollRect::decelerationRate)
+        .Field("scrollSensitivity", &ScrollRect::scrollSensitivity);
+    Reflect<EventTrigger>("EventTrigger", r).Field("triggers", &EventTrigger::triggers);
     Reflect<LayoutGroup>("LayoutGroup", r)
         .Field("axis", &LayoutGroup::axis)
         .Field("spacing", &LayoutGroup::spacing)

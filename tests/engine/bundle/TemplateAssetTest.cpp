@@ -40,10 +40,21 @@ TEST(TemplateAssetTest, CopiesGoIntoTheGameSceneWithReferencesRemapped) {
     ASSERT_TRUE(first && second);
     EXPECT_EQ(&first->scene(), &scene);
     EXPECT_EQ(first->parent(), &uiRoot);
-    // Copies of an inactive template root stay inactive until activated.
-    EXPECT_FALSE(first->activeSelf());
-    first->SetActive(true);
+    // Copies are active as the file says (the kept tree is not).
+    EXPECT_TRUE(first->activeInHierarchy());
     EXPECT_NE(scene.Find("UIRoot/ShopPanel/Close"), nullptr);
+    EXPECT_EQ(TemplateAsset::Of(asset.value()->root()), asset.value().get());
+    EXPECT_EQ(TemplateAsset::Of(*first), nullptr);
+    // Through the scripts' entry: a template root, and an ordinary object.
+    GameObject* third = InstantiateObject(asset.value()->root(), scene, nullptr);
+    ASSERT_NE(third, nullptr);
+    EXPECT_TRUE(third->activeSelf());
+    GameObject* copyOfCopy = InstantiateObject(*third, scene, &uiRoot);
+    ASSERT_NE(copyOfCopy, nullptr);
+    EXPECT_EQ(copyOfCopy->parent(), &uiRoot);
+    auto hidden = TemplateAsset::Load(R"({"name": "Tip", "active": false})", "Tip");
+    ASSERT_TRUE(hidden.ok());
+    EXPECT_FALSE(hidden.value()->Instantiate(scene)->activeSelf());
 
     auto* button = first->transform().Find("Close")->gameObject().GetComponent<Button>();
     ASSERT_NE(button, nullptr);
