@@ -137,6 +137,8 @@ Application::Application(LaunchOptions options)
             }
         }});
     InstallPlayerServices();
+    combat_ = std::make_unique<combat::CombatHost>(*this);
+    fillSummary = [this](RunSummary& summary) { combat_->FillSummary(summary); };
 }
 
 void Application::InstallPlayerServices() {

@@ -11,6 +11,7 @@
 
 #include "app/AppServices.h"
 #include "app/LaunchOptions.h"
+#include "combat/CombatHost.h"
 #include "base/Settings.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/anim/AnimationSystem.h"
@@ -75,6 +76,7 @@ public:
     AppServices& services() { return *services_; }
     // The game service client, the analytics file, the ads and the device identifier.
     services::PlayerServices& playerServices() { return *player_services_; }
+    combat::CombatHost& combat() { return *combat_; }
 
     // Builds the first scene; its start object starts the registry on the first frame.
     void StartGame();
@@ -143,6 +145,8 @@ private:
     RunSummary last_summary_;
     // Last: it uses the engine, the HTTP client and the prefs, and goes before them.
     std::unique_ptr<services::PlayerServices> player_services_;
+    // The fight: its services to the scene, its bindings, the summary and the autoplay.
+    std::unique_ptr<combat::CombatHost> combat_;
 };
 
 }  // namespace luagame

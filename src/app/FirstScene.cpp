@@ -4,6 +4,7 @@
 #include "app/LoadingComponent.h"
 #include "app/Main.h"
 #include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -30,8 +31,8 @@ void BuildLoadingScreen(engine::Scene& scene, engine::GameObject& loadingRoot) {
     }
 }
 
-// The tips layer: a canvas of its own drawn over the panels, holding the inactive tip
-// template "TipItem" (a bar with a child "Text").
+}  // namespace
+
 engine::GameObject& BuildTipsLayer(engine::Scene& scene, engine::GameObject& uiRoot) {
     engine::GameObject& tips = scene.CreateGameObject("TipsRoot", &uiRoot);
     auto& layer = tips.AddComponent<engine::RectTransform>();
@@ -57,8 +58,6 @@ engine::GameObject& BuildTipsLayer(engine::Scene& scene, engine::GameObject& uiR
     label.raycastTarget = false;
     return tips;
 }
-
-}  // namespace
 
 void BuildFirstScene(engine::Scene& scene, AppServices& services, SocialSdk& social) {
     engine::GameObject& holder = scene.CreateGameObject("SceneRoots");
@@ -87,7 +86,9 @@ void BuildFirstScene(engine::Scene& scene, AppServices& services, SocialSdk& soc
     roots.GuideUI = &scene.CreateGameObject("GuideUI", &uiRoot).transform();
     roots.UpdateAudioListn();
 
-    scene.CreateGameObject(luahost::ManagerRegistry::kHostObjectName);
+    // The sound manager plays the music through the source on its own object.
+    scene.CreateGameObject(luahost::ManagerRegistry::kHostObjectName)
+        .AddComponent<engine::AudioSource>();
     scene.CreateGameObject("Main").AddComponent<Main>(social, services);
 }
 

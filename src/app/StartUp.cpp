@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/GameManager.h"
+#include "audio/SoundManager.h"
 #include "base/AppConst.h"
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
@@ -51,6 +52,7 @@ void StartUp(luahost::ManagerRegistry& registry, AppServices& services) {
         services.configureLua(lua);
     }
     registry.AddManager<PanelManager>("PanelManager", *services.tweens, *services.random);
+    registry.AddManager<SoundManager>("SoundManager", services.prefs);
     registry.AddManager<luahost::TimerManager>("TimeManager",
                                                static_cast<float>(AppConst::TimerInterval));
     registry.AddManager<ResourceManager>("ResourceManager", services.contentReader,

@@ -61,9 +61,9 @@ TEST_F(StartUpTest, FirstStartExtractsThenScriptsStartAndSecondStartDoesNotExtra
             order.push_back(c->TypeName());
         }
         const std::vector<std::string> expected = {
-            "Transform",    "ManagerRegistry", "LuaManager",    "PanelManager",
-            "TimerManager", "ResourceManager", "ThreadManager", "ObjectPoolManager",
-            "TipsManager",  "GameManager"};
+            "Transform",     "AudioSource",       "ManagerRegistry", "LuaManager",
+            "PanelManager",  "SoundManager",      "TimerManager",    "ResourceManager",
+            "ThreadManager", "ObjectPoolManager", "TipsManager",     "GameManager"};
         EXPECT_EQ(order, expected);
         EXPECT_TRUE(world.Registry()->HasCommand("DispatchMessage"));
     }

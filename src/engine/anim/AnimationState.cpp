@@ -48,6 +48,10 @@ float TrackEntry::AnimationTime() const {
 
 AnimationState::AnimationState(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {}
 
+AnimationState::~AnimationState() {
+    *alive_ = false;
+}
+
 TrackEntry* AnimationState::SetAnimation(int track, std::string_view name, bool loop) {
     if (track < 0 || track >= kMaxTracks) {
         Log::Error(data_->name + ": no track " + std::to_string(track) + " (0 to " +
@@ -180,26 +184,34 @@ void AnimationState::Fire(const TrackEntry& entry) {
     if (!current || current->id != entry.id) {
         return;
     }
+    std::shared_ptr<bool> alive = alive_;
     ++firing_;
     // By index up to the count at the start: listeners may add or remove listeners.
     size_t count = listeners_.size();
     for (size_t i = 0; i < count; ++i) {
-        Listener& l = listeners_[i];
-        if (!l.call) {
+        std::shared_ptr<Listener> l = listeners_[i];
+        if (l->removed) {
             continue;
         }
-        if (l.owned && !l.owner) {
-            l.call = nullptr;
+        if (l->owned && !l->owner) {
+            l->removed = true;
             continue;
         }
-        CompleteListener call = l.call;  // the listener may remove itself
-        call(entry);
+        l->call(entry);
+        if (!*alive) {
+            return;
+        }
     }
     --firing_;
+    Sweep();
+}
+
+void AnimationState::Sweep() {
     if (firing_ == 0) {
-        listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
-                                        [](const Listener& l) { return !l.call; }),
-                         listeners_.end());
+        listeners_.erase(
+            std::remove_if(listeners_.begin(), listeners_.end(),
+                           [](const std::shared_ptr<Listener>& l) { return l->removed; }),
+            listeners_.end());
     }
 }
 
@@ -207,26 +219,23 @@ AnimationState::ListenerId AnimationState::AddCompleteListener(CompleteListener 
                                                                Ref<Object> owner) {
     ListenerId id = next_listener_++;
     bool owned = owner.Id() != kNoObject;
-    listeners_.push_back({id, std::move(listener), owner, owned});
+    listeners_.push_back(
+        std::make_shared<Listener>(Listener{id, std::move(listener), owner, owned}));
     return id;
 }
 
 void AnimationState::RemoveCompleteListener(ListenerId id) {
-    for (Listener& l : listeners_) {
-        if (l.id == id) {
-            l.call = nullptr;
+    for (const auto& l : listeners_) {
+        if (l->id == id) {
+            l->removed = true;
         }
     }
-    if (firing_ == 0) {
-        listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
-                                        [](const Listener& l) { return !l.call; }),
-                         listeners_.end());
-    }
+    Sweep();
 }
 
 size_t AnimationState::ListenerCount() const {
     return static_cast<size_t>(std::count_if(listeners_.begin(), listeners_.end(),
-                                             [](const Listener& l) { return bool(l.call); }));
+                                             [](const auto& l) { return !l->removed; }));
 }
 
 }  // namespace engine

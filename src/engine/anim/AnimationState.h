@@ -47,6 +47,9 @@ public:
     static constexpr int kMaxPassesPerUpdate = 16;
 
     explicit AnimationState(std::shared_ptr<const SkeletonData> data);
+    ~AnimationState();
+    AnimationState(const AnimationState&) = delete;
+    AnimationState& operator=(const AnimationState&) = delete;
 
     // Starts `name` on `track`, replacing the entry there. Null (logged) when the data has
     // no such animation or the track is outside 0..kMaxTracks-1; the track is untouched.
@@ -67,7 +70,8 @@ public:
     // Poses `skeleton` (which must be of this state's data) for the current entries and
     // computes its world transforms.
     void Apply(Skeleton& skeleton) const;
-    // Calls the listeners with `entry` if it is still the current one on its track.
+    // Calls the listeners with `entry` if it is still the current one on its track. A
+    // listener may destroy this state; Fire then stops at once.
     void Fire(const TrackEntry& entry);
     // Counts SetAnimation and Clear calls; a pose is stale when this moved.
     uint64_t changes() const { return changes_; }
@@ -85,14 +89,19 @@ public:
 private:
     struct Listener {
         ListenerId id;
-        CompleteListener call;  // empty: removed
+        CompleteListener call;
         Ref<Object> owner;
         bool owned;
+        bool removed = false;  // erased once no Fire is running
     };
+    void Sweep();
 
     std::shared_ptr<const SkeletonData> data_;
     std::vector<TrackEntry> tracks_;  // by track index; animation null = empty track
-    std::vector<Listener> listeners_;
+    // Shared, so a running listener outlives its removal and even this state's end (a
+    // listener may destroy the object that owns the state).
+    std::vector<std::shared_ptr<Listener>> listeners_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     float time_scale_ = 1;
     uint64_t next_entry_ = 1;
     ListenerId next_listener_ = 1;

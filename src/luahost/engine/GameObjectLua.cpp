@@ -121,7 +121,17 @@ void BindGameObjects(lua_State* L, engine::Scene& scene, const engine::TypeRegis
         .Property<&GameObject::transform>("transform")
         .Method<&SetActive>("SetActive")
         .Method<&GameObject::CompareTag>("CompareTag")
-        .Method<&GetComponent>("GetComponent");
+        .Method<&GetComponent>("GetComponent")
+        // By the type's registered name, as templates name it: go:AddComponent("Image").
+        .Method("AddComponent",
+                [&types](GameObject& object, std::string_view typeName) -> Component& {
+                    const engine::TypeInfo* type = types.Find(typeName);
+                    if (!type || !type->IsComponent()) {
+                        throw ScriptError("AddComponent: there is no component type named '" +
+                                          std::string(typeName) + "'");
+                    }
+                    return object.AddComponent(type->Create());
+                });
     BindFunction(L, "newObject", [&scene](const GameObject& original, ParentArg parent) {
         return InstantiateIn(scene, original, parent);
     });

@@ -1,5 +1,6 @@
 #include "ui/lua/UiLua.h"
 
+#include "audio/lua/SoundManagerLua.h"
 #include "ui/lua/PanelManagerLua.h"
 #include "ui/lua/WidgetsLua.h"
 
@@ -7,6 +8,7 @@ namespace luagame {
 
 void BindUiClasses(lua_State* L) {
     BindPanelManager(L);
+    BindSoundManager(L);
     BindTipsManager(L);
     BindWidgets(L);
 }

@@ -5,6 +5,8 @@
 
 #include "luahost/LuaFunction.h"
 #include "luahost/binding/ClassBinder.h"
+#include "luahost/engine/UiHandles.h"
+#include "ui/widgets/EventUtil.h"
 
 namespace luagame {
 namespace {
@@ -81,8 +83,19 @@ void BindWidgets(lua_State* L) {
                                            });
         BindCallbackField<LuaMonoComponent, &LuaMonoComponent::callback>(b, "callback");
     }
+    luahost::ClassBinder<luahost::NoInstances>(L, "EventUtil")
+        .Static("AddClickEvent", [](engine::GameObject& object, LuaFunction action) {
+            auto shared = std::make_shared<LuaFunction>(std::move(action));
+            EventUtil::AddClickEvent(object, [shared](engine::BaseEventData& data) {
+                if (auto* pointer = dynamic_cast<engine::PointerEventData*>(&data)) {
+                    shared->Call(*pointer);
+                } else {
+                    shared->Call(data);
+                }
+            });
+        });
     luahost::ClassBinder<UISkewImage>(L, "UISkewImage")
-        .Base<engine::Component>()
+        .Base<engine::Image>()
         .Property<&UISkewImage::OffsetLeftButtom, &UISkewImage::SetOffsetLeftButtom>(
             "OffsetLeftButtom")
         .Property<&UISkewImage::OffsetRightButtom, &UISkewImage::SetOffsetRightButtom>(
@@ -90,6 +103,11 @@ void BindWidgets(lua_State* L) {
         .Property<&UISkewImage::OffsetLeftTop, &UISkewImage::SetOffsetLeftTop>("OffsetLeftTop")
         .Property<&UISkewImage::OffsetRightTop, &UISkewImage::SetOffsetRightTop>("OffsetRightTop")
         .Method<&UISkewImage::GetOffsetVector>("GetOffsetVector");
+    luahost::ClassBinder<CFixGridRect>(L, "CFixGridRect")
+        .Base<engine::Component>()
+        .Method<&CFixGridRect::OnEndDrag>("OnEndDrag")
+        .Property("formalPosX", [](CFixGridRect& g) { return g.formalPosX; })
+        .Property("currentPosX", [](CFixGridRect& g) { return g.currentPosX; });
 }
 
 void BindTipsManager(lua_State* L) {

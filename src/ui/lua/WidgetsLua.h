@@ -12,6 +12,7 @@
 
 #include "luahost/engine/EngineHandles.h"
 #include "ui/TipsManager.h"
+#include "ui/widgets/CFixGridRect.h"
 #include "ui/widgets/GameEventHandles.h"
 #include "ui/widgets/LuaMonoComponent.h"
 #include "ui/widgets/LuaUIEvent.h"
@@ -29,6 +30,9 @@ struct luahost::HandleTraits<luagame::LuaMonoComponent>
 template <>
 struct luahost::HandleTraits<luagame::UISkewImage>
     : luahost::EngineObjectHandle<luagame::UISkewImage> {};
+template <>
+struct luahost::HandleTraits<luagame::CFixGridRect>
+    : luahost::EngineObjectHandle<luagame::CFixGridRect> {};
 template <>
 struct luahost::HandleTraits<luagame::TipsManager>
     : luahost::EngineObjectHandle<luagame::TipsManager> {};

@@ -2,11 +2,14 @@
 
 #include "engine/reflect/TypeRegistry.h"
 #include "ui/TipsManager.h"
+#include "ui/widgets/CFixGridRect.h"
 #include "ui/widgets/DUIRayIgnore.h"
+#include "ui/widgets/EventUtil.h"
 #include "ui/widgets/GameAdaptation.h"
 #include "ui/widgets/GameEventHandles.h"
 #include "ui/widgets/LuaMonoComponent.h"
 #include "ui/widgets/LuaUIEvent.h"
+#include "ui/widgets/RoleCards.h"
 #include "ui/widgets/ShowFPS.h"
 #include "ui/widgets/UISkewImage.h"
 
@@ -19,6 +22,7 @@ void RegisterWidgetTypes() {
         .Field("IsPressDown", &GameEventHandles::IsPressDown);
     Reflect<LuaUIEvent>("LuaUIEvent");
     Reflect<LuaMonoComponent>("LuaMonoComponent");
+    Reflect<EventUtil>("EventUtil");
 
     // An image first: the fields of Image, then the four corner offsets.
     using Skew = UISkewImage;
@@ -39,6 +43,34 @@ void RegisterWidgetTypes() {
         .Field("offsetRightButtom", &UISkewImage::offsetRightButtom)
         .Field("offsetLeftTop", &UISkewImage::offsetLeftTop)
         .Field("offsetRightTop", &UISkewImage::offsetRightTop);
+    Reflect<CFixGridRect>("CFixGridRect")
+        .Field("content", &CFixGridRect::content)
+        .Field("scorllRect", &CFixGridRect::scorllRect)
+        .Field("itemWidth", &CFixGridRect::itemWidth);
+
+    engine::ReflectStruct<CLocalCharInfo>("CLocalCharInfo")
+        .Field("ID", &CLocalCharInfo::ID)
+        .Field("Name", &CLocalCharInfo::Name);
+    Reflect<CUIPlayedCharCardWidget>("CUIPlayedCharCardWidget")
+        .Field("RoleIcon", &CUIPlayedCharCardWidget::RoleIcon)
+        .Field("m_CanvasGroup", &CUIPlayedCharCardWidget::m_CanvasGroup);
+    Reflect<CUIShowCardsPanel>("CUIShowCardsPanel")
+        .Field("CardsList", &CUIShowCardsPanel::CardsList)
+        .Field("roleInfo", &CUIShowCardsPanel::roleInfo)
+        .Field("Obj_ScrollViewContent", &CUIShowCardsPanel::Obj_ScrollViewContent)
+        .Field("m_ScrollRect", &CUIShowCardsPanel::m_ScrollRect)
+        .Field("m_FixGrid", &CUIShowCardsPanel::m_FixGrid);
+    Reflect<CPlayedCardOnDrag>("CPlayedCardOnDrag")
+        .Field("dragOnSurfaces", &CPlayedCardOnDrag::dragOnSurfaces)
+        .Field("m_ScrollRect", &CPlayedCardOnDrag::m_ScrollRect)
+        .Field("m_FixGridRect", &CPlayedCardOnDrag::m_FixGridRect)
+        .Field("isVertical", &CPlayedCardOnDrag::isVertical);
+    Reflect<CPlayedCardOnDrop>("CPlayedCardOnDrop")
+        .Field("containerImage", &CPlayedCardOnDrop::containerImage)
+        .Field("receivingImage", &CPlayedCardOnDrop::receivingImage)
+        .Field("highlightColor", &CPlayedCardOnDrop::highlightColor);
+    Reflect<CIgnoreRayCast>("CIgnoreRayCast");
+
     Reflect<DUIRayIgnore>("DUIRayIgnore");
     Reflect<ShowFPS>("ShowFPS").Field("UpdateInterval", &ShowFPS::UpdateInterval);
     Reflect<GameAdaptation>("GameAdaptation");

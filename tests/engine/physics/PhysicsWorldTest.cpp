@@ -96,6 +96,7 @@ TEST_F(PhysicsWorldTest, EndingACollidersPartSendsItsExitsAtOnce) {
         SCOPED_TRACE(c.name);
         GameObject& hero = Box("hero", {0, 0});
         GameObject& fox = Box("fox", {0.5f, 0});
+        ObjectId heroId = hero.Id();
         Step();
         ASSERT_EQ(journal.size(), 2u);
         journal.clear();
@@ -105,8 +106,8 @@ TEST_F(PhysicsWorldTest, EndingACollidersPartSendsItsExitsAtOnce) {
         Step();
         EXPECT_TRUE(journal.empty()) << "no second exit from the step";
         scene.DestroyImmediate(fox);
-        if (ObjectTable::Resolve(hero.Id())) {
-            scene.DestroyImmediate(hero);
+        if (auto* left = dynamic_cast<GameObject*>(ObjectTable::Resolve(heroId))) {
+            scene.DestroyImmediate(*left);
         }
     }
 }

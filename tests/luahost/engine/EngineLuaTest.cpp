@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TempDir.h"
 #include "engine/loop/Engine.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/UiTypes.h"
 #include "support/LuaSnippets.h"
+#include "support/TempDir.h"
 
 namespace luahost {
 namespace {
@@ -127,6 +128,19 @@ TEST_F(EngineLuaTest, GetComponentGivesTheMostDerivedBoundClass) {
         assert(c.enabled and rawequal(c.gameObject, go) and rawequal(c.transform, c))
         assert(go:GetComponent("Rigidbody") == nil)
     )"));
+}
+
+TEST_F(EngineLuaTest, AddComponentMakesARegisteredTypeByName) {
+    engine::RegisterUiTypes();
+    EXPECT_TRUE(Run(R"(
+        local go = GameObject.New("Panel")
+        local group = go:AddComponent("CanvasGroup")
+        assert(rawequal(go:GetComponent("CanvasGroup"), group) and group.enabled)
+        assert(rawequal(group.gameObject, go))
+    )"));
+    EXPECT_NE(LuaErrorOf(lua, "GameObject.New('x'):AddComponent('Nope')")
+                  .find("there is no component type named 'Nope'"),
+              std::string::npos);
 }
 
 TEST_F(EngineLuaTest, PrefsRoundTripWithDefaults) {
