@@ -100,16 +100,12 @@ TEST_F(SoundManagerTest, BatchLoadFromTheSoundBundleCachesByNameThenCalls) {
     bundle.Add("1.wav", read(DemoResources() / "1.wav"));
     bundle.Add("3.wav", read(DemoResources() / "3.wav"));
     bundle.Add("readme", std::string("not a clip"));
-    auto bytes = bundle.Build().value();
-    std::ofstream(w.dir.Path() / "sound_asset.unity3d", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    w.WriteFile("sound_asset.unity3d", bundle.Build().value());
     engine::BundleManifest manifest;
     manifest.Add({"sound_asset.unity3d", {}, {}});
     engine::AssetBundleWriter manifestBundle;
     manifestBundle.Add(engine::kBundleManifestAssetName, manifest.ToJson());
-    auto manifestBytes = manifestBundle.Build().value();
-    std::ofstream(w.dir.Path() / "StreamingAssets", std::ios::binary)
-        .write(reinterpret_cast<const char*>(manifestBytes.data()), manifestBytes.size());
+    w.WriteFile("StreamingAssets", manifestBundle.Build().value());
     bool ready = false;
     w.resources->Initialize("StreamingAssets", [&] { ready = true; });
     w.Frames(3);

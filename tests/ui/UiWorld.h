@@ -6,12 +6,14 @@
 // and a scratch folder for stored preferences and bundles. Frames are run by the test.
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "app/DefultObjectManager.h"
 #include "app/FirstScene.h"
 #include "audio/SoundManager.h"
+#include "content/ContentPacker.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/NullAudioBackend.h"
@@ -55,8 +57,8 @@ public:
         audio = std::make_unique<engine::AudioSystem>(engine, std::move(backend));
         InstallUiHosting(engine.scene(), tweens, ui, builtins);
         folders.kind = PlatformKind::LinuxDesktop;
-        folders.packagedContentFolder = dir.Path().string();
-        folders.dataFolderOverride = dir.Path().string();
+        folders.packagedContentFolder = (dir.Path() / "StreamingAssets").string();
+        folders.dataFolderOverride = (dir.Path() / "data").string();
         engine.AddHook(engine::FramePhase::Events, [this] { reader.Poll(); });
         engine::Scene& scene = engine.scene();
         engine::GameObject& holder = scene.CreateGameObject("SceneRoots");
@@ -86,6 +88,28 @@ public:
             scene.DestroyImmediate(*scene.roots().back());
         }
         lua.reset();
+    }
+
+    // Packs the demo content as the packaged content and loads its bundle manifest, so
+    // panels and sounds come from its bundles.
+    void PackDemoContent() {
+        content::PackOptions options;
+        options.sourceDir = std::filesystem::path(LUAGAME_SOURCE_DIR) / "content-src";
+        options.outDir = folders.packagedContentFolder;
+        auto packed = content::PackContent(options);
+        ASSERT_TRUE(packed.ok()) << packed.error();
+        bool ready = false;
+        resources->Initialize("StreamingAssets", [&] { ready = true; });
+        Frames(3);
+        ASSERT_TRUE(ready);
+    }
+    // Writes a bundle file of the packaged content.
+    void WriteFile(const std::string& relative, const std::vector<uint8_t>& bytes) {
+        const auto path = std::filesystem::path(folders.packagedContentFolder) / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
     }
 
     void Frames(int n) {

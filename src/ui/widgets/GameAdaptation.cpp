@@ -29,8 +29,8 @@ void GameAdaptation::Start() {
         return;
     }
     const engine::Vector2 screen = ui->screenSize();
-    const float s = ScaleFor(designWidth, designHeight, static_cast<int>(screen.x),
-                             static_cast<int>(screen.y));
+    const float s =
+        ScaleFor(designWidth, designHeight, static_cast<int>(screen.x), static_cast<int>(screen.y));
     transform().SetLocalScale({s, s, 1});
 }
 

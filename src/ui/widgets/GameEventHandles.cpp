@@ -15,8 +15,8 @@ void Relay(const luahost::LuaFunction& f, const Data& eventData) {
 
 void GameEventHandles::RemoveEvent() {
     for (luahost::LuaFunction* f :
-         {&onPointerClick, &onPointerDown, &onPointerUp, &onPointerEnter, &onPointerExit,
-          &onSelect, &onDeselect, &onBeginDrag, &onDrag, &onEndDrag}) {
+         {&onPointerClick, &onPointerDown, &onPointerUp, &onPointerEnter, &onPointerExit, &onSelect,
+          &onDeselect, &onBeginDrag, &onDrag, &onEndDrag}) {
         *f = luahost::LuaFunction();
     }
 }

@@ -82,7 +82,11 @@ engine::Task CUIShowCardsPanel::BuildCards() {
     for (size_t i = 0; i < roles.size(); ++i) {
         _createRoleCard(roles[i], i);
         if ((i + 1) % kCardsPerFrame == 0) {
-            co_await engine::NextFrame{};
+            // A next-frame wait begun in Start would resume in this frame's task pass;
+            // the next batch waits for the frame count itself to move on.
+            const engine::Scene* s = &scene();
+            const int64_t frame = s->time().frameCount;
+            co_await engine::WaitUntil{[s, frame] { return s->time().frameCount > frame; }};
         }
     }
 }
@@ -111,7 +115,6 @@ void CUIShowCardsPanel::_createRoleCard(const CLocalCharInfo& info, size_t index
             return;
         }
         copy->transform().SetLocalScale({1, 1, 1});
-        copy->SetActive(true);
         CardsList.push_back(card);
     }
     engine::Ref<CUIShowCardsPanel> self(this);
@@ -200,7 +203,6 @@ engine::GameObject* CPlayedCardOnDrag::CreateFloatingCard(engine::GameObject& ca
         return nullptr;
     }
     copy->transform().SetLocalScale({1, 1, 1});
-    copy->SetActive(true);
     card->InitContent({});
     return copy;
 }
@@ -264,8 +266,7 @@ void CPlayedCardOnDrop::Start() {
     int value = 0;
     auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), value);
     if (name.empty() || error != std::errc() || end != name.data() + name.size()) {
-        engine::Log::Error("CPlayedCardOnDrop: the parent's name '" + name +
-                           "' is no area number");
+        engine::Log::Error("CPlayedCardOnDrop: the parent's name '" + name + "' is no area number");
         drapAreaIndex = -1;
         return;
     }
