@@ -24,6 +24,7 @@
 #include "luahost/registry/ManagerRegistry.h"
 #include "ui/UiHosting.h"
 #include "ui/lua/UiLua.h"
+#include "util/Util.h"
 #include "util/lua/UtilLua.h"
 
 namespace luagame {
@@ -169,6 +170,15 @@ Application::~Application() {
     }
     engine_->RemoveHook(content_hook_);
     engine_->RemoveHook(http_hook_);
+}
+
+std::string Application::LockDataPath() {
+    auto lock = content::DataPathLock::Acquire(Util::DataPath(folders_));
+    if (!lock) {
+        return lock.error();
+    }
+    data_lock_.emplace(std::move(lock.value()));
+    return {};
 }
 
 void Application::StartGame() {

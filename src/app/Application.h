@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "app/LaunchOptions.h"
 #include "combat/CombatHost.h"
 #include "base/Settings.h"
+#include "content/DataPathLock.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/core/Random.h"
@@ -78,6 +80,10 @@ public:
     services::PlayerServices& playerServices() { return *player_services_; }
     combat::CombatHost& combat() { return *combat_; }
 
+    // Takes the data path for this run (one start per data path); the error to print
+    // when another start holds it, else empty. Call before StartGame.
+    std::string LockDataPath();
+
     // Builds the first scene; its start object starts the registry on the first frame.
     void StartGame();
 
@@ -138,6 +144,7 @@ private:
     std::unique_ptr<AppServices> services_;
     engine::Random random_;
     std::vector<luahost::LuaManager::Binder> lua_binders_;
+    std::optional<content::DataPathLock> data_lock_;
     bool script_started_ = false;
     std::atomic<bool> quit_requested_{false};
     std::atomic<int> exit_code_{0};

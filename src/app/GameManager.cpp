@@ -16,6 +16,7 @@
 #include "content/ContentSwitch.h"
 #include "content/ContentUpdate.h"
 #include "content/ReaderContentSource.h"
+#include "content/ScriptBundleNames.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
@@ -153,7 +154,14 @@ engine::Task GameManager::OnExtractResource() {
         engine::Log::Info(content::kUnpackingFileMessage + packaged + progress.path);
         engine::Log::Info("正在解包文件outfile:>" + dataPath + progress.path);
     };
+    if (auto usable = content::CheckReplaceable(dataPath); !usable) {
+        // Not damaged content but a wrong folder: nothing is touched, and reinstalling
+        // would not help.
+        ReportStartFailure("Cannot install the game's content: " + usable.error() + ".");
+        co_return;
+    }
     content::InstallOptions options;
+    options.requiredFiles = content::StartScriptBundleFiles();
     options.readAhead = kExtractReadAhead;
     content::ContentInstaller installer(dataPath, source, onProgress, options);
     // Several files per frame within the budget, then the frame ends, so the screen stays
@@ -315,7 +323,7 @@ engine::Task GameManager::OnUpdateResource() {
     const fs::path dataPath = DataPath();
     auto begun = content::StagedContentUpdate::Begin(
         dataPath, std::vector<uint8_t>(list.body.begin(), list.body.end()), std::move(signature),
-        publicKey);
+        publicKey, content::StartScriptBundleFiles());
     if (!begun) {
         OnUpdateFailed(content::kContentManifestName);
         co_return;
@@ -419,8 +427,11 @@ void GameManager::SendUpdateMessage(const std::string& text) {
 }
 
 void GameManager::ReportDamagedContent(const std::string& detail) {
-    const std::string text =
-        "The game's content is damaged (" + detail + "). Please reinstall the game.";
+    ReportStartFailure("The game's content is damaged (" + detail +
+                       "). Please reinstall the game.");
+}
+
+void GameManager::ReportStartFailure(const std::string& text) {
     engine::Log::Error(text);
     if (LoadingComponent* loading = GetLoading()) {
         loading->StopAnimation();
@@ -440,12 +451,19 @@ void GameManager::OnResourceInited() {
         return;
     }
     engine::Ref<GameManager> self(this);
-    resources->Initialize(std::string(AppConst::AssetDir), [self] {
-        if (GameManager* manager = self.Get()) {
-            engine::Log::Info("Initialize OK!!!");
-            manager->OnInitialize();
-        }
-    });
+    resources->Initialize(
+        std::string(AppConst::AssetDir),
+        [self] {
+            if (GameManager* manager = self.Get()) {
+                engine::Log::Info("Initialize OK!!!");
+                manager->OnInitialize();
+            }
+        },
+        [self](const std::string& error) {
+            if (GameManager* manager = self.Get()) {
+                manager->ReportDamagedContent(error);
+            }
+        });
 }
 
 void GameManager::ExcOnResourceInited() {

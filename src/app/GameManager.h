@@ -77,6 +77,8 @@ public:
     // The content cannot be used: the loading screen says so and what to do, the log
     // names the cause, and the application hears that the start failed.
     void ReportDamagedContent(const std::string& detail);
+    // Logs `text`, shows it on the loading screen and tells the application.
+    void ReportStartFailure(const std::string& text);
 
     void OnResourceInited();
     void ExcOnResourceInited();

@@ -25,13 +25,25 @@ bool EndsWith(const std::string& text, std::string_view suffix) {
 
 }  // namespace
 
-void ResourceManager::Initialize(const std::string& manifestName, std::function<void()> initOK) {
+void ResourceManager::Initialize(const std::string& manifestName, std::function<void()> initOK,
+                                 std::function<void(const std::string&)> initFailed) {
     m_BaseDownloadingURL = Util::GetRelativePath(folders_);
     engine::Ref<ResourceManager> self(this);
     LoadAsset(AssetType::Manifest, manifestName, {engine::kBundleManifestAssetName},
-              [self, initOK = std::move(initOK)](const Assets& assets) {
+              [self, manifestName, initOK = std::move(initOK),
+               initFailed = std::move(initFailed)](const Assets& assets) {
                   ResourceManager* manager = self.Get();
-                  if (!manager || assets.empty() || !assets[0]) {
+                  if (!manager) {
+                      return;
+                  }
+                  if (assets.empty() || !assets[0]) {
+                      // Without it no bundle can be found: the start cannot go on.
+                      const std::string message = "the manifest bundle " + manifestName +
+                                                  " has no " + engine::kBundleManifestAssetName;
+                      engine::Log::Error(message);
+                      if (initFailed) {
+                          initFailed(message);
+                      }
                       return;
                   }
                   manager->m_AssetBundleManifest = assets[0]->manifest;

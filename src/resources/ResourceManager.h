@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "base/Manager.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/bundle/AssetBundleArchive.h"
 #include "engine/bundle/BundleManifest.h"
-#include "engine/audio/AudioClip.h"
 #include "engine/bundle/Material.h"
 #include "engine/bundle/TemplateAsset.h"
 #include "engine/bundle/Texture.h"
@@ -80,7 +80,10 @@ public:
 
     // Sets the base address and loads the manifest from the bundle `manifestName`
     // ("StreamingAssets"); `initOK` runs once it is loaded (not when it lacks one).
-    void Initialize(const std::string& manifestName, std::function<void()> initOK);
+    // `initFailed` hears (after the logged error) of a manifest bundle without its
+    // manifest asset; initOK is then never called.
+    void Initialize(const std::string& manifestName, std::function<void()> initOK,
+                    std::function<void(const std::string&)> initFailed = {});
 
     void LoadPrefab(const std::string& abName, const std::string& assetName, Callback func);
     void LoadPrefab(const std::string& abName, std::vector<std::string> assetNames, Callback func);

@@ -11,6 +11,7 @@
 #include "app/StartUp.h"
 #include "content/ContentFiles.h"
 #include "content/ContentManifest.h"
+#include "engine/bundle/AssetBundleWriter.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Text.h"
 #include "resources/ResourceManager.h"
@@ -174,10 +175,23 @@ TEST_F(StartUpTest, MessageViewOnGlobalGeneratorHearsUpdateMessages) {
 TEST_F(StartUpTest, DamagedPackagedContentIsShownAndNothingIsInstalled) {
     const fs::path packaged = root.Path() / "app" / "StreamingAssets";
     const std::string manifest = Util::GetFileText(packaged / "files.txt");
+    const std::string anyMd5 = content::Md5Hex(std::string("x"));
+    auto write = [&](const std::string& text) {
+        std::ofstream(packaged / "files.txt", std::ios::binary | std::ios::trunc) << text;
+    };
+    std::string withoutScripts;
+    for (size_t start = 0; start < manifest.size();) {
+        const size_t end = manifest.find('\n', start) + 1;
+        if (manifest.compare(start, 4, "lua/") != 0) {
+            withoutScripts += manifest.substr(start, end - start);
+        }
+        start = end;
+    }
     const struct {
         const char* name;
         std::function<void()> damage;
-        std::string named;  // what the message names
+        std::string named;       // what the message names
+        bool installed = false;  // the damage shows only once the content is in place
     } cases[] = {
         {"a listed file missing", [&] { fs::remove(packaged / "StreamingAssets"); },
          "StreamingAssets"},
@@ -193,9 +207,34 @@ TEST_F(StartUpTest, DamagedPackagedContentIsShownAndNothingIsInstalled) {
          },
          "lua/lua_logic.unity3d"},
         {"files.txt unreadable", [&] { fs::remove(packaged / "files.txt"); }, "files.txt"},
+        // Each of these once aborted the process or wiped the content for good.
+        {"a line naming a folder", [&] { write(manifest + "lua|" + anyMd5 + "\n"); },
+         "lua: not a regular file"},
+        {"a line ending in /", [&] { write(manifest + "lua/|" + anyMd5 + "\n"); }, "lua/"},
+        {"files.txt empty", [&] { write(""); }, "files.txt lists no files"},
+        {"files.txt of blank lines", [&] { write("\n \r\n\n"); }, "files.txt lists no files"},
+        {"a path listed twice",
+         [&] { write(manifest + manifest.substr(0, manifest.find('\n') + 1)); }, "duplicate path"},
+        {"no script bundles", [&] { write(withoutScripts); }, "lua/lua.unity3d"},
+        {"a manifest bundle without its manifest",
+         [&] {
+             engine::AssetBundleWriter writer;
+             writer.Add("NotTheManifest", std::string("{}"));
+             const std::vector<uint8_t> bundle = writer.Build().value();
+             std::ofstream(packaged / "StreamingAssets", std::ios::binary | std::ios::trunc)
+                 .write(reinterpret_cast<const char*>(bundle.data()),
+                        static_cast<std::streamsize>(bundle.size()));
+             std::string text = manifest;
+             const size_t line =
+                 text.find("StreamingAssets|") + std::string("StreamingAssets|").size();
+             text.replace(line, 32, content::Md5Hex(bundle));
+             write(text);
+         },
+         "AssetBundleManifest", /*installed=*/true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        fs::remove_all(packaged);
         PackInto(DemoContentSource(), packaged);
         c.damage();
         engine::CapturedLog log;
@@ -204,7 +243,8 @@ TEST_F(StartUpTest, DamagedPackagedContentIsShownAndNothingIsInstalled) {
         world.RunUntil([] { return false; }, 120);
         EXPECT_FALSE(GameManager::initialize);
         EXPECT_EQ(world.scriptsStarted, 0);
-        EXPECT_FALSE(fs::exists(world.DataPath() / "files.txt"));
+        EXPECT_EQ(fs::exists(world.DataPath() / "files.txt"), c.installed);
+        fs::remove_all(world.DataPath());
         ASSERT_EQ(world.startFailures.size(), 1u);
         EXPECT_NE(world.startFailures[0].find(c.named), std::string::npos)
             << world.startFailures[0];

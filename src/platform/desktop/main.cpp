@@ -88,6 +88,10 @@ int main(int argc, char** argv) {
     }
     // SIGINT and SIGTERM end even a frame that never finishes, with the summary printed.
     luagame::StopSignals stop(app, [&app] { return luagame::SummaryLine(app.LastFrameSummary()); });
+    if (std::string busy = app.LockDataPath(); !busy.empty()) {
+        std::fprintf(stderr, "luagame: %s; this start exits\n", busy.c_str());
+        return 1;
+    }
     desktop::FrontEnd frontEnd(app, fonts, window.get(), std::move(replay), seed);
     app.StartGame();
     frontEnd.Start();
