@@ -14,6 +14,7 @@
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/FramePacer.h"
 #include "platform/desktop/InputRecording.h"
+#include "platform/desktop/MixerAudio.h"
 #include "platform/desktop/Offscreen.h"
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/desktop/SdlInput.h"
@@ -23,9 +24,11 @@ namespace desktop {
 class FrontEnd {
 public:
     // `window` may be null (headless). The options' screenshots, --record and the given
-    // replay are served; `seed` is what a recording writes down.
+    // replay are served; `seed` is what a recording writes down. `mixer` (may be null: no
+    // sound device or headless) is the application's audio back end, held while the
+    // window is away.
     FrontEnd(luagame::Application& app, FontLibrary& fonts, DesktopWindow* window,
-             std::optional<InputRecording> replay, uint32_t seed);
+             std::optional<InputRecording> replay, uint32_t seed, MixerAudio* mixer = nullptr);
     ~FrontEnd();
     FrontEnd(const FrontEnd&) = delete;
     FrontEnd& operator=(const FrontEnd&) = delete;
@@ -39,7 +42,9 @@ private:
     void OnRender();
     void PumpEvents();
     void TakeScreenshots(int64_t frame);
+    // The window's focus changed: recorded, and reported to the application.
     void SetFocus(bool focused);
+    void ApplyFocus(bool focused);
 
     luagame::Application& app_;
     FontLibrary& fonts_;
@@ -51,6 +56,7 @@ private:
     std::map<int64_t, std::vector<std::string>> screenshots_;
     std::unique_ptr<InputRecorder> recorder_;
     std::optional<InputReplayer> replayer_;
+    MixerAudio* mixer_;
     bool focused_ = true;
     uint64_t render_hook_ = 0;
 };
