@@ -44,7 +44,32 @@ MyGameAnalyticsMgr::MyGameAnalyticsMgr(const AnalyticsConfig& config, AnalyticsH
       setRankUrl(config.baseUrl + "/ur?q="),
       AesKey(config.aesKey),
       iv(config.iv),
-      host_(std::move(host)) {}
+      host_(std::move(host)) {
+    std::vector<std::string> missing = MissingSettings(dotUrl);
+    if (!missing.empty()) {
+        std::string names;
+        for (const std::string& name : missing) {
+            names += (names.empty() ? "" : ", ") + name;
+        }
+        engine::Log::Warning("game service client: no " + names +
+                             " in the settings; events, leaderboard reads and score posts are "
+                             "not sent");
+    }
+}
+
+std::vector<std::string> MyGameAnalyticsMgr::MissingSettings(const std::string& url) const {
+    std::vector<std::string> missing;
+    if (!url.starts_with("http://") && !url.starts_with("https://")) {
+        missing.push_back("service.host");
+    }
+    if (AesKey.empty()) {
+        missing.push_back("analytics.aes_key");
+    }
+    if (iv.empty()) {
+        missing.push_back("analytics.iv");
+    }
+    return missing;
+}
 
 MyGameAnalyticsMgr::~MyGameAnalyticsMgr() {
     *alive_ = false;
@@ -126,7 +151,7 @@ void MyGameAnalyticsMgr::Send(const std::string& url, engine::HttpCallback onDon
 }
 
 StringResult MyGameAnalyticsMgr::Dot(int type, const ordered_json& param) {
-    if (type <= 0 || param.is_null()) {
+    if (type <= 0 || param.is_null() || !MissingSettings(dotUrl).empty()) {
         return StringResult::Ok("");
     }
     int version = GetVersion();
@@ -149,6 +174,9 @@ void MyGameAnalyticsMgr::SdkDot(const std::string& eventName,
 }
 
 StringResult MyGameAnalyticsMgr::GetRank(int topnum, TextCallback callback) {
+    if (!MissingSettings(getRankUrl).empty()) {
+        return StringResult::Ok("");
+    }
     GetRankCallBack = std::move(callback);
     StringResult query = EncodeQuery(RankReadDocument(topnum));
     if (!query.ok()) {
@@ -178,6 +206,9 @@ StringResult MyGameAnalyticsMgr::GetRank(int topnum, TextCallback callback) {
 }
 
 StringResult MyGameAnalyticsMgr::SetRank(const std::string& cenum, const std::string& level) {
+    if (!MissingSettings(setRankUrl).empty()) {
+        return StringResult::Ok("");
+    }
     StringResult query = EncodeQuery(ScorePostDocument(cenum, level));
     if (!query.ok()) {
         return query;

@@ -87,6 +87,11 @@ public:
 
     bool HasRankCallback() const { return static_cast<bool>(GetRankCallBack); }
 
+    // The settings a request still lacks: "service.host" (no web address to send to),
+    // "analytics.aes_key", "analytics.iv". While any is missing, Dot, GetRank and SetRank
+    // send nothing and raise nothing (logged once, when the client is made).
+    std::vector<std::string> MissingSettings(const std::string& url) const;
+
     // The singleton the scripts reach, published by its owner; cleared when it goes.
     static MyGameAnalyticsMgr* instance;
 

@@ -134,6 +134,38 @@ TEST_F(AnalyticsTest, DotWithoutTypeOrParameterSendsNothing) {
     EXPECT_TRUE(service.Targets().empty());
 }
 
+// Settings missing from the build: said once when the client is made; afterwards every
+// request quietly sends nothing instead of failing on an empty key each time.
+TEST(AnalyticsSettingsTest, MissingHostKeyOrIvIsLoggedOnceAndNothingIsSent) {
+    const struct {
+        AnalyticsConfig config;
+        std::string missing;
+    } cases[] = {
+        {{"", kKey, kIv}, "service.host"},
+        {{"http://127.0.0.1:9", "", kIv}, "analytics.aes_key"},
+        {{"http://127.0.0.1:9", kKey, ""}, "analytics.iv"},
+        {{"", "", ""}, "service.host, analytics.aes_key, analytics.iv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
+        engine::CapturedLog log;
+        TestHttp http;
+        MyGameAnalyticsMgr mgr(c.config, MakeHost(http.Bind()));
+        ordered_json param;
+        param["a"] = 1;
+        bool called = false;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(mgr.Dot(7, param).ok());
+            EXPECT_TRUE(mgr.GetRank(10, [&](const std::string&) { called = true; }).ok());
+            EXPECT_TRUE(mgr.SetRank("120", "8").ok());
+        }
+        EXPECT_TRUE(http.sent.empty());
+        EXPECT_FALSE(called);
+        EXPECT_EQ(log.Count("game service client: no " + c.missing + " in the settings"), 1u);
+        EXPECT_EQ(log.Entries().size(), 1u) << "said once, when the client is made";
+    }
+}
+
 TEST_F(AnalyticsTest, RankReadAndScorePostDocuments) {
     std::vector<std::string> replies;
     ASSERT_TRUE(mgr.GetRank(10, [&](const std::string& body) { replies.push_back(body); }).ok());

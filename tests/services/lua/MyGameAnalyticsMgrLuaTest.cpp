@@ -175,6 +175,14 @@ TEST_F(AnalyticsLua, ScriptsReplaceAddressesKeyAndIv) {
     EXPECT_FALSE(Global("ok").AsBool(true));
     EXPECT_NE(Global("message").AsString().find("key"), std::string::npos)
         << Global("message").AsString();
+    // No key at all is a client without settings: nothing goes out, nothing is raised.
+    Run(R"(
+        MyGameAnalyticsMgr.AesKey = ""
+        local mgr = MyGameAnalyticsMgr.GetInstance()
+        mgr:Dot(3, {b = 1})
+        mgr:SetRank("1", "1")
+        mgr:GetRank(3, function() error("never called") end)
+    )");
     Frames(0.2f);
     EXPECT_EQ(service.Requests().size(), 2u);
 }
