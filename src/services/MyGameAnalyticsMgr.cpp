@@ -44,31 +44,36 @@ MyGameAnalyticsMgr::MyGameAnalyticsMgr(const AnalyticsConfig& config, AnalyticsH
       setRankUrl(config.baseUrl + "/ur?q="),
       AesKey(config.aesKey),
       iv(config.iv),
-      host_(std::move(host)) {
-    std::vector<std::string> missing = MissingSettings(dotUrl);
-    if (!missing.empty()) {
-        std::string names;
-        for (const std::string& name : missing) {
-            names += (names.empty() ? "" : ", ") + name;
-        }
+      host_(std::move(host)) {}
+
+std::vector<std::string> MyGameAnalyticsMgr::MissingSettings(const AnalyticsConfig& config) {
+    std::vector<std::string> missing;
+    if (!config.baseUrl.starts_with("http://") && !config.baseUrl.starts_with("https://")) {
+        missing.push_back("service.host");
+    }
+    if (config.aesKey.empty()) {
+        missing.push_back("analytics.aes_key");
+    }
+    if (config.iv.empty()) {
+        missing.push_back("analytics.iv");
+    }
+    return missing;
+}
+
+void MyGameAnalyticsMgr::LogMissingSettings(const AnalyticsConfig& config) {
+    std::string names;
+    for (const std::string& name : MissingSettings(config)) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    if (!names.empty()) {
         engine::Log::Warning("game service client: no " + names +
                              " in the settings; events, leaderboard reads and score posts are "
                              "not sent");
     }
 }
 
-std::vector<std::string> MyGameAnalyticsMgr::MissingSettings(const std::string& url) const {
-    std::vector<std::string> missing;
-    if (!url.starts_with("http://") && !url.starts_with("https://")) {
-        missing.push_back("service.host");
-    }
-    if (AesKey.empty()) {
-        missing.push_back("analytics.aes_key");
-    }
-    if (iv.empty()) {
-        missing.push_back("analytics.iv");
-    }
-    return missing;
+bool MyGameAnalyticsMgr::CanSend(const std::string& url) const {
+    return MissingSettings(AnalyticsConfig{url, AesKey, iv}).empty();
 }
 
 MyGameAnalyticsMgr::~MyGameAnalyticsMgr() {
@@ -151,7 +156,7 @@ void MyGameAnalyticsMgr::Send(const std::string& url, engine::HttpCallback onDon
 }
 
 StringResult MyGameAnalyticsMgr::Dot(int type, const ordered_json& param) {
-    if (type <= 0 || param.is_null() || !MissingSettings(dotUrl).empty()) {
+    if (type <= 0 || param.is_null() || !CanSend(dotUrl)) {
         return StringResult::Ok("");
     }
     int version = GetVersion();
@@ -174,7 +179,7 @@ void MyGameAnalyticsMgr::SdkDot(const std::string& eventName,
 }
 
 StringResult MyGameAnalyticsMgr::GetRank(int topnum, TextCallback callback) {
-    if (!MissingSettings(getRankUrl).empty()) {
+    if (!CanSend(getRankUrl)) {
         return StringResult::Ok("");
     }
     GetRankCallBack = std::move(callback);
@@ -206,7 +211,7 @@ StringResult MyGameAnalyticsMgr::GetRank(int topnum, TextCallback callback) {
 }
 
 StringResult MyGameAnalyticsMgr::SetRank(const std::string& cenum, const std::string& level) {
-    if (!MissingSettings(setRankUrl).empty()) {
+    if (!CanSend(setRankUrl)) {
         return StringResult::Ok("");
     }
     StringResult query = EncodeQuery(ScorePostDocument(cenum, level));
