@@ -1,7 +1,9 @@
 #pragma once
 // The desktop front end around a running application: draws each frame to the window,
-// paces the loop, turns window events into the engine's input, writes the screenshots
-// asked for, and records or replays the run's input.
+// paces the loop to the engine's target frame rate (windowed runs only; headless runs are
+// unpaced), keeps the screen awake while the game asks it to, turns window events into
+// the engine's input, writes the screenshots asked for, and records or replays the run's
+// input.
 
 #include <cstdint>
 #include <map>
@@ -45,6 +47,8 @@ private:
     // The window's focus changed: recorded, and reported to the application.
     void SetFocus(bool focused);
     void ApplyFocus(bool focused);
+    // The screen saver follows the engine's never-sleep setting.
+    void ApplyNeverSleep(bool neverSleep);
 
     luagame::Application& app_;
     FontLibrary& fonts_;
@@ -58,6 +62,7 @@ private:
     std::optional<InputReplayer> replayer_;
     MixerAudio* mixer_;
     bool focused_ = true;
+    std::optional<bool> appliedNeverSleep_;
     uint64_t render_hook_ = 0;
 };
 
