@@ -16,10 +16,13 @@ struct StateLink {
     int handlerRef = LUA_NOREF;  // registry slot of the traceback handler
     int liveRefs = 0;            // registry references held by host objects
     ApiListing* api = nullptr;   // what the binding layer recorded for this state
+    int hostCallDepth = 0;       // protected calls from the host into Lua now running
 };
 
 // The link of the state `L` belongs to (any thread of it); null for a state that was not
 // made by LuaState.
 std::shared_ptr<StateLink> LinkOf(lua_State* L);
+// The same without sharing ownership, for the hot paths; valid while the state is open.
+StateLink* RawLinkOf(lua_State* L);
 
 }  // namespace luahost
