@@ -12,19 +12,19 @@
 namespace bench {
 
 struct SceneCounts {
-    int figures = 10;        // hero and monsters
-    int partsPerFigure = 10; // textured parts each
+    int figures = 10;         // hero and monsters
+    int partsPerFigure = 10;  // textured parts each
     int floatingTexts = 10;
     int hudImages = 4;
     int hudTexts = 3;
-    int textSize = 60;       // design pixels
+    int textSize = 60;  // design pixels
     int hudTextSize = 48;
 };
 
 struct LoveFrame {
     bool ok = false;
-    double wallMs = 0;  // per frame
-    double cpuMs = 0;   // per frame, the whole process
+    double wallMs = 0;   // per frame
+    double cpuMs = 0;    // per frame, the whole process
     std::string output;  // what LÖVE printed, for a failed run
 };
 
@@ -39,13 +39,12 @@ inline LoveFrame RunLoveScene(const SceneCounts& c, int frames, const std::strin
         result.output = "Xvfb is not installed (scripts/setup installs it)";
         return result;
     }
-    std::string command = "DISPLAY=" + display.display() + " love '" LUAGAME_SOURCE_DIR
-                          "/bench/love_fight_frame' " +
-                          std::to_string(frames) + " " + std::to_string(c.figures) + " " +
-                          std::to_string(c.partsPerFigure) + " " + std::to_string(c.floatingTexts) +
-                          " " + std::to_string(c.hudImages) + " " + std::to_string(c.hudTexts) +
-                          " " + std::to_string(c.textSize) + " " + std::to_string(c.hudTextSize) +
-                          " '" + font + "' 2>&1";
+    std::string command =
+        "DISPLAY=" + display.display() + " love '" LUAGAME_SOURCE_DIR "/bench/love_fight_frame' " +
+        std::to_string(frames) + " " + std::to_string(c.figures) + " " +
+        std::to_string(c.partsPerFigure) + " " + std::to_string(c.floatingTexts) + " " +
+        std::to_string(c.hudImages) + " " + std::to_string(c.hudTexts) + " " +
+        std::to_string(c.textSize) + " " + std::to_string(c.hudTextSize) + " '" + font + "' 2>&1";
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[512];
         size_t n = 0;

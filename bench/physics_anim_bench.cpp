@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,8 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/TriggerListener.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/SpriteRenderer.h"
 
 namespace {
 
@@ -358,10 +361,80 @@ void BM_AnimationByHand(benchmark::State& state) {
     benchmark::DoNotOptimize(completes);
 }
 
+// N sprites, a tenth of them parents of the rest, spread over 4 layers and 8 orders.
+std::vector<engine::SpriteRenderer*> Sprites(engine::Scene& scene, int n) {
+    std::vector<engine::SpriteRenderer*> sprites;
+    std::vector<engine::GameObject*> parents;
+    for (int i = 0; i < n; ++i) {
+        engine::GameObject* parent = i % 10 == 0 || parents.empty() ? nullptr : parents.back();
+        engine::GameObject& o = scene.CreateGameObject("sprite", parent);
+        o.transform().SetLocalPosition({0, 0, static_cast<float>(i % 3)});
+        auto& s = o.AddComponent<engine::SpriteRenderer>();
+        s.sortingLayer = i % 4;
+        s.sortingOrder = (i * 7) % 8;
+        sprites.push_back(&s);
+        if (!parent) {
+            parents.push_back(&o);
+        }
+    }
+    return sprites;
+}
+
+void BM_CollectDrawList(benchmark::State& state) {
+    engine::Scene scene;
+    Sprites(scene, static_cast<int>(state.range(0)));
+    std::vector<engine::DrawItem> items;
+    engine::CollectDrawList(scene, items);
+    size_t allocations = g_allocations;
+    for (auto _ : state) {
+        engine::CollectDrawList(scene, items);
+        benchmark::DoNotOptimize(items.data());
+    }
+    state.counters["allocs/frame"] =
+        static_cast<double>(g_allocations - allocations) / static_cast<double>(state.iterations());
+}
+
+void BM_DrawListByHand(benchmark::State& state) {
+    engine::Scene scene;
+    std::vector<engine::SpriteRenderer*> sprites = Sprites(scene, static_cast<int>(state.range(0)));
+    struct Item {
+        engine::SpriteRenderer* sprite;
+        int layer, order;
+        float z;
+        uint32_t sequence;
+    };
+    std::vector<Item> items;
+    items.reserve(sprites.size());
+    for (auto _ : state) {
+        items.clear();
+        for (engine::SpriteRenderer* s : sprites) {
+            if (s->IsActiveAndEnabled()) {
+                items.push_back({s, s->sortingLayer, s->sortingOrder, s->transform().position().z,
+                                 static_cast<uint32_t>(items.size())});
+            }
+        }
+        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+            if (a.layer != b.layer) {
+                return a.layer < b.layer;
+            }
+            if (a.order != b.order) {
+                return a.order < b.order;
+            }
+            if (a.z != b.z) {
+                return a.z > b.z;
+            }
+            return a.sequence < b.sequence;
+        });
+        benchmark::DoNotOptimize(items.data());
+    }
+}
+
 BENCHMARK(BM_PhysicsStep)->Arg(kBase)->Arg(10 * kBase)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhysicsByHand)->Arg(kBase)->Arg(10 * kBase)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnimationPass)->Arg(kBase)->Arg(10 * kBase)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnimationByHand)->Arg(kBase)->Arg(10 * kBase)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CollectDrawList)->Arg(kBase)->Arg(10 * kBase)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawListByHand)->Arg(kBase)->Arg(10 * kBase)->Unit(benchmark::kMicrosecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -404,10 +477,13 @@ int main(int argc, char** argv) {
               "physics step of " + count + " triggers / Box2D by hand");
         ratio(name("BM_AnimationPass", n), name("BM_AnimationByHand", n),
               "animation pass of " + count + " figures / the same sampling by hand");
+        ratio(name("BM_CollectDrawList", n), name("BM_DrawListByHand", n),
+              "draw order of " + count + " sprites / a flat list sorted by hand");
     }
     growth("BM_PhysicsStep", "physics step");
     growth("BM_PhysicsByHand", "Box2D by hand");
     growth("BM_AnimationPass", "animation pass");
     growth("BM_AnimationByHand", "animation by hand");
+    growth("BM_CollectDrawList", "draw order");
     return 0;
 }

@@ -7,12 +7,15 @@
 #include "combat/player/Player.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 
 namespace combat {
 namespace {
 
 constexpr int kPointerId = 0;
+// How often a ready player looks again while a monster is not yet within a hop.
+constexpr double kWaitStep = 0.05;
 
 // A fighter shows its HP bar while it lives; that is what a player goes by.
 bool ShownAlive(const RoleBase& role) {
@@ -23,17 +26,22 @@ bool ShownAlive(const RoleBase& role) {
     return !bar || bar->gameObject().activeInHierarchy();
 }
 
-void Collect(const engine::GameObject& object, std::vector<const RoleBase*>& out) {
+// The fighters and the first enabled world camera under `object`.
+void Collect(const engine::GameObject& object, std::vector<const RoleBase*>& out,
+             const engine::Camera*& camera) {
     if (!object.activeInHierarchy()) {
         return;
     }
     for (const auto& component : object.components()) {
         if (auto* role = dynamic_cast<const RoleBase*>(component.get())) {
             out.push_back(role);
+        } else if (auto* c = dynamic_cast<const engine::Camera*>(component.get());
+                   c && c->enabled() && !camera) {
+            camera = c;
         }
     }
     for (const engine::GameObject* child : object.children()) {
-        Collect(*child, out);
+        Collect(*child, out, camera);
     }
 }
 
@@ -53,16 +61,25 @@ Autoplay::~Autoplay() {
 Autoplay::View Autoplay::Look() const {
     View view;
     std::vector<const RoleBase*> roles;
+    const engine::Camera* camera = nullptr;
     for (const engine::GameObject* root : engine_.scene().roots()) {
-        Collect(*root, roles);
+        Collect(*root, roles, camera);
     }
+    // Without a world camera nothing of the strip is on screen.
+    if (!camera) {
+        return view;
+    }
+    const float centre = camera->transform().position().x;
+    const float half = camera->HalfExtents(width_ / height_).x;
+    auto inView = [&](float x) { return std::fabs(x - centre) <= half; };
     for (const RoleBase* role : roles) {
         if (dynamic_cast<const Player*>(role)) {
-            if (ShownAlive(*role)) {
+            if (ShownAlive(*role) && inView(role->transform().position().x)) {
                 view.heroShown = true;
                 view.heroX = role->transform().position().x;
             }
-        } else if (dynamic_cast<const MonsterBase*>(role) && ShownAlive(*role)) {
+        } else if (dynamic_cast<const MonsterBase*>(role) && ShownAlive(*role) &&
+                   inView(role->transform().position().x)) {
             view.monsters.push_back(role->transform().position().x);
         }
     }
@@ -91,24 +108,36 @@ void Autoplay::OnFrame() {
             found = true;
         }
     }
-    const bool inReach = found && std::fabs(nearest - view.heroX) <= settings_.reach;
-    if (!inReach) {
+    const float distance = found ? std::fabs(nearest - view.heroX) : 0;
+    if (!found || distance > settings_.notice) {
         planned_at_ = -1;
         return;
     }
-    const int side = nearest < view.heroX ? 1 : 2;
-    if (planned_at_ < 0 || side != planned_side_) {
-        // A new sight: react after a human delay, never faster than the tap rate allows.
-        planned_side_ = side;
+    if (planned_at_ < 0) {
+        // A monster coming near: the player gets ready and reacts after a human delay,
+        // never faster than the tap rate allows.
         planned_at_ =
             std::max(now + Draw(settings_.reactionMin, settings_.reactionMax), next_allowed_);
         return;
     }
-    if (now >= planned_at_) {
-        Tap(side);
-        next_allowed_ = now + Draw(settings_.tapGapMin, settings_.tapGapMax);
-        planned_at_ = next_allowed_;
+    if (now < planned_at_) {
+        return;
     }
+    if (distance > settings_.strike) {
+        planned_at_ = now + kWaitStep;  // ready, but not yet within a hop: wait for it
+        return;
+    }
+    const int side = nearest < view.heroX ? 1 : 2;
+    if (side != last_side_ && last_tap_ >= 0 && now < last_tap_ + settings_.turnGap) {
+        // The running swing is on screen: let it land before turning to the other side.
+        planned_at_ = last_tap_ + settings_.turnGap;
+        return;
+    }
+    Tap(side);
+    last_tap_ = now;
+    last_side_ = side;
+    next_allowed_ = now + Draw(settings_.tapGapMin, settings_.tapGapMax);
+    planned_at_ = next_allowed_;
 }
 
 void Autoplay::Tap(int direction) {

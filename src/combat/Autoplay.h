@@ -23,9 +23,11 @@ public:
     struct Settings {
         float reactionMin = 0.20f;  // seconds from seeing a monster in reach to the tap
         float reactionMax = 0.35f;
-        float tapGapMin = 0.28f;  // seconds between two taps of a run of strikes
+        float tapGapMin = 0.30f;  // seconds between two taps on the same side
         float tapGapMax = 0.42f;
-        float reach = 4.0f;          // world units: a monster this near is worth a tap
+        float turnGap = 0.5f;        // seconds a swing is watched before turning to the other side
+        float notice = 2.2f;         // world units: a monster this near gets the player ready
+        float strike = 1.5f;         // world units: a monster this near is within a hop
         float pressSeconds = 0.06f;  // how long a finger stays down
         uint32_t seed = 20261224;
     };
@@ -45,7 +47,8 @@ public:
     }
 
 private:
-    // What the screen shows: the hero's x and each visible, living monster's x.
+    // What the screen shows: the hero's x and the x of each living monster in the
+    // camera's view.
     struct View {
         bool heroShown = false;
         float heroX = 0;
@@ -62,10 +65,11 @@ private:
     engine::Engine::HookId hook_ = 0;
     float width_ = 1080, height_ = 1920;
     double planned_at_ = -1;  // when the next tap is due; < 0 none planned
-    int planned_side_ = 0;
     engine::Vector2 last_point_;
     double release_at_ = -1;   // when the finger lifts; < 0 not pressed
-    double next_allowed_ = 0;  // earliest time of the next tap
+    double next_allowed_ = 0;  // earliest time of the next tap on the same side
+    double last_tap_ = -1;     // when the last tap went
+    int last_side_ = 0;
     int taps_ = 0;
 };
 

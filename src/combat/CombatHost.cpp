@@ -1,11 +1,13 @@
 #include "combat/CombatHost.h"
 
 #include "app/Application.h"
+#include "audio/SoundManager.h"
 #include "combat/CombatManager.h"
 #include "combat/CombatTypes.h"
 #include "combat/lua/CombatLua.h"
 #include "combat/player/Player.h"
 #include "engine/log/Log.h"
+#include "luahost/registry/ManagerRegistry.h"
 #include "util/Util.h"
 
 namespace combat {
@@ -17,6 +19,24 @@ CombatHost::CombatHost(luagame::Application& app) : app_(app) {
     parts.tweens = &app.tweens();
     parts.random = &app.random();
     parts.input = &app.engine().input();
+    // The sound manager is one of the registry's managers, made during start-up.
+    engine::Scene* scene = &app.engine().scene();
+    auto soundManager = [scene]() -> luagame::SoundManager* {
+        luahost::ManagerRegistry* registry = luahost::ManagerRegistry::Find(*scene);
+        return registry ? registry->GetManager<luagame::SoundManager>("SoundManager") : nullptr;
+    };
+    parts.playSound = [soundManager](const std::string& name) {
+        if (luagame::SoundManager* sound = soundManager()) {
+            sound->PlaySound(name);
+        }
+    };
+    parts.setUseSound = [](bool isUse) { luagame::SoundManager::IsUseSound = isUse; };
+    parts.setUseMusic = [soundManager](bool isUse) {
+        luagame::SoundManager::IsUseMusic = isUse;
+        if (luagame::SoundManager* sound = soundManager()) {
+            sound->PlayBacksound("bgm", isUse);
+        }
+    };
     services_ = std::make_unique<CombatServices>(app.engine().scene(), std::move(parts));
     app.animation().SetSource([this](const std::string& name) { return SkeletonJson(name); });
     app.AddLuaBinder([](lua_State* L) { BindCombat(L); });

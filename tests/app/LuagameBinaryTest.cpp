@@ -32,12 +32,12 @@ TEST_F(LuagameBinaryTest, AScriptThatReturnsExitsZero) {
         assert(Util.md5("abc") == "900150983cd24fb0d6963f7d28e17f72")
         assert(AppConst.AppName == "LuaGame")
         Prefs.SetInt("runs", Prefs.GetInt("runs", 0) + 1)
-        local hero = GameObject.New("Hero")
+        local hero = GameObject.New("ScriptHero")
         hero.transform.localPosition = Vector3.New(1, 2, 0)
         local start = Time.frameCount
         for i = 1, 5 do coroutine.yield() end
         assert(Time.frameCount == start + 5, "one frame per yield")
-        assert(rawequal(GameObject.Find("Hero"), hero) and hero.transform.position.y == 2)
+        assert(rawequal(GameObject.Find("ScriptHero"), hero) and hero.transform.position.y == 2)
         assert(Game and Game.OnInitOK, "the script runs once the game's scripts started")
         print("script done: " .. (Time.frameCount - start) .. " frames waited")
     )"));

@@ -29,7 +29,7 @@ namespace engine {
 
 class GameObject;
 
-class SkeletonAnimation : public Component, public ColorTarget {
+class SkeletonAnimation final : public Component, public ColorTarget {
 public:
     const char* TypeName() const override { return "SkeletonAnimation"; }
     bool WantsUpdate() const override { return false; }

@@ -27,9 +27,9 @@ struct AudioClip {
 };
 using AudioClipPtr = std::shared_ptr<const AudioClip>;
 
-// Longest sound a content file may decode to (frames per channel): one hour at 48 kHz.
-// Longer ones are refused, so a damaged header cannot ask for unbounded memory.
-constexpr int64_t kMaxClipFrames = int64_t{48000} * 3600;
+// Most samples (all channels) a content file may decode to: ten minutes of 48 kHz
+// stereo. Longer sounds are refused, so a damaged file cannot ask for unbounded memory.
+constexpr int64_t kMaxClipSamples = int64_t{48000} * 2 * 600;
 
 // RIFF WAVE: PCM of 8, 16, 24 or 32 bits, or 32-bit float. Errors name `name`.
 Outcome<AudioClipPtr> DecodeWav(std::span<const uint8_t> bytes, std::string_view name);

@@ -74,8 +74,11 @@ Outcome<AudioClipPtr> DecodeOgg(std::span<const uint8_t> bytes, std::string_view
     clip->name = std::string(name);
     clip->channels = info->channels;
     clip->frequency = static_cast<int>(info->rate);
+    // The length the file claims, trusted only as far as the limit and as far as its
+    // size could hold (even a low bit rate packs fewer than 32 samples into a byte).
     ogg_int64_t total = ov_pcm_total(&vf.file, -1);
-    if (total > 0 && total <= kMaxClipFrames) {
+    if (total > 0 && total * clip->channels <= kMaxClipSamples &&
+        static_cast<size_t>(total) * clip->channels <= bytes.size() * 32) {
         clip->samples.reserve(static_cast<size_t>(total) * clip->channels);
     }
     char buffer[8192];
@@ -99,7 +102,7 @@ Outcome<AudioClipPtr> DecodeOgg(std::span<const uint8_t> bytes, std::string_view
         size_t at = clip->samples.size();
         clip->samples.resize(at + count);
         std::memcpy(clip->samples.data() + at, buffer, count * 2);
-        if (clip->frames() > kMaxClipFrames) {
+        if (static_cast<int64_t>(clip->samples.size()) > kMaxClipSamples) {
             return fail("Ogg Vorbis file longer than the limit");
         }
     }

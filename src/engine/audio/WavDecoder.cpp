@@ -68,6 +68,7 @@ Outcome<AudioClipPtr> DecodeWav(std::span<const uint8_t> bytes, std::string_view
             channels = Le16(body + 2);
             rate = Le32(body + 4);
             bits = Le16(body + 14);
+            isFloat = false;  // a second format chunk replaces the first entirely
             if (format == 0xFFFE && size >= 26) {
                 format = Le16(body + 24);  // the sub-format's first two bytes
             }
@@ -103,7 +104,7 @@ Outcome<AudioClipPtr> DecodeWav(std::span<const uint8_t> bytes, std::string_view
     }
     size_t frameBytes = static_cast<size_t>(channels) * (bits / 8);
     size_t frames = dataSize / frameBytes;
-    if (static_cast<int64_t>(frames) > kMaxClipFrames) {
+    if (static_cast<int64_t>(frames * channels) > kMaxClipSamples) {
         return fail("WAV file longer than the limit");
     }
     auto clip = std::make_shared<AudioClip>();

@@ -9,7 +9,7 @@
 #define STBI_NO_STDIO
 #define STBI_NO_HDR
 #define STBI_NO_LINEAR
-#define STBI_MAX_DIMENSIONS 8192
+#define STBI_MAX_DIMENSIONS 4096
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #pragma GCC diagnostic push
@@ -38,12 +38,28 @@ Outcome<TexturePtr> DecodePng(std::span<const uint8_t> bytes, std::string_view n
     if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
         return fail("PNG image too large");
     }
+    auto be32 = [&](size_t at) {
+        return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 |
+               uint32_t{bytes[at + 2]} << 8 | uint32_t{bytes[at + 3]};
+    };
+    // Every chunk must fit in the file: the decoder sizes its buffers by what a chunk
+    // claims before reading it.
+    for (size_t at = sizeof kPngSignature; at + 8 <= bytes.size();) {
+        size_t length = be32(at);
+        if (length > bytes.size() - at - 8 || bytes.size() - at - 8 - length < 4) {
+            return fail("damaged PNG image (a chunk is longer than the file)");
+        }
+        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0) {
+            break;
+        }
+        // No encoder writes one, and the decoder would copy it into a buffer not yet made.
+        if (length == 0 && std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0) {
+            return fail("damaged PNG image (an empty image data chunk)");
+        }
+        at += 12 + length;
+    }
     // The size from the header first, so an oversized image is named as such.
     if (bytes.size() >= 24 && std::memcmp(bytes.data() + 12, "IHDR", 4) == 0) {
-        auto be32 = [&](size_t at) {
-            return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 |
-                   uint32_t{bytes[at + 2]} << 8 | uint32_t{bytes[at + 3]};
-        };
         uint32_t w = be32(16), h = be32(20);
         if (w > kMaxTextureSide || h > kMaxTextureSide) {
             return fail("PNG image of " + std::to_string(w) + " x " + std::to_string(h) +

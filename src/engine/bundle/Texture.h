@@ -21,9 +21,9 @@ struct Texture {
 };
 using TexturePtr = std::shared_ptr<const Texture>;
 
-// Largest width or height a content image may have; bigger ones are refused before any
-// pixel is decoded, so a damaged header cannot ask for gigabytes.
-constexpr int kMaxTextureSide = 8192;
+// Largest width or height a content image may have (what phone GPUs take); bigger ones
+// are refused before any pixel is decoded, so a damaged header cannot ask for gigabytes.
+constexpr int kMaxTextureSide = 4096;
 
 // A PNG file as a texture. A damaged or non-PNG file is an error naming `name`.
 Outcome<TexturePtr> DecodePng(std::span<const uint8_t> bytes, std::string_view name);

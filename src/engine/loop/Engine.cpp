@@ -9,7 +9,9 @@
 namespace engine {
 
 Engine::Engine(std::unique_ptr<Clock> clock)
-    : clock_(std::move(clock)), scene_(std::make_unique<Scene>()) {}
+    : clock_(std::move(clock)),
+      scene_(std::make_unique<Scene>()),
+      application_(std::make_unique<ApplicationEvents>(*scene_)) {}
 
 Engine::~Engine() {
     // Objects go before the hooks and services their destroy hooks may still use.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/ApplicationEvents.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/time/Time.h"
@@ -39,6 +40,8 @@ public:
     const Time& time() const { return scene_->time(); }
     Input& input() { return input_; }
     TaskScheduler& tasks() { return scene_->tasks(); }
+    // Pause and focus as the platform reports them, delivered to the components.
+    ApplicationEvents& application() { return *application_; }
 
     using Hook = std::function<void()>;
     using HookId = uint64_t;
@@ -67,6 +70,7 @@ private:
 
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<Scene> scene_;
+    std::unique_ptr<ApplicationEvents> application_;
     Input input_;
     double fixed_accumulator_ = 0;
     struct HookEntry {

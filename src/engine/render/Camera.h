@@ -13,7 +13,7 @@
 
 namespace engine {
 
-class Camera : public Component {
+class Camera final : public Component {
 public:
     const char* TypeName() const override { return "Camera"; }
     bool WantsUpdate() const override { return false; }

@@ -1,6 +1,7 @@
 #include "engine/render/DrawList.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/core/Scene.h"
@@ -12,22 +13,27 @@
 namespace engine {
 namespace {
 
-// Depth first in hierarchy order over active objects; `visit` sees each component.
+// Depth first in hierarchy order over active objects; `visit` sees each active, enabled
+// component. Recursive rather than with a stack of its own, so a frame allocates nothing.
+template <class Visit>
+void Walk(const GameObject& o, Visit& visit) {
+    if (!o.activeInHierarchy()) {
+        return;
+    }
+    for (const auto& c : o.components()) {
+        if (c->IsActiveAndEnabled()) {
+            visit(*c);
+        }
+    }
+    for (const GameObject* child : o.children()) {
+        Walk(*child, visit);
+    }
+}
+
 template <class Visit>
 void Walk(const Scene& scene, Visit visit) {
-    std::vector<GameObject*> stack(scene.roots().rbegin(), scene.roots().rend());
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        if (!o->activeInHierarchy()) {
-            continue;
-        }
-        for (const auto& c : o->components()) {
-            if (c->IsActiveAndEnabled()) {
-                visit(*c);
-            }
-        }
-        stack.insert(stack.end(), o->children().rbegin(), o->children().rend());
+    for (const GameObject* root : scene.roots()) {
+        Walk(*root, visit);
     }
 }
 
@@ -36,35 +42,53 @@ void Walk(const Scene& scene, Visit visit) {
 void CollectDrawList(const Scene& scene, std::vector<DrawItem>& out) {
     out.clear();
     Walk(scene, [&out](Component& c) {
-        float z = c.transform().position().z;
-        if (auto* s = dynamic_cast<SpriteRenderer*>(&c)) {
-            out.push_back({DrawItem::Kind::Sprite, s, s->sortingLayer, s->sortingOrder, z});
-        } else if (auto* t = dynamic_cast<TextMesh*>(&c)) {
-            out.push_back({DrawItem::Kind::Text, t, t->sortingLayer, t->sortingOrder, z});
-        } else if (auto* k = dynamic_cast<SkeletonAnimation*>(&c)) {
-            out.push_back({DrawItem::Kind::Skeleton, k, k->sortingLayer, k->sortingOrder, z});
+        // The drawn types are final, so their exact type is enough (and cheaper than a
+        // dynamic_cast failing on every other component).
+        const std::type_info& type = typeid(c);
+        auto sequence = static_cast<uint32_t>(out.size());
+        if (type == typeid(SpriteRenderer)) {
+            auto& s = static_cast<SpriteRenderer&>(c);
+            out.push_back({DrawItem::Kind::Sprite, &s, s.sortingLayer, s.sortingOrder,
+                           c.transform().position().z, sequence});
+        } else if (type == typeid(TextMesh)) {
+            auto& t = static_cast<TextMesh&>(c);
+            out.push_back({DrawItem::Kind::Text, &t, t.sortingLayer, t.sortingOrder,
+                           c.transform().position().z, sequence});
+        } else if (type == typeid(SkeletonAnimation)) {
+            auto& k = static_cast<SkeletonAnimation&>(c);
+            out.push_back({DrawItem::Kind::Skeleton, &k, k.sortingLayer, k.sortingOrder,
+                           c.transform().position().z, sequence});
         }
     });
-    std::stable_sort(out.begin(), out.end(), [](const DrawItem& a, const DrawItem& b) {
+    // std::sort with the hierarchy order as the last key: stable_sort would allocate.
+    std::sort(out.begin(), out.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.sortingLayer != b.sortingLayer) {
             return a.sortingLayer < b.sortingLayer;
         }
         if (a.sortingOrder != b.sortingOrder) {
             return a.sortingOrder < b.sortingOrder;
         }
-        return a.z > b.z;
+        if (a.z != b.z) {
+            return a.z > b.z;
+        }
+        return a.sequence < b.sequence;
     });
 }
 
 void CollectCameras(const Scene& scene, std::vector<Camera*>& out) {
     out.clear();
     Walk(scene, [&out](Component& c) {
-        if (auto* camera = dynamic_cast<Camera*>(&c)) {
-            out.push_back(camera);
+        if (typeid(c) == typeid(Camera)) {
+            out.push_back(&static_cast<Camera&>(c));
         }
     });
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // Insertion by depth keeps hierarchy order among equals and allocates nothing; there
+    // are only ever a few cameras.
+    for (size_t i = 1; i < out.size(); ++i) {
+        for (size_t j = i; j > 0 && out[j - 1]->depth > out[j]->depth; --j) {
+            std::swap(out[j - 1], out[j]);
+        }
+    }
 }
 
 void RegisterRenderTypes() {

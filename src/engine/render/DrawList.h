@@ -6,6 +6,7 @@
 // (the cameras look from negative z, so a smaller z is nearer), then hierarchy order
 // (depth first, children after their parent, siblings in order).
 
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -21,9 +22,11 @@ struct DrawItem {
     int sortingLayer;
     int sortingOrder;
     float z;
+    uint32_t sequence;  // hierarchy order
 };
 
-// Replaces `out` with the scene's items in draw order.
+// Replaces `out` with the scene's items in draw order. Allocates nothing once `out` has
+// grown to the scene's size.
 void CollectDrawList(const Scene& scene, std::vector<DrawItem>& out);
 // Active, enabled cameras in ascending depth (hierarchy order among equal depths).
 void CollectCameras(const Scene& scene, std::vector<Camera*>& out);

@@ -22,7 +22,7 @@
 
 namespace engine {
 
-class SpriteRenderer : public Component, public ColorTarget {
+class SpriteRenderer final : public Component, public ColorTarget {
 public:
     enum class DrawMode { Simple, Sliced, Tiled };
 

@@ -21,7 +21,7 @@
 
 namespace engine {
 
-class TextMesh : public Component, public ColorTarget {
+class TextMesh final : public Component, public ColorTarget {
 public:
     // The UI's anchors: the same nine points of a box.
     using Anchor = TextAnchor;

@@ -1,10 +1,12 @@
 // SkeletonAnimation: start and clear animations, skins and the flip from a script. Its
 // template fields (skeletonData, timeScale, ...) are reflected.
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/anim/SkeletonAnimation.h"
+#include "luahost/LuaFunction.h"
 #include "luahost/binding/ClassBinder.h"
 #include "luahost/engine/ComponentHandles.h"
 #include "luahost/engine/EngineLua.h"
@@ -43,6 +45,25 @@ bool Valid(SkeletonAnimation& s) {
     return s.Initialize();
 }
 
+// fn(track, animationName) on every complete; the id for RemoveCompleteListener, or nil
+// when the skeleton cannot be built.
+std::optional<double> AddCompleteListener(SkeletonAnimation& s, LuaFunction fn) {
+    engine::AnimationState* state = s.state();
+    if (!state) {
+        return std::nullopt;
+    }
+    auto kept = std::make_shared<LuaFunction>(std::move(fn));
+    auto id = state->AddCompleteListener(
+        [kept](const engine::TrackEntry& e) { kept->Call(e.track, e.animationName()); });
+    return static_cast<double>(id);
+}
+
+void RemoveCompleteListener(SkeletonAnimation& s, double id) {
+    if (engine::AnimationState* state = s.state()) {
+        state->RemoveCompleteListener(static_cast<engine::AnimationState::ListenerId>(id));
+    }
+}
+
 void SetToSetupPose(SkeletonAnimation& s) {
     if (engine::Skeleton* skeleton = s.skeleton()) {
         skeleton->SetToSetupPose();
@@ -63,7 +84,9 @@ void BindAnimation(lua_State* L) {
         .Method<&ClearTrack>("ClearTrack")
         .Method<&SkeletonAnimation::ClearTracks>("ClearTracks")
         .Method<&SkeletonAnimation::SetSkin>("SetSkin")
-        .Method<&SetToSetupPose>("SetToSetupPose");
+        .Method<&SetToSetupPose>("SetToSetupPose")
+        .Method<&AddCompleteListener>("AddCompleteListener")
+        .Method<&RemoveCompleteListener>("RemoveCompleteListener");
 }
 
 }  // namespace luahost

@@ -29,8 +29,8 @@ void BindGameObjects(lua_State* L, engine::Scene& scene);
 void BindGameObjects(lua_State* L, engine::Scene& scene, const engine::TypeRegistry& types);
 // Time.deltaTime, Time.time, Time.frameCount, ...
 void BindTime(lua_State* L, engine::Time& time);
-// Input.GetKeyDown("a"), Input.GetAxis("Horizontal"), ...
-void BindInput(lua_State* L, const engine::Input& input);
+// Input.GetKeyDown("a"), Input.GetAxis("Horizontal"), Input.QueuePointer("down", x, y), ...
+void BindInput(lua_State* L, engine::Input& input);
 // Prefs.SetInt / GetInt / ... on the stored preferences.
 void BindPrefs(lua_State* L, engine::Prefs& prefs);
 

@@ -221,9 +221,17 @@ bool Painter::RectOf(SDL_Texture* texture, const uint16_t* triangles, SDL_Render
     if (vTop > vBottom) {
         flip |= SDL_FLIP_VERTICAL;
     }
+    // An opaque picture drawn opaque needs no blending (several times faster in software).
+    const bool opaque = color.a == 255 && TextureCache::IsOpaque(texture);
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(texture, color.a);
+    if (opaque) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    }
     SDL_RenderCopyExF(drawTo, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    if (opaque) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    }
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
     return true;

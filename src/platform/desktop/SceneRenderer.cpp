@@ -8,10 +8,11 @@
 namespace desktop {
 
 void SceneRenderer::Draw(engine::Scene& scene, Painter& painter) {
-    engine::Color clear = background;
-    world_.FirstCameraBackground(scene, clear);
-    painter.Begin(clear);
-    world_.Draw(scene, painter);
+    bool world = world_.Prepare(scene);
+    painter.Begin(world ? world_.background() : background);
+    if (world) {
+        world_.Draw(painter);
+    }
     if (auto* ui = scene.Service<engine::UiSystem>()) {
         DrawUi(*ui, painter);
     }

@@ -5,6 +5,25 @@
 #include "engine/log/Log.h"
 
 namespace desktop {
+namespace {
+
+// Marks opaque textures through SDL's user data slot.
+char g_opaque_marker;
+
+bool AllOpaque(const engine::Texture& t) {
+    for (size_t i = 3; i < t.rgba.size(); i += 4) {
+        if (t.rgba[i] != 255) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TextureCache::IsOpaque(SDL_Texture* texture) {
+    return texture && SDL_GetTextureUserData(texture) == &g_opaque_marker;
+}
 
 TextureCache::~TextureCache() {
     for (auto& [key, entry] : entries_) {
@@ -36,6 +55,9 @@ SDL_Texture* TextureCache::Get(const engine::TexturePtr& texture) {
     if (entry.texture) {
         SDL_UpdateTexture(entry.texture, nullptr, texture->rgba.data(), texture->width * 4);
         SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+        if (AllOpaque(*texture)) {
+            SDL_SetTextureUserData(entry.texture, &g_opaque_marker);
+        }
         ++uploads_;
     } else {
         engine::Log::Warning("cannot upload the texture " + texture->name + ": " + SDL_GetError());

@@ -24,6 +24,9 @@ public:
     // The uploaded texture, uploading it the first time; null for a null or empty
     // texture or when the upload fails (logged once per texture).
     SDL_Texture* Get(const engine::TexturePtr& texture);
+    // Whether an uploaded texture has no transparent pixel, so an opaque draw of it can
+    // skip blending (several times faster in software).
+    static bool IsOpaque(SDL_Texture* texture);
     // Frees the uploads of unloaded assets; call once per frame.
     void EndFrame();
 

@@ -17,22 +17,18 @@ WorldDrawer::WorldDrawer() {
     };
 }
 
-bool WorldDrawer::FirstCameraBackground(const engine::Scene& scene, engine::Color& color) {
+bool WorldDrawer::Prepare(engine::Scene& scene) {
     engine::CollectCameras(scene, cameras_);
+    items_.clear();
     if (cameras_.empty()) {
         return false;
     }
-    color = cameras_.front()->backgroundColor;
+    engine::CollectDrawList(scene, items_);
+    ui_ = scene.Service<engine::UiSystem>();
     return true;
 }
 
-void WorldDrawer::Draw(engine::Scene& scene, Painter& painter) {
-    engine::CollectCameras(scene, cameras_);
-    if (cameras_.empty()) {
-        return;
-    }
-    engine::CollectDrawList(scene, items_);
-    ui_ = scene.Service<engine::UiSystem>();
+void WorldDrawer::Draw(Painter& painter) {
     for (const engine::Camera* camera : cameras_) {
         view_.camera = camera;
         for (const engine::DrawItem& item : items_) {

@@ -21,9 +21,12 @@ class WorldDrawer {
 public:
     WorldDrawer();
 
-    // The clear colour of the first camera, if there is one (call before Draw).
-    bool FirstCameraBackground(const engine::Scene& scene, engine::Color& color);
-    void Draw(engine::Scene& scene, Painter& painter);
+    // Collects the frame's cameras and what they draw; false when there is no camera.
+    bool Prepare(engine::Scene& scene);
+    // The first camera's clear colour (after Prepare found one).
+    engine::Color background() const { return cameras_.front()->backgroundColor; }
+    // Draws what Prepare collected.
+    void Draw(Painter& painter);
 
 private:
     std::vector<engine::Camera*> cameras_;  // reused, so a frame allocates nothing

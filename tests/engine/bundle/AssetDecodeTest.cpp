@@ -53,6 +53,11 @@ TEST(AssetDecodeTest, DamagedImagesAreErrorsNamingTheAsset) {
     Bytes cut(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
     Bytes huge = good;
     huge[16] = 0x7f;  // width 0x7f000008: the header asks for far too much
+    Bytes lyingChunk = good;
+    lyingChunk[33] = 0x7f;  // the chunk after the header claims 2 GB
+    Bytes emptyData = good;
+    const uint8_t emptyIdat[] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xaf, 0x06, 0x1e};
+    emptyData.insert(emptyData.begin() + 33, std::begin(emptyIdat), std::end(emptyIdat));
     Bytes flipped = good;
     flipped[good.size() / 2] ^= 0xff;  // bad data in the middle (CRC of the chunk)
     struct Case {
@@ -65,6 +70,8 @@ TEST(AssetDecodeTest, DamagedImagesAreErrorsNamingTheAsset) {
         {"a JSON text", {'{', '}', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, "not a PNG image"},
         {"cut in half", cut, "damaged PNG image"},
         {"huge header", huge, "pixels is over the limit"},
+        {"a chunk longer than the file", lyingChunk, "a chunk is longer than the file"},
+        {"an empty image data chunk", emptyData, "an empty image data chunk"},
         {"corrupt data", flipped, "damaged PNG image"},
     };
     for (const Case& c : cases) {
@@ -116,6 +123,15 @@ TEST(AssetDecodeTest, DamagedWavFilesAreErrors) {
     Bytes cutFormat(good.begin(), good.begin() + 30);
     Bytes badChannels = testing_media::Wav(0, 8000, 16, Bytes(4, 0));
     Bytes adpcm = testing_media::Wav(1, 8000, 4, Bytes(4, 0), 2);
+    // A second format chunk replaces the first: 8-bit samples after a float format.
+    Bytes twoFormats = testing_media::Wav(1, 8000, 32, {}, 3);
+    twoFormats.resize(twoFormats.size() - 8);  // drop the empty data chunk
+    Bytes second = testing_media::Wav(1, 8000, 8, Bytes{128, 255, 0});
+    twoFormats.insert(twoFormats.end(), second.begin() + 12, second.end());
+    auto reformatted = DecodeWav(twoFormats, "b.wav");
+    ASSERT_TRUE(reformatted.ok()) << reformatted.error();
+    EXPECT_EQ(reformatted.value()->samples, (std::vector<int16_t>{0, 127 << 8, -32768}));
+
     auto lying = DecodeWav(lyingData, "a.wav");
     ASSERT_TRUE(lying.ok()) << lying.error();
     EXPECT_EQ(lying.value()->samples.size(), 50u);

@@ -85,6 +85,7 @@ TEST(TemplateAssetTest, BadTemplatesAreLoggedErrorsNamingTheAsset) {
     };
     const Case cases[] = {
         {"{", "malformed JSON"},
+        {R"({"name": "P", "layer": 6e111111111})", "number overflow"},
         {R"({"name": "P", "components": [{"type": "Wobbler"}]})",
          "unknown component type 'Wobbler'"},
         {R"({"name": "P", "components": [{"type": "Button", "fields": {"onClick": [{"target": "P/Nope"}]}}]})",

@@ -143,6 +143,19 @@ TEST_F(EngineLuaTest, AddComponentMakesARegisteredTypeByName) {
               std::string::npos);
 }
 
+TEST_F(EngineLuaTest, PointerEventsQueuedFromLuaArriveNextFrame) {
+    ASSERT_TRUE(Run("Input.QueuePointer('down', 10, 20); Input.QueuePointer('up', 12, 20, 3)"));
+    EXPECT_TRUE(engine.input().pointerEvents().empty());
+    engine.Frame();
+    const auto& events = engine.input().pointerEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].phase, engine::PointerEvent::Phase::Down);
+    EXPECT_EQ(events[0].position, (engine::Vector2{10, 20}));
+    EXPECT_EQ(events[1].pointerId, 3);
+    EXPECT_NE(LuaErrorOf(lua, "Input.QueuePointer('tap', 1, 1)").find("phase 'tap' is unknown"),
+              std::string::npos);
+}
+
 TEST_F(EngineLuaTest, PrefsRoundTripWithDefaults) {
     ASSERT_TRUE(Run(R"(
         Prefs.SetInt("level", 3)

@@ -98,5 +98,23 @@ TEST_F(FightEngineLuaTest, ScriptPlaysASwingAndSeesTheHit) {
         "(no error)");
 }
 
+TEST_F(FightEngineLuaTest, ScriptHearsCompletesUntilItStopsListening) {
+    ASSERT_TRUE(Run(R"(
+        body = GameObject.Find("Hero"):GetComponent("SkeletonAnimation")
+        heard = {}
+        id = body:AddCompleteListener(function(track, name)
+            heard[#heard + 1] = track .. ":" .. name
+        end)
+        body:SetAnimation(2, "dodge", true)
+    )"));
+    engine.Run(48);  // two passes of 0.4 s
+    ASSERT_TRUE(Run(R"(
+        assert(#heard == 2 and heard[1] == "2:dodge", table.concat(heard, ","))
+        body:RemoveCompleteListener(id)
+    )"));
+    engine.Run(24);
+    ASSERT_TRUE(Run("assert(#heard == 2)"));
+}
+
 }  // namespace
 }  // namespace luahost
