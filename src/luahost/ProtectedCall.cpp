@@ -80,7 +80,7 @@ CallStatus ReportCallError(lua_State* L, int rc, std::string_view what) {
 
 }  // namespace detail
 
-#ifndef NDEBUG
+#ifdef LUAGAME_STACK_GUARD
 StackGuard::~StackGuard() {
     int top = lua_gettop(L_);
     if (top != expected_) {

@@ -72,10 +72,11 @@ inline CallStatus ProtectedCall(lua_State* L, int nargs, int nresults, int handl
     return rc == 0 ? CallStatus::Ok : detail::ReportCallError(L, rc, what);
 }
 
-// Logs an error unless the stack top is `expected` when the scope ends (debug builds).
+// Logs an error unless the stack top is `expected` when the scope ends (Debug, sanitizer
+// and fuzz builds).
 class StackGuard {
 public:
-#ifndef NDEBUG
+#ifdef LUAGAME_STACK_GUARD
     StackGuard(lua_State* L, std::string_view what, int delta = 0)
         : L_(L), what_(what), expected_(lua_gettop(L) + delta) {}
     ~StackGuard();
@@ -85,7 +86,7 @@ public:
     StackGuard(const StackGuard&) = delete;
     StackGuard& operator=(const StackGuard&) = delete;
 
-#ifndef NDEBUG
+#ifdef LUAGAME_STACK_GUARD
 private:
     lua_State* L_;
     std::string_view what_;

@@ -3,6 +3,7 @@
 // reference holds the link, not the state: after Close() the link's state is null and
 // every reference call or release does nothing.
 
+#include <cstdint>
 #include <memory>
 
 #include <lua.hpp>
@@ -17,6 +18,9 @@ struct StateLink {
     int liveRefs = 0;            // registry references held by host objects
     ApiListing* api = nullptr;   // what the binding layer recorded for this state
     int hostCallDepth = 0;       // protected calls from the host into Lua now running
+    // The scene object whose manager owns the state (0: none): destroying it closes the
+    // state, so Lua may not do that at once.
+    uint64_t hostObject = 0;
 };
 
 // The link of the state `L` belongs to (any thread of it); null for a state that was not
