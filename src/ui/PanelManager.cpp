@@ -9,6 +9,7 @@
 #include "engine/bundle/TemplateAsset.h"
 #include "engine/core/Scene.h"
 #include "engine/crypto/Guid.h"
+#include "engine/ui/RectTransform.h"
 #include "resources/ResourceManager.h"
 
 namespace luagame {
@@ -111,11 +112,17 @@ void PanelManager::SetShowGUI(bool isShow) {
 }
 
 void PanelManager::ResizeImage(engine::GameObject* window, float width, float height) {
-    if (!window) {
+    auto* rect = window ? window->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect) {
         return;
     }
-    (void)width;
-    (void)height;
+    // Exactly -1 is the scripts' way of saying "keep this one".
+    if (width != -1) {
+        rect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal, width);
+    }
+    if (height != -1) {
+        rect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical, height);
+    }
 }
 
 bool PanelManager::IsBeMainPanel() const {
