@@ -59,6 +59,14 @@ protected:
         o.prefsFile = dir.File("prefs.sqlite");
         o.script = dir.File("panel.lua");
         app = std::make_unique<luagame::Application>(o);
+        // Pictures are drawn in the frame's render phase, as --screenshot draws them.
+        app->engine().AddHook(engine::FramePhase::Render, [this] {
+            if (!shot_.empty()) {
+                renderer.Draw(scene(), offscreen.painter());
+                EXPECT_TRUE(offscreen.WritePng(dir.File(shot_)));
+                shot_.clear();
+            }
+        });
         app->StartGame();
     }
     engine::Scene& scene() { return app->engine().scene(); }
@@ -70,10 +78,10 @@ protected:
         }
         return done();
     }
-    // Draws the frame as --screenshot does, writes it and reads the file back.
+    // Runs a frame, draws it as --screenshot does, writes it and reads the file back.
     PngPicture Shot(const std::string& name) {
-        renderer.Draw(scene(), offscreen.painter());
-        EXPECT_TRUE(offscreen.WritePng(dir.File(name)));
+        shot_ = name;
+        Frame();
         PngPicture picture(dir.File(name));
         EXPECT_TRUE(picture.ok()) << name;
         EXPECT_EQ(picture.width(), 1080);
@@ -143,6 +151,7 @@ protected:
     Offscreen offscreen{fonts};
     SceneRenderer renderer;
     std::unique_ptr<luagame::Application> app;
+    std::string shot_;
 };
 
 TEST_F(GamePicturesTest, LoadingPanelFightAndHudShowWhatTheEngineHolds) {
@@ -156,7 +165,8 @@ TEST_F(GamePicturesTest, LoadingPanelFightAndHudShowWhatTheEngineHolds) {
     PngPicture loading = Shot("loading.png");
     EXPECT_GE(loading.Colours(0, 0, 1080, 1920), 4u) << "not blank";
     EXPECT_GT(Drawn(loading, {90, 1060, 990, 1160}), 300) << "the progress text";
-    EXPECT_GT(Drawn(loading, {140, 1206, 940, 1234}), 100) << "the progress bar";
+    const Rgba page = loading.At(20, 1220);
+    EXPECT_GT(loading.Differing(140, 1206, 940, 1234, page), 20000) << "the progress bar";
 
     // A panel over the fight: its picture differs from the fight's where it stands.
     auto panelOpen = [&] { return scene().Find("TestPanel") != nullptr; };
