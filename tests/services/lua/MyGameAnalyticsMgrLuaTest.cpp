@@ -2,11 +2,11 @@
 
 #include <ctime>
 #include <fstream>
-#include <regex>
 
 #include "engine/log/Log.h"
 #include "services/ServicesLuaFixture.h"
 #include "support/OpensslCli.h"
+#include "support/TextChecks.h"
 #include "util/GameTools.h"
 
 namespace servicetest {
@@ -50,7 +50,7 @@ TEST_F(AnalyticsLua, ScriptsReportEventsAndReadAndPostTheBoard) {
         EXPECT_EQ(request.method, "GET");
     }
     std::string udid = prefs->GetString("udid");
-    EXPECT_TRUE(std::regex_match(udid, std::regex("[0-9a-f]{32}"))) << udid;
+    EXPECT_TRUE(testsupport::IsLowerHex(udid, 32)) << udid;
 
     auto targets = service.Targets();
     std::string text = DecryptQueryText(QueryOf(targets, "/r?v=6&game_id=1003&q="), kKey, kIv);
@@ -69,8 +69,7 @@ TEST_F(AnalyticsLua, ScriptsReportEventsAndReadAndPostTheBoard) {
     EXPECT_EQ(user["ua"], "");
     EXPECT_EQ(user["ip"], GameTools::GetIP(ADDRESSFAM::IPv4).value().value_or(""));
     EXPECT_EQ(user["gaid"], udid);
-    EXPECT_TRUE(
-        std::regex_match(user["device"].get<std::string>(), std::regex("ANDROID\\|[^|]*\\|[^|]*")))
+    EXPECT_TRUE(testsupport::HasFields(user["device"].get<std::string>(), "ANDROID|", '|', 3))
         << user["device"];
     EXPECT_EQ(event["_param"].dump(), R"({"a":1})");
 
