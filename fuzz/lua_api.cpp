@@ -4,6 +4,7 @@
 // live and destroyed scene objects, and what earlier calls returned. Properties are read
 // and written the same way. An error is a Lua error; nothing may crash or hang the host.
 //
+// LUAGAME_FUZZ_STARTS_THE_GAME: fuzz/run runs it beside its own copy of the content.
 // The game runs in-process on a data path of its own under TMPDIR. The input drives a
 // Lua function: two bytes pick an operation, one the argument count, one byte each
 // argument. When a call took the Lua host away (LuaManager:Close is left out; destroying
