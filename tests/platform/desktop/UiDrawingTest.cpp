@@ -10,6 +10,7 @@
 #include "platform/desktop/Offscreen.h"
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/desktop/SdlLibraries.h"
+#include "ui/widgets/UISkewImage.h"
 
 namespace desktop {
 namespace {
@@ -111,6 +112,23 @@ TEST_F(UiDrawingTest, FillOverrideGroupAlphaAndOrderShowAsTheyShould) {
     EXPECT_NEAR(At(0, 0).r, 128, 2) << "half faded by its group";
     EXPECT_EQ(At(300, 0).g, 255) << "a later sibling draws on top";
     EXPECT_EQ(At(340, 40).r, 255);
+}
+
+TEST_F(UiDrawingTest, ASkewedImageIsDrawnAsItsMovedCorners) {
+    GameObject& canvas = MakeCanvas();
+    GameObject& banner = scene().CreateGameObject("banner", &canvas);
+    banner.AddComponent<engine::RectTransform>().sizeDelta = {400, 100};
+    banner.transform().SetLocalPosition({0, -400, 0});
+    auto& skew = banner.AddComponent<luagame::UISkewImage>();
+    skew.SetOffsetLeftTop({100, 0, 0});
+    skew.SetOffsetRightTop({100, 0, 0});
+    Draw();
+    // The rectangle spans x -200..200, y -450..-350; its top edge moved 100 to the right.
+    EXPECT_EQ(At(-190, -440).r, 255) << "bottom left stays";
+    EXPECT_EQ(At(-190, -360).r, 0) << "top left moved away";
+    EXPECT_EQ(At(280, -355).r, 255) << "top right moved here";
+    EXPECT_EQ(At(280, -445).r, 0);
+    EXPECT_EQ(At(50, -400).r, 255) << "the middle is filled";
 }
 
 TEST_F(UiDrawingTest, TextsSitInTheirRectanglesByAlignmentAndLabelsOnTop) {

@@ -50,7 +50,7 @@ protected:
         auto s = std::make_shared<engine::Sprite>(*sprite);
         s->pixelsPerUnit = 4;  // one unit a side
         ui.SetSpriteResolver([s](const std::string& name) {
-            return name == "quadrants" ? engine::SpritePtr(s) : nullptr;
+            return name == "quadrants" || name == "green_torso" ? engine::SpritePtr(s) : nullptr;
         });
         animation.SetSource([](const std::string& name) {
             std::ifstream in(std::string(LUAGAME_SOURCE_DIR) + "/tests/engine/anim/data/" + name +
@@ -156,6 +156,32 @@ TEST_F(WorldDrawingTest, WorldTextsAndSkeletonFiguresAreDrawnWithTheirPose) {
     Draw();
     EXPECT_TRUE(Is(At(-3.5f, 0.5f), 255, 128, 128)) << "the flip mirrors the figure";
     EXPECT_TRUE(Is(At(-2.5f, 0.5f), 0, 0, 51));
+}
+
+TEST_F(WorldDrawingTest, SkinsSwapImageAttachmentsAndColourAndAlphaTintTheFigure) {
+    GameObject& hero = engine.scene().CreateGameObject("hero");
+    hero.transform().SetLocalPosition({-3, 0, 0});
+    auto& figure = hero.AddComponent<engine::SkeletonAnimation>();
+    figure.skeletonData = "figure";
+    Draw();
+    ASSERT_TRUE(Is(At(-3, 0.5f), 204, 153, 102)) << "the default skin's box";
+    ASSERT_TRUE(figure.SetSkin("Green"));
+    Draw();
+    // The torso's image over its 0.6 x 1 box, the right way up: red top left, white
+    // bottom right; the fist of the default skin stays.
+    EXPECT_TRUE(Is(At(-3.2f, 0.85f), 255, 0, 0));
+    EXPECT_TRUE(Is(At(-2.8f, 0.15f), 255, 255, 255));
+    EXPECT_TRUE(Is(At(-2.8f, 0.85f), 0, 255, 0));
+    EXPECT_TRUE(Is(At(-2.5f, 0.5f), 255, 128, 128));
+    figure.SetColor({1, 1, 1, 0.5f});
+    Draw();
+    EXPECT_TRUE(Is(At(-2.8f, 0.15f), 128, 128, 153)) << "half over the background";
+    figure.SetColor({0, 1, 1, 1});
+    Draw();
+    EXPECT_TRUE(Is(At(-2.8f, 0.15f), 0, 255, 255)) << "the figure's colour tints its parts";
+    figure.SetColor({1, 1, 1, 0});
+    Draw();
+    EXPECT_TRUE(Is(At(-3, 0.5f), 0, 0, 51)) << "a transparent figure is not drawn";
 }
 
 }  // namespace
