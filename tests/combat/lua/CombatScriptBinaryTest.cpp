@@ -26,14 +26,14 @@ const char* kPrelude = R"(
         end
     end
     local function near(a, b, eps) return math.abs(a - b) <= eps end
-    -- The game opens at its menu: start the fight as its Play button does, and keep the
-    -- HUD's codes from opening panels (they would pause the fight).
-    if not MonsterManager.Instance() then Combat.Start() end
+    -- The game opens at its menu: straight into the fight, with the HUD's codes logged
+    -- instead of opening the game's panels.
+    Combat.PanelHandler = nil
+    Game.PlayNow()
     wait("the combat scene", function() return MonsterManager.Instance() ~= nil end, 10)
     local mm = MonsterManager.Instance()
     local cm = CombatManager.Instance()
     local hud = CombatPanelManager.Instance()
-    hud:AddPanelLuaHandle(function() end)
     local hero = cm.player
     local function hx() return hero.transform.localPosition.x end
     local function alive() return #mm.MonsterList end
@@ -133,7 +133,9 @@ TEST(CombatScriptBinaryTest, SwingsKillAFoxInItsHitsAndTheLastKillRaisesTheLevel
         -- A fox of level 1 has 100 HP: three swings of 40.
         local hits, seen = 0, {}
         while alive() == 2 do
-            hud:OnClick(2)  -- the right tap area's call (the menu lies over the areas)
+            Input.QueuePointer("down", 810, 960)
+            coroutine.yield()
+            Input.QueuePointer("up", 810, 960)
             hits = hits + 1
             sleep(0.6)
             seen[#seen + 1] = fox.HP
