@@ -124,7 +124,8 @@ TEST(KillLoopTest, ExtractionKilledAnywhereLeavesNothingOrTheWholeSet) {
     const fs::path binary = app / "luagame";
     const std::string packaged = Util::GetFileText(app / "StreamingAssets" / "files.txt");
 
-    // The kills spread over the time of a whole first start, up to its scripts running.
+    // The kills spread over the time of a whole first start (up to its scripts running)
+    // and a little past it.
     const fs::path started = root.Path() / "started.lua";
     content::testing::WriteText(started, "print('started')\n");
     const int whole = MillisecondsOf([&] {
@@ -141,7 +142,7 @@ TEST(KillLoopTest, ExtractionKilledAnywhereLeavesNothingOrTheWholeSet) {
     for (int run = 0; run < Runs(); ++run) {
         testsupport::TempDir folders;
         const fs::path data = folders.Path() / "data";
-        const int delay = std::uniform_int_distribution<int>(0, whole)(random);
+        const int delay = std::uniform_int_distribution<int>(0, whole * 3 / 2)(random);
         pid_t pid = testsupport::SpawnLuagame(testsupport::HeadlessIn(folders.Path()) +
                                                   std::vector<std::string>{"--frames", "100000"},
                                               binary);
