@@ -14,8 +14,8 @@
 #include "app/lua/AppConstLua.h"
 #include "app/lua/StartupLua.h"
 #include "base/AppConst.h"
-#include "engine/audio/AudioTypes.h"
 #include "engine/anim/SkeletonAnimation.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/DrawList.h"
@@ -75,6 +75,14 @@ std::string SummaryLine(const RunSummary& s) {
     summary["kills"] = s.kills;
     summary["heroHP"] = s.heroHP;
     summary["died"] = s.died;
+    if (!s.skillUses.empty()) {
+        summary["skills"] = s.skills;
+        nlohmann::ordered_json uses = nlohmann::ordered_json::object();
+        for (const auto& [name, count] : s.skillUses) {
+            uses[name] = count;
+        }
+        summary["skillUses"] = uses;
+    }
     nlohmann::ordered_json line;
     line["summary"] = summary;
     return line.dump();

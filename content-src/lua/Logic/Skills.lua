@@ -1,0 +1,114 @@
+-- The demo's skills and buffs, and the rewards of the fight. The host's skill registry
+-- knows what each id does; this table gives the rest (names, types, stacking, duration).
+-- There are no reward panels yet: every offer is answered at once with its first choice,
+-- which is what the autoplay and the headless runs want.
+Skills = {}
+
+-- Types: 1 stat bonus, 2 active skill, 3 buff. Units: 0 none, 1 percent, 2 levels.
+-- overlay 1: a new pick stacks; other values restart the count at 1.
+-- actualeffect: levels a level-bound skill lasts (Gempower, PowerofMonster), else 0.
+Skills.Table = {
+    [1]  = {type = 1, name = "Sharp Claws",     overlay = 1, actualeffect = 0, unit = 1,
+            tips = "Attack +10% of the base attack, more with each pick"},
+    [2]  = {type = 1, name = "Berserk",         overlay = 1, actualeffect = 0, unit = 1,
+            tips = "Attack +30% of the base attack, more with each pick"},
+    [3]  = {type = 1, name = "Keen Edge",       overlay = 1, actualeffect = 0, unit = 1,
+            tips = "Extra attack of 8% of the base attack"},
+    [4]  = {type = 1, name = "Tough Hide",      overlay = 1, actualeffect = 0, unit = 1,
+            tips = "Hit-point limit +15% of the base"},
+    [5]  = {type = 1, name = "Giant Heart",     overlay = 1, actualeffect = 0, unit = 1,
+            tips = "Hit-point limit +30% of the base"},
+    [6]  = {type = 1, name = "Lucky Potion",    overlay = 0, actualeffect = 0, unit = 1,
+            tips = "A 15% chance to heal 10% of the hit points"},
+    [7]  = {type = 2, name = "Gempower",        overlay = 0, actualeffect = 3, unit = 2,
+            tips = "Every swing sets off a gem blast, for 3 levels"},
+    [8]  = {type = 2, name = "Telepathy",       overlay = 0, actualeffect = 0, unit = 0,
+            tips = "Every swing sends a strike at the first monster in front"},
+    [9]  = {type = 3, name = "WoverineSerum",   overlay = 1, actualeffect = 0, unit = 1,
+            tips = "Five heals of 5% every 30 seconds"},
+    [10] = {type = 3, name = "CaptainShield",   overlay = 0, actualeffect = 0, unit = 0,
+            tips = "The next three hits do no harm"},
+    [11] = {type = 2, name = "PowerofMonster",  overlay = 0, actualeffect = 2, unit = 2,
+            tips = "Attack +30% for 2 levels, at the price of 15% of the hit points"},
+    [12] = {type = 2, name = "ThorsHammer",     overlay = 0, actualeffect = 0, unit = 0,
+            tips = "Every 30 seconds hammers fall on both sides"},
+}
+
+-- What the skill drops and the answer panel's first answer give. Each list is a ring
+-- that goes round over the whole run (restarts included): an offer starts at the skill
+-- after the last one given and passes over the skills the hero already holds.
+Skills.DropOrder = {9, 7, 8, 12, 10, 1, 2, 3, 4, 5, 6}
+Skills.AnswerOrder = {12, 10, 8, 9, 7}
+Skills.next = {}
+
+-- The ids the hero holds, from the registry's "7,10," listing.
+function Skills.Held()
+    local held = {}
+    local skills = SkillManager.Instance()
+    if not skills then
+        return held
+    end
+    for id in string.gmatch(skills:GetPlayerHaveSkillIds(), "(%d+),") do
+        held[tonumber(id)] = true
+    end
+    return held
+end
+
+-- Up to `count` offers from the ring `order`, skills not yet held first; the ring moves
+-- on past the first offer.
+function Skills.Offers(order, count)
+    local held = Skills.Held()
+    local start = Skills.next[order] or 1
+    local offers = {}
+    for pass = 1, 2 do
+        for i = 0, #order - 1 do
+            local id = order[(start - 1 + i) % #order + 1]
+            local fresh = not held[id]
+            if #offers < count and fresh == (pass == 1) then
+                offers[#offers + 1] = id
+            end
+        end
+    end
+    for i, id in ipairs(order) do
+        if id == offers[1] then
+            Skills.next[order] = i % #order + 1
+        end
+    end
+    return offers
+end
+
+-- Adds skill `id` through the registry with its row of the table.
+function Skills.Add(id, why)
+    local row = Skills.Table[id]
+    local skills = SkillManager.Instance()
+    if not row or not skills then
+        Util.LogError("Skills: cannot add skill " .. tostring(id))
+        return
+    end
+    Util.Log("Skills: picked " .. id .. " " .. row.name .. " (" .. why .. ")")
+    skills:AddSkill(id, row.type, row.name, row.overlay, row.actualeffect, row.unit, row.tips)
+end
+
+-- The HUD's reward codes: 1 skill drop, 3 answer panel, 7 add a skill, 8 skill offer.
+-- Other codes are not rewards; false leaves them to the caller.
+function Skills.OnHud(code, skillId)
+    if code == 1 then
+        local offers = Skills.Offers(Skills.DropOrder, 3)
+        Util.Log("Skills: the skill drop offers " .. table.concat(offers, ", "))
+        Skills.Add(offers[1], "skill drop")
+    elseif code == 3 then
+        -- The answers' rewards: a skill, 15% attack, 20% hit points.
+        local skill = Skills.Offers(Skills.AnswerOrder, 1)[1]
+        Util.Log("Skills: the answer panel gives skill " .. skill)
+        CombatManager.Instance():HandleAnswer(1, 3, skill)
+    elseif code == 7 then
+        Skills.Add(skillId, "reward")
+    elseif code == 8 then
+        Skills.Add(skillId, "skill offer")
+    else
+        return false
+    end
+    return true
+end
+
+return Skills
