@@ -1,5 +1,7 @@
 #include "platform/desktop/FrontEnd.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 
 #include "engine/log/Log.h"
@@ -60,12 +62,27 @@ void FrontEnd::OnRender() {
     if (window_) {
         renderer_.Draw(e.scene(), window_->painter());
         window_->Present();
+        ApplyNeverSleep(e.neverSleep);
         pacer_.Wait(e.targetFrameRate);
         PumpEvents();
     }
     if (replayer_) {
         replayer_->QueueFor(frame + 1, e.input());
     }
+}
+
+void FrontEnd::ApplyNeverSleep(bool neverSleep) {
+    if (appliedNeverSleep_ == neverSleep) {
+        return;
+    }
+    appliedNeverSleep_ = neverSleep;
+    if (neverSleep) {
+        SDL_DisableScreenSaver();
+    } else {
+        SDL_EnableScreenSaver();
+    }
+    engine::Log::Info(SDL_IsScreenSaverEnabled() ? "screen saver on"
+                                                 : "screen saver off: the game never sleeps");
 }
 
 void FrontEnd::TakeScreenshots(int64_t frame) {

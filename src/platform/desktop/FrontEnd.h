@@ -1,7 +1,9 @@
 #pragma once
 // The desktop front end around a running application: draws each frame to the window,
-// paces the loop, turns window events into the engine's input, writes the screenshots
-// asked for, and records or replays the run's input.
+// paces the loop to the engine's target frame rate (windowed runs only; headless runs are
+// unpaced), keeps the screen awake while the game asks it to, turns window events into
+// the engine's input, writes the screenshots asked for, and records or replays the run's
+// input.
 
 #include <cstdint>
 #include <map>
@@ -40,6 +42,8 @@ private:
     void PumpEvents();
     void TakeScreenshots(int64_t frame);
     void SetFocus(bool focused);
+    // The screen saver follows the engine's never-sleep setting.
+    void ApplyNeverSleep(bool neverSleep);
 
     luagame::Application& app_;
     FontLibrary& fonts_;
@@ -52,6 +56,7 @@ private:
     std::unique_ptr<InputRecorder> recorder_;
     std::optional<InputReplayer> replayer_;
     bool focused_ = true;
+    std::optional<bool> appliedNeverSleep_;
     uint64_t render_hook_ = 0;
 };
 

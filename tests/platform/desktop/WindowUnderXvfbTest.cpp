@@ -160,5 +160,26 @@ TEST_F(WindowUnderXvfbTest, ClicksAndKeysReachTheEngineInDesignPixels) {
         << summary;
 }
 
+// A window run holds the game's 60 frames per second and keeps the screen awake, as the
+// game's start-up asks; an unpaced loop would run thousands of frames in the same time.
+TEST_F(WindowUnderXvfbTest, AWindowRunIsPacedAndNeverSleeps) {
+    auto started = std::chrono::steady_clock::now();
+    pid_t game = StartGame("--window 270x480");
+    ASSERT_GT(game, 0);
+    ASSERT_FALSE(Xdotool("search --sync --name '^LuaGame$' | head -1").empty());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(Interrupt(game), 130);
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::string error;
+    std::optional<InputRecording> r = InputRecording::Load(dir.File("run.rec"), error);
+    ASSERT_TRUE(r) << error;
+    ASSERT_TRUE(r->endFrame);
+    EXPECT_LE(*r->endFrame, 60 * seconds + 2) << "frames in " << seconds << " s";
+    EXPECT_GT(*r->endFrame, 30) << "frames in " << seconds << " s";
+    EXPECT_NE(Read("out").find("screen saver off: the game never sleeps"), std::string::npos)
+        << Read("out");
+}
+
 }  // namespace
 }  // namespace desktop
