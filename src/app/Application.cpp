@@ -145,6 +145,7 @@ Application::Application(LaunchOptions options)
                 Quit(1);
             }
         }});
+    services_->fixedFrames = options_.headless || options_.fixedFrameTime;
     InstallPlayerServices();
     combat_ = std::make_unique<combat::CombatHost>(*this);
     fillSummary = [this](RunSummary& summary) { combat_->FillSummary(summary); };

@@ -92,6 +92,18 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    // Waits until the game's log says `line` (its frame loop is then taking input; a
+    // click sent to a window that is mapped but not yet pumped can be lost under load).
+    bool WaitForLog(const std::string& line) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (Read("out").find(line) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > until) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
     testsupport::XvfbDisplay xvfb;
     testsupport::TempDir dir;
 };
@@ -100,7 +112,7 @@ protected:
 std::vector<engine::Vector2> Downs(const InputRecording& r) {
     std::vector<engine::Vector2> downs;
     for (const RecordedEvent& e : r.events) {
-        if (!e.isKey && e.pointer.phase == engine::PointerEvent::Phase::Down) {
+        if (!e.isKey && !e.isFocus && e.pointer.phase == engine::PointerEvent::Phase::Down) {
             downs.push_back(e.pointer.position);
         }
     }
@@ -113,6 +125,7 @@ TEST_F(WindowUnderXvfbTest, ClicksAndKeysReachTheEngineInDesignPixels) {
     std::string window = Xdotool("search --sync --name '^LuaGame$' | head -1");
     ASSERT_FALSE(window.empty());
     window.erase(window.find_last_not_of("\n") + 1);
+    ASSERT_TRUE(WaitForLog("the fight is set up")) << Read("out");
     Xdotool("mousemove --window " + window + " 135 480 click 1");
     Xdotool("mousemove --window " + window + " 405 240 click 1");
     Xdotool("key a d Escape");
