@@ -1,37 +1,27 @@
--- The demo's skills and buffs, and the rewards of the fight. The host's skill registry
--- knows what each id does; this table gives the rest (names, types, stacking, duration).
--- There are no reward panels yet: every offer is answered at once with its first choice,
--- which is what the autoplay and the headless runs want.
+-- The demo's skills and buffs, and the rewards of the fight without panels. The host's
+-- skill registry knows what each id does; this table gives the rest. The game's panels
+-- read it as SkillTable; without panels (Combat.PanelHandler unset) every offer is
+-- answered at once with its first choice.
 Skills = {}
 
+-- Rows: id, type, name, overlay, actualeffect, unit, tips.
 -- Types: 1 stat bonus, 2 active skill, 3 buff. Units: 0 none, 1 percent, 2 levels.
 -- overlay 1: a new pick stacks; other values restart the count at 1.
 -- actualeffect: levels a level-bound skill lasts (Gempower, PowerofMonster), else 0.
-Skills.Table = {
-    [1]  = {type = 1, name = "Sharp Claws",     overlay = 1, actualeffect = 0, unit = 1,
-            tips = "Attack +10% of the base attack, more with each pick"},
-    [2]  = {type = 1, name = "Berserk",         overlay = 1, actualeffect = 0, unit = 1,
-            tips = "Attack +30% of the base attack, more with each pick"},
-    [3]  = {type = 1, name = "Keen Edge",       overlay = 1, actualeffect = 0, unit = 1,
-            tips = "Extra attack of 8% of the base attack"},
-    [4]  = {type = 1, name = "Tough Hide",      overlay = 1, actualeffect = 0, unit = 1,
-            tips = "Hit-point limit +15% of the base"},
-    [5]  = {type = 1, name = "Giant Heart",     overlay = 1, actualeffect = 0, unit = 1,
-            tips = "Hit-point limit +30% of the base"},
-    [6]  = {type = 1, name = "Lucky Potion",    overlay = 0, actualeffect = 0, unit = 1,
-            tips = "A 15% chance to heal 10% of the hit points"},
-    [7]  = {type = 2, name = "Gempower",        overlay = 0, actualeffect = 3, unit = 2,
-            tips = "Every swing sets off a gem blast, for 3 levels"},
-    [8]  = {type = 2, name = "Telepathy",       overlay = 0, actualeffect = 0, unit = 0,
-            tips = "Every swing sends a strike at the first monster in front"},
-    [9]  = {type = 3, name = "WoverineSerum",   overlay = 1, actualeffect = 0, unit = 1,
-            tips = "Five heals of 5% every 30 seconds"},
-    [10] = {type = 3, name = "CaptainShield",   overlay = 0, actualeffect = 0, unit = 0,
-            tips = "The next three hits do no harm"},
-    [11] = {type = 2, name = "PowerofMonster",  overlay = 0, actualeffect = 2, unit = 2,
-            tips = "Attack +30% for 2 levels, at the price of 15% of the hit points"},
-    [12] = {type = 2, name = "ThorsHammer",     overlay = 0, actualeffect = 0, unit = 0,
-            tips = "Every 30 seconds hammers fall on both sides"},
+SkillTable = {
+    [1]  = {1, 1, "Sharp Claws", 1, 0, 1, "Attack +10% of the base attack, more with each pick"},
+    [2]  = {2, 1, "Berserk", 1, 0, 1, "Attack +30% of the base attack, more with each pick"},
+    [3]  = {3, 1, "Keen Edge", 1, 0, 1, "Extra attack of 8% of the base attack"},
+    [4]  = {4, 1, "Tough Hide", 1, 0, 1, "Hit-point limit +15% of the base"},
+    [5]  = {5, 1, "Giant Heart", 1, 0, 1, "Hit-point limit +30% of the base"},
+    [6]  = {6, 1, "Lucky Potion", 0, 0, 1, "A 15% chance to heal 10% of the hit points"},
+    [7]  = {7, 2, "Gempower", 0, 3, 2, "Every swing sets off a gem blast, for 3 levels"},
+    [8]  = {8, 2, "Telepathy", 0, 0, 0, "Every swing sends a strike at the first monster"},
+    [9]  = {9, 3, "WoverineSerum", 1, 0, 1, "Five heals of 5% every 30 seconds"},
+    [10] = {10, 3, "CaptainShield", 0, 0, 0, "The next three hits do no harm"},
+    [11] = {11, 2, "PowerofMonster", 0, 2, 2,
+            "Attack +30% for 2 levels, at the price of 15% of the hit points"},
+    [12] = {12, 2, "ThorsHammer", 0, 0, 0, "Every 30 seconds hammers fall on both sides"},
 }
 
 -- What the skill drops and the answer panel's first answer give. Each list is a ring
@@ -79,14 +69,14 @@ end
 
 -- Adds skill `id` through the registry with its row of the table.
 function Skills.Add(id, why)
-    local row = Skills.Table[id]
+    local row = SkillTable[id]
     local skills = SkillManager.Instance()
     if not row or not skills then
         Util.LogError("Skills: cannot add skill " .. tostring(id))
         return
     end
-    Util.Log("Skills: picked " .. id .. " " .. row.name .. " (" .. why .. ")")
-    skills:AddSkill(id, row.type, row.name, row.overlay, row.actualeffect, row.unit, row.tips)
+    Util.Log("Skills: picked " .. id .. " " .. row[3] .. " (" .. why .. ")")
+    skills:AddSkill(row[1], row[2], row[3], row[4], row[5], row[6], row[7])
 end
 
 -- The HUD's reward codes: 1 skill drop, 3 answer panel, 7 add a skill, 8 skill offer.

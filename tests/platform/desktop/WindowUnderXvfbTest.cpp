@@ -125,7 +125,7 @@ TEST_F(WindowUnderXvfbTest, ClicksAndKeysReachTheEngineInDesignPixels) {
     std::string window = Xdotool("search --sync --name '^LuaGame$' | head -1");
     ASSERT_FALSE(window.empty());
     window.erase(window.find_last_not_of("\n") + 1);
-    ASSERT_TRUE(WaitForLog("the fight is set up")) << Read("out");
+    ASSERT_TRUE(WaitForLog("MenuPanel open")) << Read("out");
     Xdotool("mousemove --window " + window + " 135 480 click 1");
     Xdotool("mousemove --window " + window + " 405 240 click 1");
     Xdotool("key a d Escape");
