@@ -101,7 +101,8 @@ int AutoplayPanels::Choose(const std::vector<Shown>& shown, bool revived, uint32
     }
     // A careful player takes what keeps the hero alive, then what hits harder; anything
     // else at random.
-    for (const char* word : {"Shield", "HP", "heal", "Serum", "hammer", "Gempower", "axe"}) {
+    for (const char* word :
+         {"Shield", "HP", "heal", "Serum", "hammer", "Gempower", "Telepathy", "axe"}) {
         for (int i : offers) {
             if (Has(shown[static_cast<size_t>(i)].label, word)) {
                 return i;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "support/Luagame.h"
@@ -12,6 +14,14 @@ namespace combat::testing {
 namespace {
 
 using testsupport::operator+;
+
+nlohmann::json SummaryOf(const std::string& out) {
+    const size_t at = out.rfind("{\"summary\":");
+    if (at == std::string::npos) {
+        return {};
+    }
+    return nlohmann::json::parse(out.substr(at, out.find('\n', at) - at))["summary"];
+}
 
 TEST(SkillsAutoplayBinaryTest, FiveMinutesPickAndUseEveryKindOfSkill) {
     testsupport::TempDir root;
@@ -22,16 +32,12 @@ TEST(SkillsAutoplayBinaryTest, FiveMinutesPickAndUseEveryKindOfSkill) {
     const std::string log = result.Output();
     EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
     for (const char* line :
-         {"Skills: the skill drop offers", "Skills: the answer panel gives skill",
-          "Skills: picked 11 PowerofMonster (skill offer)", "Skills: Gempower blast at x",
-          "Skills: Telepathy strike", "Skills: ThorsHammer volley",
+         {"Panels: SkillDrop picked skill", "Skills: added 11 (PowerofMonster), count 1",
+          "Skills: Gempower blast at x", "Skills: Telepathy strike", "Skills: ThorsHammer volley",
           "Skills: the shield cancels a hit, 2 of 3 left", "Skills: serum heal 5: +"}) {
         EXPECT_NE(log.find(line), std::string::npos) << line;
     }
-    const size_t at = result.out.rfind("{\"summary\":");
-    ASSERT_NE(at, std::string::npos) << result.out;
-    const nlohmann::json summary =
-        nlohmann::json::parse(result.out.substr(at, result.out.find('\n', at) - at))["summary"];
+    const nlohmann::json summary = SummaryOf(result.out);
     const nlohmann::json& uses = summary["skillUses"];
     ASSERT_TRUE(uses.is_object()) << summary;
     for (const char* kind :
@@ -39,6 +45,31 @@ TEST(SkillsAutoplayBinaryTest, FiveMinutesPickAndUseEveryKindOfSkill) {
         EXPECT_GT(uses[kind].get<int>(), 0) << kind;
     }
     EXPECT_TRUE(summary["skills"].is_string());
+}
+
+// Without the game's panels the scripts answer the reward codes themselves, with the
+// first offer.
+TEST(SkillsAutoplayBinaryTest, WithoutPanelsTheFirstOfferIsTaken) {
+    testsupport::TempDir root;
+    std::ofstream(root.File("nopanels.lua")) << R"(
+        Combat.PanelHandler = nil
+        Game.PlayNow()
+        local t = Time.time
+        while Time.time - t < 110 do coroutine.yield() end
+    )";
+    auto result =
+        testsupport::RunLuagame(testsupport::HeadlessIn(root.Path()) +
+                                std::vector<std::string>{"--autoplay", "--seconds", "120",
+                                                         "--script", root.File("nopanels.lua")});
+    ASSERT_EQ(result.code, 0) << result.Output();
+    const std::string log = result.Output();
+    EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
+    for (const char* line :
+         {"Skills: the skill drop offers 9, 1, 4", "Skills: picked 9 WoverineSerum (skill drop)",
+          "Skills: serum heal 1: +35"}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(log.find("Panels: SkillDrop"), std::string::npos);
 }
 
 }  // namespace

@@ -21,13 +21,22 @@ SkillTable = {
     [10] = {10, 3, "CaptainShield", 0, 0, 0, "The next three hits do no harm"},
     [11] = {11, 2, "PowerofMonster", 0, 2, 2,
             "Attack +30% for 2 levels, at the price of 15% of the hit points"},
-    [12] = {12, 2, "ThorsHammer", 0, 0, 0, "Every 30 seconds hammers fall on both sides"},
+    [12] = {12, 2, "Thor's hammer", 0, 0, 0, "Every 30 seconds hammers fall on both sides"},
 }
 
--- What the skill drops and the answer panel's first answer give. Each list is a ring
--- that goes round over the whole run (restarts included): an offer starts at the skill
--- after the last one given and passes over the skills the hero already holds.
-Skills.DropOrder = {9, 7, 8, 12, 10, 1, 2, 3, 4, 5, 6}
+-- What the skill drops offer: sets of three, one after the other over the whole run
+-- (restarts included), each with one skill and two stat bonuses.
+Skills.DropSets = {{9, 1, 4}, {12, 2, 5}, {7, 3, 6}, {10, 1, 4}, {8, 2, 5}}
+Skills.nextDrop = 1
+
+function Skills.DropOffers()
+    local offers = Skills.DropSets[Skills.nextDrop]
+    Skills.nextDrop = Skills.nextDrop % #Skills.DropSets + 1
+    return {offers[1], offers[2], offers[3]}
+end
+
+-- What the answer panel's first answer gives without panels: the first skill of the
+-- ring the hero does not hold yet; the ring moves on past it.
 Skills.AnswerOrder = {12, 10, 8, 9, 7}
 Skills.next = {}
 
@@ -83,7 +92,7 @@ end
 -- Other codes are not rewards; false leaves them to the caller.
 function Skills.OnHud(code, skillId)
     if code == 1 then
-        local offers = Skills.Offers(Skills.DropOrder, 3)
+        local offers = Skills.DropOffers()
         Util.Log("Skills: the skill drop offers " .. table.concat(offers, ", "))
         Skills.Add(offers[1], "skill drop")
     elseif code == 3 then
