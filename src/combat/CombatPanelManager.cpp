@@ -37,13 +37,6 @@ void CombatPanelManager::Start() {
     }
 }
 
-void CombatPanelManager::Update() {
-    CombatServices* services = CombatServices::Find(scene());
-    if (services && services->input() && services->input()->GetKeyDown(engine::KeyCode::Escape)) {
-        OnSuspend();
-    }
-}
-
 void CombatPanelManager::AddPanelLuaHandle(LuaHandle handle) {
     luaHandle = std::move(handle);
     Send(4);

@@ -20,6 +20,7 @@ class Player;
 class CombatPanelManager : public engine::Component {
 public:
     const char* TypeName() const override { return "CombatPanelManager"; }
+    bool WantsUpdate() const override { return false; }
 
     static inline engine::Ref<CombatPanelManager> _instance;
     static CombatPanelManager* Instance() { return _instance.Get(); }
@@ -39,8 +40,6 @@ public:
 
     void Awake() override;
     void Start() override;
-    // The Escape key (a phone's back button) presses the pause button.
-    void Update() override;
     void OnDestroy() override;
 
     // Stores the callback and sends it code 4 at once.

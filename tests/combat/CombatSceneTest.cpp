@@ -33,18 +33,5 @@ TEST(CombatSceneTest, TemplateLoadsAndATapKillsAFox) {
     }
 }
 
-TEST(CombatSceneTest, EscapePressesThePauseButtonOnce) {
-    CombatWorld world;
-    ASSERT_NE(world.root, nullptr);
-    std::vector<int> codes;
-    world.hud().AddPanelLuaHandle([&](int code, std::optional<int>) { codes.push_back(code); });
-    world.Frames(2);
-    world.engine.input().QueueKey(engine::KeyCode::Escape, true);
-    world.Frames(3);  // held: one press, one code
-    world.engine.input().QueueKey(engine::KeyCode::Escape, false);
-    world.Frames(1);
-    EXPECT_EQ(codes, (std::vector<int>{4, 2})) << "4 on registration, 2 for the pause";
-}
-
 }  // namespace
 }  // namespace combat::testing

@@ -26,6 +26,10 @@ const char* kPrelude = R"(
         end
     end
     local function near(a, b, eps) return math.abs(a - b) <= eps end
+    -- The game opens at its menu: straight into the fight, with the HUD's codes logged
+    -- instead of opening the game's panels.
+    Combat.PanelHandler = nil
+    Game.PlayNow()
     wait("the combat scene", function() return MonsterManager.Instance() ~= nil end, 10)
     local mm = MonsterManager.Instance()
     local cm = CombatManager.Instance()
