@@ -88,9 +88,16 @@ function Skills.Add(id, why)
     skills:AddSkill(row[1], row[2], row[3], row[4], row[5], row[6], row[7])
 end
 
+-- Whether the reward codes are answered here (scripts that drive the fight themselves
+-- turn it off).
+Skills.AutoPick = true
+
 -- The HUD's reward codes: 1 skill drop, 3 answer panel, 7 add a skill, 8 skill offer.
 -- Other codes are not rewards; false leaves them to the caller.
 function Skills.OnHud(code, skillId)
+    if not Skills.AutoPick then
+        return false
+    end
     if code == 1 then
         local offers = Skills.DropOffers()
         Util.Log("Skills: the skill drop offers " .. table.concat(offers, ", "))
