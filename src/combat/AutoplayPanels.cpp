@@ -96,8 +96,7 @@ int AutoplayPanels::Choose(const std::vector<Shown>& shown, uint32_t draw) {
     }
     // A careful player takes what keeps the hero alive, then what hits harder; anything
     // else at random.
-    for (const char* word :
-         {"Shield", "HP", "heal", "Serum", "hammer", "Gempower", "Telepathy", "axe"}) {
+    for (const char* word : {"Shield", "HP", "heal", "Serum", "hammer", "Gempower", "axe"}) {
         for (int i : offers) {
             if (Has(shown[static_cast<size_t>(i)].label, word)) {
                 return i;

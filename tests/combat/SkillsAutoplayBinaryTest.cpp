@@ -1,6 +1,7 @@
-// The built binary's autoplay picks the rewards of the fight and the skills act: five
-// simulated minutes show in the log and in the summary picks, blasts, strikes, volleys,
-// shield uses and heals, and the monkeys' falling attacks.
+// The built binary's autoplay picks the rewards of the fight on the game's panels and the
+// skills act: five simulated minutes show in the log and in the summary picks, blasts,
+// volleys, shield uses and heals, and the monkeys' falling attacks. Without the panels
+// the scripts take the rewards themselves, and Telepathy strikes.
 
 #include <gtest/gtest.h>
 
@@ -32,16 +33,17 @@ TEST(SkillsAutoplayBinaryTest, FiveMinutesPickAndUseEveryKindOfSkill) {
     const std::string log = result.Output();
     EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
     for (const char* line :
-         {"Panels: SkillDrop picked skill", "Skills: added 11 (PowerofMonster), count 1",
-          "Skills: Gempower blast at x", "Skills: Telepathy strike", "Skills: ThorsHammer volley",
+         {"Panels: SkillDrop picked skill", "Panels: SkillOffer picked skill 11",
+          "Skills: Gempower blast at x", "Skills: ThorsHammer volley",
           "Skills: the shield cancels a hit, 2 of 3 left", "Skills: serum heal 5: +"}) {
         EXPECT_NE(log.find(line), std::string::npos) << line;
     }
     const nlohmann::json summary = SummaryOf(result.out);
     const nlohmann::json& uses = summary["skillUses"];
     ASSERT_TRUE(uses.is_object()) << summary;
+    // Telepathy comes at the fifth drop, and there the player's draw decides.
     for (const char* kind :
-         {"picks", "blasts", "strikes", "volleys", "hammers", "shieldUses", "heals", "falls"}) {
+         {"picks", "blasts", "volleys", "hammers", "shieldUses", "heals", "falls"}) {
         EXPECT_GT(uses[kind].get<int>(), 0) << kind;
     }
     EXPECT_TRUE(summary["skills"].is_string());
@@ -65,8 +67,9 @@ TEST(SkillsAutoplayBinaryTest, WithoutPanelsTheFirstOfferIsTaken) {
     const std::string log = result.Output();
     EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
     for (const char* line :
-         {"Skills: the skill drop offers 9, 1, 4", "Skills: picked 9 WoverineSerum (skill drop)",
-          "Skills: serum heal 1: +35"}) {
+         {"Skills: the skill drop offers 1, 9, 2", "Skills: picked 9 WoverineSerum (skill drop)",
+          "Skills: serum heal 1: +35", "Skills: picked 8 Telepathy (reward)",
+          "Skills: Telepathy strike"}) {
         EXPECT_NE(log.find(line), std::string::npos) << line;
     }
     EXPECT_EQ(log.find("Panels: SkillDrop"), std::string::npos);

@@ -1,14 +1,14 @@
 -- The demo's skills and buffs, and the rewards of the fight without panels. The host's
--- skill registry knows what each id does; this table gives the rest. The game's panels
--- read it as SkillTable; without panels (Combat.PanelHandler unset) every offer is
--- answered at once with its first choice.
+-- skill registry knows what each id does; this table gives the rest. Without the game's
+-- panels (Combat.PanelHandler unset) every reward code is answered here at once; the
+-- panels keep their own table and labels, and take their skill drops from DropOffers.
 Skills = {}
 
 -- Rows: id, type, name, overlay, actualeffect, unit, tips.
 -- Types: 1 stat bonus, 2 active skill, 3 buff. Units: 0 none, 1 percent, 2 levels.
 -- overlay 1: a new pick stacks; other values restart the count at 1.
 -- actualeffect: levels a level-bound skill lasts (Gempower, PowerofMonster), else 0.
-SkillTable = {
+Skills.Table = {
     [1]  = {1, 1, "Sharp Claws", 1, 0, 1, "Attack +10% of the base attack, more with each pick"},
     [2]  = {2, 1, "Berserk", 1, 0, 1, "Attack +30% of the base attack, more with each pick"},
     [3]  = {3, 1, "Keen Edge", 1, 0, 1, "Extra attack of 8% of the base attack"},
@@ -25,8 +25,8 @@ SkillTable = {
 }
 
 -- What the skill drops offer: sets of three, one after the other over the whole run
--- (restarts included), each with one skill and two stat bonuses.
-Skills.DropSets = {{9, 1, 4}, {12, 2, 5}, {7, 3, 6}, {10, 1, 4}, {8, 2, 5}}
+-- (restarts included), each a skill between two attack bonuses.
+Skills.DropSets = {{1, 9, 2}, {3, 7, 1}, {2, 12, 3}, {1, 10, 2}, {3, 8, 1}}
 Skills.nextDrop = 1
 
 function Skills.DropOffers()
@@ -35,9 +35,19 @@ function Skills.DropOffers()
     return {offers[1], offers[2], offers[3]}
 end
 
+-- The offer taken without panels: the first that is not a stat bonus.
+function Skills.Pick(offers)
+    for _, id in ipairs(offers) do
+        if Skills.Table[id][2] ~= 1 then
+            return id
+        end
+    end
+    return offers[1]
+end
+
 -- What the answer panel's first answer gives without panels: the first skill of the
 -- ring the hero does not hold yet; the ring moves on past it.
-Skills.AnswerOrder = {12, 10, 8, 9, 7}
+Skills.AnswerOrder = {8, 10, 12, 7, 9}
 Skills.next = {}
 
 -- The ids the hero holds, from the registry's "7,10," listing.
@@ -78,7 +88,7 @@ end
 
 -- Adds skill `id` through the registry with its row of the table.
 function Skills.Add(id, why)
-    local row = SkillTable[id]
+    local row = Skills.Table[id]
     local skills = SkillManager.Instance()
     if not row or not skills then
         Util.LogError("Skills: cannot add skill " .. tostring(id))
@@ -101,7 +111,7 @@ function Skills.OnHud(code, skillId)
     if code == 1 then
         local offers = Skills.DropOffers()
         Util.Log("Skills: the skill drop offers " .. table.concat(offers, ", "))
-        Skills.Add(offers[1], "skill drop")
+        Skills.Add(Skills.Pick(offers), "skill drop")
     elseif code == 3 then
         -- The answers' rewards: a skill, 15% attack, 20% hit points.
         local skill = Skills.Offers(Skills.AnswerOrder, 1)[1]
