@@ -309,5 +309,28 @@ TEST(OlderPlayerTest, EveryTapSwingsAndHopsAtOnce) {
     EXPECT_EQ(CombatWorld::Anim(hero), "idle");
 }
 
+TEST(OlderPlayerTest, DodgesWithoutAQueueAndADeadHeroTakesNoTaps) {
+    HeroWorld w(UseOlderHero);
+    Player& hero = w.hero();
+    w.Fox(-5);
+    w.hud().OnClick(2);  // the right side is empty, the fox waits on the left
+    EXPECT_EQ(hero.currentState, State::Dodge);
+    EXPECT_EQ(CombatWorld::Anim(hero), "dodge");
+    EXPECT_EQ(hero.curAttackIdx, 1);
+    w.Hop();
+    EXPECT_FLOAT_EQ(hero.LocalX(), 2);
+    w.Seconds(0.3);
+    EXPECT_EQ(hero.currentState, State::Idle);
+
+    hero.IsDie = true;
+    hero.currentState = State::Death;
+    w.hud().OnClick(1);
+    w.Hop();
+    EXPECT_EQ(hero.currentState, State::Death);
+    EXPECT_FLOAT_EQ(hero.LocalX(), 2);
+    hero.OnActionComplete(nullptr);
+    EXPECT_EQ(hero.currentState, State::Death) << "a dead hero stays dead";
+}
+
 }  // namespace
 }  // namespace combat::testing
