@@ -20,7 +20,7 @@ Engine::~Engine() {
 
 Engine::HookId Engine::AddHook(FramePhase phase, Hook hook) {
     HookId id = next_hook_++;
-    hooks_.push_back({id, phase, std::move(hook)});
+    hooks_.push_back({id, phase, std::make_shared<const Hook>(std::move(hook))});
     return id;
 }
 
@@ -46,19 +46,25 @@ void Engine::Guarded(const char* work, Work&& run) {
 }
 
 void Engine::RunHooks(FramePhase phase) {
-    // A copy: a hook may add or remove hooks.
-    std::vector<Hook> due;
+    // A snapshot: a hook may add or remove hooks.
+    std::vector<std::shared_ptr<const Hook>> nested;
+    std::vector<std::shared_ptr<const Hook>>& due = hook_depth_ == 0 ? due_hooks_ : nested;
+    const size_t first = due.size();
     for (const HookEntry& h : hooks_) {
         if (h.phase == phase) {
             due.push_back(h.hook);
         }
     }
-    for (const Hook& hook : due) {
+    ++hook_depth_;
+    for (size_t i = first; i < due.size(); ++i) {
         if (interrupted()) {
-            return;
+            break;
         }
+        const Hook& hook = *due[i];
         Guarded("a frame hook", hook);
     }
+    --hook_depth_;
+    due.resize(first);
 }
 
 void Engine::Frame() {

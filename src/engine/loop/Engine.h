@@ -76,9 +76,13 @@ private:
     struct HookEntry {
         HookId id;
         FramePhase phase;
-        Hook hook;
+        std::shared_ptr<const Hook> hook;  // shared with a running phase's snapshot
     };
     std::vector<HookEntry> hooks_;
+    // The snapshot a phase runs from; it keeps its capacity, so running hooks allocates
+    // nothing once warm. A nested run (a hook that runs a frame) takes a list of its own.
+    std::vector<std::shared_ptr<const Hook>> due_hooks_;
+    int hook_depth_ = 0;
     HookId next_hook_ = 1;
     std::atomic<bool> interrupted_{false};
 };
