@@ -10,6 +10,7 @@
 #include "engine/log/Log.h"
 #include "luahost/binding/Errors.h"
 #include "services/AdComponents.h"
+#include "services/DesktopAdOverlay.h"
 #include "services/lua/MyGameAnalyticsMgrLua.h"
 #include "services/lua/RewardedVideoMgrLua.h"
 #include "util/GameTools.h"
@@ -96,6 +97,7 @@ PlayerServices::PlayerServices(ServiceParts parts)
     engine.scene().MarkPersistent(adObject);
     adObject.AddComponent<RewardedVideoMgrComponent>(*ads_, settings.ads);
     adObject.AddComponent<AdEventListenerComponent>(*ads_);
+    adObject.AddComponent<DesktopAdOverlay>(*ads_);
     adObject_ = adObject;
     // The stand-in plays in real time, also while the game's time is scaled or paused.
     adHook_ = engine.AddHook(engine::FramePhase::Events,

@@ -117,7 +117,22 @@ TEST_F(GameFlowBinaryTest, PlayLeadsThroughTheCardChoiceIntoTheFightWhichPauses)
         Tap("Pause", "Board/ResumeButton")
         WaitFor("resumed", function() return not PanelOf("Pause") end)
         assert(not CombatManager.IsGameSuspend)
-        Wait(4)  -- past the between-levels pause
+        Wait(4)  -- past the between-levels pause, which brings the first skill drop
+        WaitPanel("SkillDrop")
+        Tap("SkillDrop", "Choice3")
+        WaitFor("the first drop closed", function() return not PanelOf("SkillDrop") end)
+
+        -- A reward that opens over the pause panel leaves the fight paused when picked.
+        CombatPanelManager.Instance():OnSuspend()
+        WaitPanel("Pause")
+        CombatPanelManager.Instance():OpenSkillDrop()
+        WaitPanel("SkillDrop")
+        Tap("SkillDrop", "Choice1")
+        WaitFor("the drop closed", function() return not PanelOf("SkillDrop") end)
+        assert(CombatManager.IsGameSuspend, "still paused under the pause panel")
+        Tap("Pause", "Board/ResumeButton")
+        WaitFor("resumed", function() return not PanelOf("Pause") end)
+        assert(not CombatManager.IsGameSuspend)
         print("fight paused and resumed")
     )",
                          {"--seconds", "60"});

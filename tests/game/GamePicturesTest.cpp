@@ -1,5 +1,5 @@
 // The game's pictures at fixed points, drawn headless: the menu, the fight with monsters
-// on both sides, each reward panel and the settlement. Each check looks for what a player
+// on both sides, each reward panel, the settlement and the video that revives. Each check looks for what a player
 // must see there, by its colour in its place (pixels from the top left of 1080 x 1920).
 
 #include <gtest/gtest.h>
@@ -29,7 +29,8 @@ struct Scene {
 
 const Rgba kButtonGreen{63, 174, 58}, kButtonBlue{47, 127, 224}, kButtonGold{232, 176, 42},
     kButtonRed{216, 67, 47}, kBannerRed{214, 47, 47}, kFox{240, 138, 42}, kHero{47, 111, 214},
-    kCard{253, 246, 227}, kBlade{215, 221, 228}, kBoard{34, 48, 74};
+    kCard{253, 246, 227}, kBlade{215, 221, 228}, kBoard{34, 48, 74}, kDarkBoard{14, 19, 30},
+    kWhite{255, 255, 255};
 
 const std::vector<Scene> kScenes = {
     {"menu",
@@ -61,6 +62,9 @@ const std::vector<Scene> kScenes = {
      {{"the Revive button", 260, 960, 820, 1000, kButtonGold, 0.4},
       {"the Restart button", 260, 1180, 820, 1220, kButtonRed, 0.4},
       {"the panel's board", 130, 500, 200, 1400, kBoard, 0.5}}},
+    {"video",
+     {{"the darkened board", 130, 600, 200, 800, kDarkBoard, 0.5},
+      {"the countdown", 130, 870, 1000, 960, kWhite, 0.02}}},
 };
 
 double Share(const PngPicture& p, const Spot& s) {

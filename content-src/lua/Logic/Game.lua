@@ -52,6 +52,7 @@ function Game.ChooseCard()
     panels:CreatePanel("Cards", function(panel)
         panels:ShowOpenEffect(panel, 1)
         Ui.SetText(panel, "Title", "Drag a card onto a bonus, then fight")
+        Ui.SetText(panel, "Banner/Text", "Choose your card")
         Ui.Attach("CardChoiceExtras", panel, function(extras)
             Ui.OnClick(extras, "FightButton", function()
                 local bonus

@@ -54,6 +54,20 @@ local function sound(name)
     ManagerRegistry.GetManager("SoundManager"):PlaySound(name)
 end
 
+-- The panels that hold the fight while they are open.
+Panels.Holding = {"SkillDrop", "Answer", "GiftWeapon", "SkillOffer", "Pause", "Settlement"}
+
+-- Lets the fight go on once `closing` goes, unless another holding panel is still open
+-- (a reward can open over the pause panel, the pause over a reward).
+local function resumeAfter(closing)
+    for _, name in ipairs(Panels.Holding) do
+        if name ~= closing and Ui.IsOpen(name) then
+            return
+        end
+    end
+    suspend(false)
+end
+
 function Panels.AddSkill(id)
     local row = Panels.SkillRow(id)
     if not row then
@@ -70,7 +84,7 @@ local function openReward(name, fill)
     Ui.Open(name, function(panel)
         fill(panel, function(what)
             Ui.Close(name)
-            suspend(false)
+            resumeAfter(name)
             sound("reward")
             Panels.Dot("Reward", {panel = name, pick = what, level = level()})
             Util.Log("Panels: " .. name .. " picked " .. what .. " at frame " .. Time.frameCount)
@@ -168,11 +182,7 @@ function Panels.Pause()
     end
     suspend(true)
     Ui.Open("Pause", function(panel)
-        Ui.OnClick(panel, "Board/ResumeButton", function()
-            Ui.Close("Pause")
-            Ui.Close("Settings")
-            suspend(false)
-        end)
+        Ui.OnClick(panel, "Board/ResumeButton", Panels.Resume)
         Ui.OnClick(panel, "Board/SettingsButton", Menu.ShowSettings, true)
         Ui.OnClick(panel, "Board/RestartButton", function()
             Ui.Close("Pause")
@@ -186,7 +196,7 @@ function Panels.Resume()
     if Ui.IsOpen("Pause") then
         Ui.Close("Pause")
         Ui.Close("Settings")
-        suspend(false)
+        resumeAfter("Pause")
     end
 end
 
