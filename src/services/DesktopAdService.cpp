@@ -132,6 +132,9 @@ void DesktopAdService::Update(float dt) {
         }
     }
 
+    if (pending_.empty()) {
+        return;
+    }
     // Events raised by the handlers themselves go out on the next update.
     std::deque<std::function<void(const AdEventHandlers&)>> events;
     events.swap(pending_);

@@ -72,6 +72,9 @@ void ContentReader::Read(const std::string& address, Done done) {
 }
 
 void ContentReader::Poll() {
+    if (queue_.empty()) {
+        return;  // an idle frame: not even an empty batch is built
+    }
     // Reads asked for by a callback below wait for the next frame.
     std::deque<Pending> batch;
     batch.swap(queue_);

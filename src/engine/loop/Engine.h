@@ -41,6 +41,8 @@ public:
 
     using Hook = std::function<void()>;
     using HookId = uint64_t;
+    // A hook may add or remove hooks, itself included: one added runs from the next
+    // time its phase runs, one removed runs no more.
     HookId AddHook(FramePhase phase, Hook hook);
     void RemoveHook(HookId id);
 
@@ -61,11 +63,15 @@ private:
     Input input_;
     double fixed_accumulator_ = 0;
     struct HookEntry {
-        HookId id;
-        FramePhase phase;
+        HookId id;  // 0 once removed while hooks ran
         Hook hook;
     };
-    std::vector<HookEntry> hooks_;
+    // One list per phase, run in place (no copy per frame): while hooks run, additions
+    // wait in added_ and removals only clear the id, so no running hook moves or dies.
+    std::vector<std::vector<HookEntry>> hooks_;
+    std::vector<std::pair<FramePhase, HookEntry>> added_;
+    int running_hooks_ = 0;
+    bool removed_while_running_ = false;
     HookId next_hook_ = 1;
 };
 
