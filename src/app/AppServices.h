@@ -45,6 +45,9 @@ struct AppServices {
     // (the panel manager's picks and pop-in effect, the tips).
     engine::Random* random = nullptr;
     engine::TweenManager* tweens = nullptr;
+    // The start cannot go on (the content is damaged); the reason is shown and logged
+    // already. A headless run ends there instead of running on with nothing to do.
+    std::function<void(const std::string& reason)> onStartFailed;
 };
 
 }  // namespace luagame

@@ -14,10 +14,17 @@
 #include "app/lua/AppConstLua.h"
 #include "app/lua/StartupLua.h"
 #include "base/AppConst.h"
+#include "engine/audio/AudioTypes.h"
+#include "engine/anim/SkeletonAnimation.h"
 #include "engine/log/Log.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/render/DrawList.h"
+#include "engine/ui/UiTypes.h"
 #include "luahost/engine/EngineLua.h"
 #include "luahost/registry/ManagerRegistry.h"
+#include "ui/UiHosting.h"
 #include "ui/lua/UiLua.h"
+#include "util/Util.h"
 #include "util/lua/UtilLua.h"
 
 namespace luagame {
@@ -85,7 +92,7 @@ Application::Application(LaunchOptions options)
     folders_ = CurrentLinuxDesktopFolders(data_override);
     prefs_file_ = options_.prefsFile.empty() ? DefaultPrefsFile() : options_.prefsFile;
     std::unique_ptr<engine::Clock> clock;
-    if (options_.headless) {
+    if (options_.headless || options_.fixedFrameTime) {
         clock = std::make_unique<engine::FixedClock>();
     } else {
         clock = std::make_unique<engine::SteadyClock>();
@@ -94,6 +101,18 @@ Application::Application(LaunchOptions options)
     http_ = std::make_unique<engine::HttpClient>();
     http_hook_ = engine_->AddHook(engine::FramePhase::Events, [this] { http_->Poll(); });
     tweens_ = std::make_unique<engine::TweenManager>(*engine_);
+    engine::RegisterUiTypes();
+    engine::RegisterAudioTypes();
+    ui_ = std::make_unique<engine::UiSystem>(*engine_);
+    audio_ = std::make_unique<engine::AudioSystem>(*engine_);
+    engine::RegisterPhysicsTypes();
+    engine::RegisterAnimationTypes();
+    engine::RegisterRenderTypes();
+    physics_ = std::make_unique<engine::PhysicsWorld>(*engine_);
+    animation_ = std::make_unique<engine::AnimationSystem>(*engine_);
+    builtins_ = std::make_unique<BuiltinResources>(
+        std::filesystem::path(folders_.packagedContentFolder) / BuiltinResources::kFolderName);
+    InstallUiHosting(engine_->scene(), *tweens_, *ui_, *builtins_);
     OpenPrefs();
     content_reader_ = engine::ContentReader(http_.get());
     content_hook_ =
@@ -111,8 +130,16 @@ Application::Application(LaunchOptions options)
         [this](luahost::LuaManager& lua) { ConfigureLuaHost(lua); },
         {},
         &random_,
-        tweens_.get()});
+        tweens_.get(),
+        [this](const std::string&) {
+            // Nothing would ever change on a screen no one sees.
+            if (options_.headless) {
+                Quit(1);
+            }
+        }});
     InstallPlayerServices();
+    combat_ = std::make_unique<combat::CombatHost>(*this);
+    fillSummary = [this](RunSummary& summary) { combat_->FillSummary(summary); };
 }
 
 void Application::InstallPlayerServices() {
@@ -143,6 +170,15 @@ Application::~Application() {
     }
     engine_->RemoveHook(content_hook_);
     engine_->RemoveHook(http_hook_);
+}
+
+std::string Application::LockDataPath() {
+    auto lock = content::DataPathLock::Acquire(Util::DataPath(folders_));
+    if (!lock) {
+        return lock.error();
+    }
+    data_lock_.emplace(std::move(lock.value()));
+    return {};
 }
 
 void Application::StartGame() {
@@ -213,6 +249,26 @@ void Application::Quit(int exitCode) {
     quit_requested_ = true;
 }
 
+void Application::Interrupt(int exitCode) {
+    exit_code_.store(exitCode, std::memory_order_relaxed);
+    quit_requested_.store(true, std::memory_order_relaxed);
+    engine_->Interrupt();
+}
+
+RunSummary Application::Summary() {
+    RunSummary summary;
+    summary.frames = engine_->time().frameCount;
+    if (fillSummary) {
+        fillSummary(summary);
+    }
+    return summary;
+}
+
+RunSummary Application::LastFrameSummary() const {
+    std::lock_guard<std::mutex> lock(summary_mutex_);
+    return last_summary_;
+}
+
 int Application::Run() {
     engine::Engine& e = *engine_;
     while (!quit_requested_) {
@@ -223,6 +279,9 @@ int Application::Run() {
             break;
         }
         e.Frame();
+        RunSummary now = Summary();
+        std::lock_guard<std::mutex> lock(summary_mutex_);
+        last_summary_ = now;
     }
     if (!options_.script.empty() && !quit_requested_) {
         engine::Log::Warning("--script " + options_.script +

@@ -5,19 +5,28 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/AppServices.h"
 #include "app/LaunchOptions.h"
+#include "combat/CombatHost.h"
 #include "base/Settings.h"
+#include "content/DataPathLock.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/anim/AnimationSystem.h"
 #include "engine/core/Random.h"
 #include "engine/io/ContentReader.h"
 #include "engine/loop/Engine.h"
 #include "engine/net/HttpClient.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/UiSystem.h"
 #include "luahost/managers/LuaManager.h"
+#include "resources/BuiltinResources.h"
 #include "services/PlayerServices.h"
 #include "services/SocialSdk.h"
 #include "util/PlatformFolders.h"
@@ -48,6 +57,15 @@ public:
     engine::HttpClient& http() { return *http_; }
     // The one tween manager of the game, advanced in the Tweens phase.
     engine::TweenManager& tweens() { return *tweens_; }
+    // The scene's trigger world, stepped after each fixed update.
+    engine::PhysicsWorld& physics() { return *physics_; }
+    // The scene's skeletal animation, advanced in the Animation phase; skeleton data is
+    // added to it by name.
+    engine::AnimationSystem& animation() { return *animation_; }
+    // The canvases, their pass and the pointer events of the game (Events and Render phases).
+    engine::UiSystem& ui() { return *ui_; }
+    // Sources, listeners and the audio back end (null until the front end sets its own).
+    engine::AudioSystem& audio() { return *audio_; }
     // The stored preferences, opened at prefsFile().
     engine::Prefs& prefs() { return *prefs_; }
     // The game's random source (Util.Random draws from it).
@@ -60,6 +78,11 @@ public:
     AppServices& services() { return *services_; }
     // The game service client, the analytics file, the ads and the device identifier.
     services::PlayerServices& playerServices() { return *player_services_; }
+    combat::CombatHost& combat() { return *combat_; }
+
+    // Takes the data path for this run (one start per data path); the error to print
+    // when another start holds it, else empty. Call before StartGame.
+    std::string LockDataPath();
 
     // Builds the first scene; its start object starts the registry on the first frame.
     void StartGame();
@@ -83,6 +106,13 @@ public:
     int Run();
     // Asks the loop to stop after the current frame with this exit code.
     void Quit(int exitCode);
+    // Quit from a signal handler: also makes the current frame skip the rest of its work.
+    void Interrupt(int exitCode);
+
+    // The summary now (main thread), and the one recorded after the last finished frame
+    // (any thread: what a watchdog prints when a frame never finishes).
+    RunSummary Summary();
+    RunSummary LastFrameSummary() const;
 
     // Filled by the game: the level, kills and hero state for the summary line.
     std::function<void(RunSummary&)> fillSummary;
@@ -102,6 +132,11 @@ private:
     std::unique_ptr<engine::HttpClient> http_;
     engine::Engine::HookId http_hook_ = 0;
     std::unique_ptr<engine::TweenManager> tweens_;
+    std::unique_ptr<engine::PhysicsWorld> physics_;
+    std::unique_ptr<engine::AnimationSystem> animation_;
+    std::unique_ptr<engine::UiSystem> ui_;
+    std::unique_ptr<engine::AudioSystem> audio_;
+    std::unique_ptr<BuiltinResources> builtins_;
     std::unique_ptr<engine::Prefs> prefs_;
     engine::ContentReader content_reader_;
     engine::Engine::HookId content_hook_ = 0;
@@ -109,11 +144,16 @@ private:
     std::unique_ptr<AppServices> services_;
     engine::Random random_;
     std::vector<luahost::LuaManager::Binder> lua_binders_;
+    std::optional<content::DataPathLock> data_lock_;
     bool script_started_ = false;
     std::atomic<bool> quit_requested_{false};
-    int exit_code_ = 0;
+    std::atomic<int> exit_code_{0};
+    mutable std::mutex summary_mutex_;
+    RunSummary last_summary_;
     // Last: it uses the engine, the HTTP client and the prefs, and goes before them.
     std::unique_ptr<services::PlayerServices> player_services_;
+    // The fight: its services to the scene, its bindings, the summary and the autoplay.
+    std::unique_ptr<combat::CombatHost> combat_;
 };
 
 }  // namespace luagame

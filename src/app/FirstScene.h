@@ -10,6 +10,10 @@
 
 namespace luagame {
 
+// The tips layer under `uiRoot`: a canvas drawn over the panels with the inactive tip
+// template "TipItem" (a bar with a child "Text") and the TipsComponent.
+engine::GameObject& BuildTipsLayer(engine::Scene& scene, engine::GameObject& uiRoot);
+
 // `social` and `services` must outlive the scene's objects.
 void BuildFirstScene(engine::Scene& scene, AppServices& services, SocialSdk& social);
 

@@ -16,6 +16,7 @@
 #include "content/ContentSwitch.h"
 #include "content/ContentUpdate.h"
 #include "content/ReaderContentSource.h"
+#include "content/ScriptBundleNames.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
@@ -153,7 +154,14 @@ engine::Task GameManager::OnExtractResource() {
         engine::Log::Info(content::kUnpackingFileMessage + packaged + progress.path);
         engine::Log::Info("正在解包文件outfile:>" + dataPath + progress.path);
     };
+    if (auto usable = content::CheckReplaceable(dataPath); !usable) {
+        // Not damaged content but a wrong folder: nothing is touched, and reinstalling
+        // would not help.
+        ReportStartFailure("Cannot install the game's content: " + usable.error() + ".");
+        co_return;
+    }
     content::InstallOptions options;
+    options.requiredFiles = content::StartScriptBundleFiles();
     options.readAhead = kExtractReadAhead;
     content::ContentInstaller installer(dataPath, source, onProgress, options);
     // Several files per frame within the budget, then the frame ends, so the screen stays
@@ -162,7 +170,8 @@ engine::Task GameManager::OnExtractResource() {
         co_await engine::EndOfFrame{};
     }
     if (installer.state() == content::ContentInstaller::State::Failed) {
-        // Already logged; the previous content (if any) is untouched.
+        // The previous content (if any) is untouched.
+        ReportDamagedContent(installer.error());
         co_return;
     }
     SendUpdateMessage(content::kUnpackCompleteMessage);
@@ -171,12 +180,14 @@ engine::Task GameManager::OnExtractResource() {
 }
 
 std::string GameManager::VersionCheckAddress(int version, bool masked) const {
-    const std::string key = services_.settings.GetString("service.version_key", "");
-    const std::string cid = services_.settings.GetString("service.client_id", "");
+    const std::string hidden = "****";
+    const std::string key =
+        masked ? hidden : services_.settings.GetString("service.version_key", "");
+    const std::string cid = masked ? hidden : services_.settings.GetString("service.client_id", "");
     const int platform = services_.folders.kind == PlatformKind::Android ? 2 : 1;
     return AppConst::VersionUrl + "game_id=" + std::to_string(kGameId) +
            "&version_code=" + std::to_string(version) + "&platform=" + std::to_string(platform) +
-           "&key=" + (masked ? std::string("****") : key) + "&cid=" + cid + "&time=" + kVersionTime;
+           "&key=" + key + "&cid=" + cid + "&time=" + kVersionTime;
 }
 
 void GameManager::ExcCheckVersion() {
@@ -312,7 +323,7 @@ engine::Task GameManager::OnUpdateResource() {
     const fs::path dataPath = DataPath();
     auto begun = content::StagedContentUpdate::Begin(
         dataPath, std::vector<uint8_t>(list.body.begin(), list.body.end()), std::move(signature),
-        publicKey);
+        publicKey, content::StartScriptBundleFiles());
     if (!begun) {
         OnUpdateFailed(content::kContentManifestName);
         co_return;
@@ -415,6 +426,23 @@ void GameManager::SendUpdateMessage(const std::string& text) {
     Registry().SendNotification("UpdateMessage", text);
 }
 
+void GameManager::ReportDamagedContent(const std::string& detail) {
+    ReportStartFailure("The game's content is damaged (" + detail +
+                       "). Please reinstall the game.");
+}
+
+void GameManager::ReportStartFailure(const std::string& text) {
+    engine::Log::Error(text);
+    if (LoadingComponent* loading = GetLoading()) {
+        loading->StopAnimation();
+        loading->ShowLoading();
+        loading->SetProgress(text);
+    }
+    if (services_.onStartFailed) {
+        services_.onStartFailed(text);
+    }
+}
+
 void GameManager::OnResourceInited() {
     StopAllTasks();
     ResourceManager* resources = ResManager();
@@ -423,12 +451,19 @@ void GameManager::OnResourceInited() {
         return;
     }
     engine::Ref<GameManager> self(this);
-    resources->Initialize(std::string(AppConst::AssetDir), [self] {
-        if (GameManager* manager = self.Get()) {
-            engine::Log::Info("Initialize OK!!!");
-            manager->OnInitialize();
-        }
-    });
+    resources->Initialize(
+        std::string(AppConst::AssetDir),
+        [self] {
+            if (GameManager* manager = self.Get()) {
+                engine::Log::Info("Initialize OK!!!");
+                manager->OnInitialize();
+            }
+        },
+        [self](const std::string& error) {
+            if (GameManager* manager = self.Get()) {
+                manager->ReportDamagedContent(error);
+            }
+        });
 }
 
 void GameManager::ExcOnResourceInited() {

@@ -74,6 +74,12 @@ public:
     // apart from the content.
     std::string ScriptDownloadFolder() const { return DataPath() + "downloads/"; }
 
+    // The content cannot be used: the loading screen says so and what to do, the log
+    // names the cause, and the application hears that the start failed.
+    void ReportDamagedContent(const std::string& detail);
+    // Logs `text`, shows it on the loading screen and tells the application.
+    void ReportStartFailure(const std::string& text);
+
     void OnResourceInited();
     void ExcOnResourceInited();
     void OnInitialize();
@@ -83,7 +89,7 @@ public:
 
     // Sends "UpdateMessage" through the registry (and logs it in a headless run).
     void SendUpdateMessage(const std::string& text);
-    // The version-check address; `masked` hides the service key, for the log.
+    // The version-check address; `masked` hides the service key and client id, for the log.
     std::string VersionCheckAddress(int version, bool masked) const;
     // The update's cache stamp: year, minute, day, 12-hour hour, minute, second.
     static std::string UpdateStamp(const std::tm& localTime);

@@ -60,7 +60,13 @@ std::optional<std::vector<luahost::LuaValue>> GameManager::CallLua(const std::st
 }
 
 void GameManager::CloseLuaHost() {
-    if (luahost::LuaManager* lua = LuaManager()) {
+    // At shut-down the registry may be gone already; the Lua state manager is a component
+    // of this same object, and looking it up must not make a new registry.
+    auto* registry = gameObject().GetComponent<luahost::ManagerRegistry>();
+    luahost::LuaManager* lua =
+        registry ? registry->GetManager<luahost::LuaManager>(luahost::LuaManager::kRegistryName)
+                 : gameObject().GetComponent<luahost::LuaManager>();
+    if (lua) {
         lua->Close();
     }
 }

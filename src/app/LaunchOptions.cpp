@@ -1,9 +1,15 @@
 #include "app/LaunchOptions.h"
 
 #include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
 
 namespace luagame {
 namespace {
+
+// Larger than any screen; keeps a typo from asking SDL for a gigapixel window.
+constexpr int kMaxWindowSide = 16384;
 
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
@@ -44,6 +50,10 @@ ParsedLaunchOptions ParseLaunchOptions(const std::vector<std::string>& args) {
                 return false;
             }
             out = args[++i];
+            if (out.empty()) {
+                parsed.error = arg + " needs a value, not an empty one";
+                return false;
+            }
             return true;
         };
         std::string text;
@@ -70,7 +80,7 @@ ParsedLaunchOptions ParseLaunchOptions(const std::vector<std::string>& args) {
             if (!value(text)) {
                 break;
             }
-            if (!ParseNumber(text, s) || s < 0) {
+            if (!ParseNumber(text, s) || !std::isfinite(s) || s < 0) {
                 parsed.error = "--seconds takes a number of seconds, not '" + text + "'";
                 break;
             }
@@ -112,7 +122,8 @@ ParsedLaunchOptions ParseLaunchOptions(const std::vector<std::string>& args) {
             size_t x = text.find('x');
             int w = 0, h = 0;
             if (x == std::string::npos || !ParseNumber(text.substr(0, x), w) ||
-                !ParseNumber(text.substr(x + 1), h) || w <= 0 || h <= 0) {
+                !ParseNumber(text.substr(x + 1), h) || w <= 0 || h <= 0 || w > kMaxWindowSide ||
+                h > kMaxWindowSide) {
                 parsed.error = "--window takes WIDTHxHEIGHT, not '" + text + "'";
                 break;
             }
@@ -126,6 +137,58 @@ ParsedLaunchOptions ParseLaunchOptions(const std::vector<std::string>& args) {
         }
     }
     return parsed;
+}
+
+std::string CheckLaunchFiles(const LaunchOptions& o) {
+    namespace fs = std::filesystem;
+    auto kind = [](const std::string& path) {
+        std::error_code ec;
+        return fs::status(path, ec).type();
+    };
+    auto needFile = [&](const char* flag, const std::string& path) -> std::string {
+        if (path.empty()) {
+            return {};
+        }
+        fs::file_type type = kind(path);
+        if (type == fs::file_type::not_found) {
+            return std::string(flag) + " " + path + ": cannot open: no such file";
+        }
+        if (type != fs::file_type::regular) {
+            return std::string(flag) + " " + path + ": not a regular file";
+        }
+        return {};
+    };
+    // Written by the run: may be missing, but never a folder or a device.
+    auto writable = [&](const char* flag, const std::string& path) -> std::string {
+        if (path.empty()) {
+            return {};
+        }
+        fs::file_type type = kind(path);
+        if (type != fs::file_type::not_found && type != fs::file_type::regular) {
+            return std::string(flag) + " " + path + ": not a regular file";
+        }
+        return {};
+    };
+    for (std::string error :
+         {needFile("--script", o.script), needFile("--replay", o.replayFile),
+          needFile("--settings", o.settingsFile), writable("--prefs", o.prefsFile),
+          writable("--record", o.recordFile)}) {
+        if (!error.empty()) {
+            return error;
+        }
+    }
+    for (const auto& shot : o.screenshots) {
+        if (std::string error = writable("--screenshot", shot.file); !error.empty()) {
+            return error;
+        }
+    }
+    if (!o.dataDir.empty()) {
+        fs::file_type type = kind(o.dataDir);
+        if (type != fs::file_type::not_found && type != fs::file_type::directory) {
+            return "--data-dir " + o.dataDir + ": not a folder";
+        }
+    }
+    return {};
 }
 
 }  // namespace luagame

@@ -25,6 +25,9 @@ struct LaunchOptions {
     int windowWidth = 540;                // the window's size in screen points
     int windowHeight = 960;
     bool fullscreen = false;
+    // The fixed 1/60 s frame even with a window: a recorded window run then replays
+    // exactly (the front end sets it with --record).
+    bool fixedFrameTime = false;
     std::string recordFile;
     std::string replayFile;
     bool dumpLuaApi = false;
@@ -36,7 +39,11 @@ struct ParsedLaunchOptions {
     std::string error;  // empty when the command line was good
 };
 
+// Only the text of the arguments: numbers, forms, unknown flags.
 ParsedLaunchOptions ParseLaunchOptions(const std::vector<std::string>& args);
+// The files the options name: what must be read is a regular file, what is written is
+// not a folder, the data folder is a folder when it exists. Empty when all is well.
+std::string CheckLaunchFiles(const LaunchOptions& options);
 const char* LaunchUsage();
 
 }  // namespace luagame

@@ -19,8 +19,8 @@ public:
     void Awake() override;
     // Sends the registry its "StartUp" notification.
     void Start() override;
-    // Called by the platform when the application is paused or resumed.
-    void OnApplicationPause(bool isPaused);
+    // The platform paused or resumed the application: the ads hear it as "playing".
+    void OnApplicationPause(bool isPaused) override;
 
 private:
     SocialSdk& social_;

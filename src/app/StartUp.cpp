@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/GameManager.h"
+#include "audio/SoundManager.h"
 #include "base/AppConst.h"
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
@@ -13,6 +14,7 @@
 #include "luahost/managers/TimerManager.h"
 #include "resources/ResourceManager.h"
 #include "ui/PanelManager.h"
+#include "ui/TipsManager.h"
 #include "util/Util.h"
 
 namespace luagame {
@@ -50,6 +52,7 @@ void StartUp(luahost::ManagerRegistry& registry, AppServices& services) {
         services.configureLua(lua);
     }
     registry.AddManager<PanelManager>("PanelManager", *services.tweens, *services.random);
+    registry.AddManager<SoundManager>("SoundManager", services.prefs);
     registry.AddManager<luahost::TimerManager>("TimeManager",
                                                static_cast<float>(AppConst::TimerInterval));
     registry.AddManager<ResourceManager>("ResourceManager", services.contentReader,
@@ -57,6 +60,7 @@ void StartUp(luahost::ManagerRegistry& registry, AppServices& services) {
     registry.AddManager<luahost::ThreadManager>("ThreadManager",
                                                 WorkerDownloader(services.contentTransfers));
     registry.AddManager<luahost::ObjectPoolManager>("ObjectPoolManager");
+    registry.AddManager<TipsManager>("TipsManager", *services.tweens);
     registry.AddManager<GameManager>("GameManager", services);
 }
 

@@ -89,6 +89,10 @@ ContentStatus ContentInstaller::EnsureFolder(const fs::path& folder) {
 ContentInstaller::Progress ContentInstaller::DoUnit() {
     switch (phase_) {
         case Phase::Prepare: {
+            if (auto s = CheckReplaceable(dataPath_); !s) {
+                Fail(s.error());
+                return Progress::Worked;
+            }
             std::error_code ec;
             fs::remove_all(staging_, ec);
             if (ec) {
@@ -120,6 +124,10 @@ ContentInstaller::Progress ContentInstaller::DoUnit() {
             auto parsed = ContentManifest::Parse(text);
             if (!parsed) {
                 Fail("packaged " + parsed.error());
+                return Progress::Worked;
+            }
+            if (auto s = parsed.value().RequireFiles(options_.requiredFiles); !s) {
+                Fail("packaged " + s.error());
                 return Progress::Worked;
             }
             manifest_ = std::move(parsed.value());

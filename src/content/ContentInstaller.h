@@ -41,6 +41,8 @@ struct InstallOptions {
     size_t readAhead = 8;
     ContentSwitch::Mode switchMode = ContentSwitch::BestMode();
     bool durable = true;  // see ContentSwitch
+    // Paths the packaged "files.txt" must list (the start's script bundles).
+    std::vector<std::string> requiredFiles;
 };
 
 class ContentInstaller {

@@ -1,6 +1,8 @@
 #include "content/ContentManifest.h"
 
 #include <cctype>
+#include <functional>
+#include <map>
 
 #include "content/ContentPath.h"
 #include "engine/log/Log.h"
@@ -24,6 +26,7 @@ std::string_view Trim(std::string_view text) {
 engine::Outcome<ContentManifest> ContentManifest::Parse(std::string_view text) {
     using Result = engine::Outcome<ContentManifest>;
     ContentManifest manifest;
+    std::map<std::string, size_t, std::less<>> lineOf;
     size_t lineNumber = 0;
     size_t start = 0;
     while (start < text.size()) {
@@ -57,9 +60,37 @@ engine::Outcome<ContentManifest> ContentManifest::Parse(std::string_view text) {
             engine::Log::Error(where + " has no MD5: " + std::string(line));
             return Result::Fail(where + " has no MD5");
         }
+        if (auto seen = lineOf.find(path); seen != lineOf.end()) {
+            // Which of the two would count is anyone's guess: refuse the set.
+            std::string message = where + ": duplicate path " + std::string(path) +
+                                  " (first on line " + std::to_string(seen->second) + ")";
+            engine::Log::Error(message);
+            return Result::Fail(message);
+        }
+        lineOf.emplace(std::string(path), lineNumber);
         manifest.entries.push_back({std::string(path), std::string(md5)});
     }
+    if (manifest.entries.empty()) {
+        // Installing it would wipe the content and leave nothing to start.
+        engine::Log::Error("files.txt lists no files");
+        return Result::Fail("files.txt lists no files");
+    }
     return Result::Ok(std::move(manifest));
+}
+
+ContentStatus ContentManifest::RequireFiles(const std::vector<std::string>& paths) const {
+    for (const std::string& path : paths) {
+        bool listed = false;
+        for (const auto& entry : entries) {
+            listed = listed || entry.path == path;
+        }
+        if (!listed) {
+            std::string message = "files.txt lacks " + path + ", which the start needs";
+            engine::Log::Error(message);
+            return ContentStatus::Fail(message);
+        }
+    }
+    return ContentStatus::Ok();
 }
 
 std::string ContentManifest::ToText() const {

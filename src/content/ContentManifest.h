@@ -22,10 +22,14 @@ struct ContentManifestEntry {
 struct ContentManifest {
     std::vector<ContentManifestEntry> entries;
 
-    // A manifest with an unsafe path or a line without an MD5 is refused as a whole (and
-    // the line logged as an error): installing only part of a set would leave content
-    // that is neither the old set nor the new one. Empty lines are passed over.
+    // A manifest with an unsafe path, a line without an MD5 or a path listed twice is
+    // refused as a whole (and the line logged as an error): installing only part of a set
+    // would leave content that is neither the old set nor the new one. So is one that
+    // lists no file at all. Empty lines are passed over.
     static engine::Outcome<ContentManifest> Parse(std::string_view text);
+    // Fails (logged) naming the first of `paths` that the manifest does not list: a set
+    // without them could be installed but never started.
+    ContentStatus RequireFiles(const std::vector<std::string>& paths) const;
     std::string ToText() const;
 };
 

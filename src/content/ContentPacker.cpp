@@ -190,21 +190,6 @@ ContentStatus CollectResources(const fs::path& root,
     return ContentStatus::Ok();
 }
 
-ContentStatus CheckReplaceable(const fs::path& outDir) {
-    std::error_code ec;
-    if (!fs::exists(outDir, ec)) {
-        return ContentStatus::Ok();
-    }
-    if (!fs::is_directory(outDir, ec)) {
-        return ContentStatus::Fail(outDir.string() + " exists and is not a folder");
-    }
-    if (fs::is_empty(outDir, ec) || fs::exists(outDir / kContentManifestName, ec)) {
-        return ContentStatus::Ok();
-    }
-    return ContentStatus::Fail("refusing to replace " + outDir.string() +
-                               ": it is not empty and holds no files.txt");
-}
-
 }  // namespace
 
 engine::Outcome<PackReport> PackContent(const PackOptions& options) {
@@ -213,7 +198,7 @@ engine::Outcome<PackReport> PackContent(const PackOptions& options) {
     if (!fs::is_directory(options.sourceDir, ec)) {
         return Result::Fail("content source " + options.sourceDir.string() + " is not a folder");
     }
-    if (auto s = CheckReplaceable(options.outDir); !s) {
+    if (auto s = CheckReplaceable(options.outDir, "the output folder"); !s) {
         return Result::Fail(s.error());
     }
     PackReport report;

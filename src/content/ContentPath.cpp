@@ -23,7 +23,10 @@ bool IsSafeContentPath(std::string_view path) {
         if (end == std::string_view::npos) {
             end = path.size();
         }
-        if (path.substr(start, end - start) == "..") {
+        // An empty or "." part would let two spellings name one file ("a//b", "a/./b"),
+        // and a trailing "/" names a folder.
+        std::string_view part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") {
             return false;
         }
         start = end + 1;

@@ -8,8 +8,9 @@
 
 namespace content {
 
-// True for a non-empty relative path with "/" separators that stays inside its root:
-// not absolute, no backslash, no drive letter ("C:"), no ".." component, no NUL byte.
+// True for a non-empty relative path with "/" separators that names one file inside its
+// root in one way: not absolute, no backslash, no drive letter ("C:"), no empty, "." or
+// ".." component (so no trailing "/"), no NUL byte.
 bool IsSafeContentPath(std::string_view path);
 
 // root / path for a safe path; nothing (and a logged error) for an unsafe one.

@@ -67,6 +67,31 @@ fs::path RetiredPathFor(const fs::path& dataPath) {
     return base.string() + ".old";
 }
 
+ContentStatus CheckReplaceable(const fs::path& dataPath, std::string_view what) {
+    fs::path data = WithoutTrailingSlash(dataPath);
+    std::error_code ec;
+    fs::file_status status = fs::symlink_status(data, ec);
+    if (!fs::exists(status)) {
+        return ContentStatus::Ok();
+    }
+    std::string message;
+    if (!fs::is_directory(status)) {
+        message = std::string(what) + " " + data.string() + " is not a folder";
+    } else if (!fs::is_empty(data, ec) && !ec && !fs::is_regular_file(data / "files.txt", ec)) {
+        message = std::string(what) + " " + data.string() +
+                  " holds files but no files.txt: it is not a content folder, so nothing in "
+                  "it is replaced";
+    } else if (ec) {
+        message =
+            "cannot look into " + std::string(what) + " " + data.string() + ": " + ec.message();
+    }
+    if (message.empty()) {
+        return ContentStatus::Ok();
+    }
+    engine::Log::Error(message);
+    return ContentStatus::Fail(message);
+}
+
 ContentStatus RecoverContentDir(const fs::path& dataPath) {
     fs::path data = WithoutTrailingSlash(dataPath);
     fs::path retired = RetiredPathFor(data);
@@ -112,6 +137,9 @@ ContentStatus ContentSwitch::Step() {
                 }
             }
             hadOldContent_ = Exists(dataPath_);
+            if (status && hadOldContent_) {
+                status = CheckReplaceable(dataPath_);
+            }
             if (status) {
                 step_ = Stage::Swap;
             }

@@ -5,6 +5,7 @@
 // install) nothing; RecoverContentDir at start-up tidies what a crash left behind.
 
 #include <filesystem>
+#include <string_view>
 
 #include "content/ContentResult.h"
 
@@ -14,6 +15,13 @@ namespace content {
 // renames between them are atomic). A trailing "/" on the data path is ignored.
 std::filesystem::path StagingPathFor(const std::filesystem::path& dataPath);
 std::filesystem::path RetiredPathFor(const std::filesystem::path& dataPath);
+
+// Whether `dataPath` may be replaced by new content: missing, empty, or holding a
+// "files.txt". Anything else (a home folder, ".", a folder of photos named by mistake) is
+// refused with a logged error, and nothing in it is touched.
+// `what` names the folder in the message.
+ContentStatus CheckReplaceable(const std::filesystem::path& dataPath,
+                               std::string_view what = "the data path");
 
 // Run once at start-up, before the data path is looked at: puts back old content that a
 // crash between two renames left retired, and removes any staging folder.

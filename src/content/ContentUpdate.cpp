@@ -37,8 +37,12 @@ ContentStatus StageExisting(const fs::path& from, const fs::path& to) {
 
 engine::Outcome<StagedContentUpdate> StagedContentUpdate::Begin(
     const fs::path& dataPath, std::vector<uint8_t> manifestBytes,
-    std::optional<std::vector<uint8_t>> signature, std::string_view publicKeyBase64) {
+    std::optional<std::vector<uint8_t>> signature, std::string_view publicKeyBase64,
+    const std::vector<std::string>& requiredFiles) {
     using Result = engine::Outcome<StagedContentUpdate>;
+    if (auto s = CheckReplaceable(dataPath); !s) {
+        return Result::Fail(s.error());
+    }
     SignatureCheck check = VerifyManifestSignature(manifestBytes, signature, publicKeyBase64);
     if (check == SignatureCheck::NoPublicKey) {
         engine::Log::Warning(std::string("content update refused: ") + SignatureCheckText(check));
@@ -52,6 +56,9 @@ engine::Outcome<StagedContentUpdate> StagedContentUpdate::Begin(
     auto parsed = ContentManifest::Parse(text);
     if (!parsed) {
         return Result::Fail("downloaded " + parsed.error());
+    }
+    if (auto s = parsed.value().RequireFiles(requiredFiles); !s) {
+        return Result::Fail("downloaded " + s.error());
     }
 
     StagedContentUpdate update;

@@ -27,11 +27,12 @@ class StagedContentUpdate {
 public:
     // Checks the signature with the configured public key (base64 of 32 bytes; an empty
     // setting refuses the update with a logged warning), parses the manifest, and stages
-    // every file already present locally with its listed MD5.
-    static engine::Outcome<StagedContentUpdate> Begin(const std::filesystem::path& dataPath,
-                                                      std::vector<uint8_t> manifestBytes,
-                                                      std::optional<std::vector<uint8_t>> signature,
-                                                      std::string_view publicKeyBase64);
+    // every file already present locally with its listed MD5. The manifest must list
+    // `requiredFiles`, and the data path must be a content folder (CheckReplaceable).
+    static engine::Outcome<StagedContentUpdate> Begin(
+        const std::filesystem::path& dataPath, std::vector<uint8_t> manifestBytes,
+        std::optional<std::vector<uint8_t>> signature, std::string_view publicKeyBase64,
+        const std::vector<std::string>& requiredFiles = {});
 
     // Files still to download, in manifest order.
     const std::vector<ContentManifestEntry>& Downloads() const { return downloads_; }

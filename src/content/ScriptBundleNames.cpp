@@ -1,5 +1,7 @@
 #include "content/ScriptBundleNames.h"
 
+#include <algorithm>
+
 #include <cctype>
 
 namespace content {
@@ -54,6 +56,21 @@ std::string ScriptBundleFile(std::string_view bundle) {
 
 std::string ScriptEntryName(std::string_view fileName) {
     return std::string(fileName) + ".bytes";
+}
+
+}  // namespace content
+
+namespace content {
+
+std::vector<std::string> StartScriptBundleFiles() {
+    std::vector<std::string> files;
+    for (const char* module : {"Main.lua", "Version", "Logic/Game"}) {
+        std::string file = ScriptBundleFile(LocateScriptModule(module).bundle);
+        if (std::find(files.begin(), files.end(), file) == files.end()) {
+            files.push_back(std::move(file));
+        }
+    }
+    return files;
 }
 
 }  // namespace content

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace content {
 
@@ -20,6 +21,10 @@ ScriptModuleLocation LocateScriptModule(std::string_view module);
 std::string ScriptBundleForFolder(std::string_view folder);
 // The bundle's file relative to the data path: "lua/" + bundle + ".unity3d".
 std::string ScriptBundleFile(std::string_view bundle);
+// The script bundle files the start runs from ("Main.lua", "Version", "Logic/Game"); a
+// content set without them cannot start.
+std::vector<std::string> StartScriptBundleFiles();
+
 // A script file's entry name: its file name with ".bytes" appended.
 std::string ScriptEntryName(std::string_view fileName);
 

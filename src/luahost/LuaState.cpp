@@ -17,8 +17,8 @@ int Panic(lua_State* L) {
     return 0;
 }
 
-// Looks the dotted name up with metamethods honoured; runs protected, so a raising
-// __index is only an error. Returns the value or nil.
+}  // namespace
+
 int LookupDotted(lua_State* L) {
     size_t len = 0;
     const char* name = lua_tolstring(L, 1, &len);
@@ -40,8 +40,6 @@ int LookupDotted(lua_State* L) {
         rest.remove_prefix(dot + 1);
     }
 }
-
-}  // namespace
 
 std::shared_ptr<StateLink> LinkOf(lua_State* L) {
     lua_pushlightuserdata(L, const_cast<char*>(&kLinkKey));

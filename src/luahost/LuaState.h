@@ -25,6 +25,11 @@
 
 namespace luahost {
 
+// A lua_CFunction: looks its string argument up as a dotted name through the global
+// tables ("A.B.f"), metamethods honoured, and returns the value or nil. Call it protected:
+// a raising __index is then only an error.
+int LookupDotted(lua_State* L);
+
 class LuaState {
 public:
     LuaState() = default;

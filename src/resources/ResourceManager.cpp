@@ -6,6 +6,7 @@
 #include "base/AppConst.h"
 #include "engine/core/Ref.h"
 #include "engine/log/Log.h"
+#include "resources/AssetDecoding.h"
 #include "util/Util.h"
 
 namespace luagame {
@@ -24,13 +25,25 @@ bool EndsWith(const std::string& text, std::string_view suffix) {
 
 }  // namespace
 
-void ResourceManager::Initialize(const std::string& manifestName, std::function<void()> initOK) {
+void ResourceManager::Initialize(const std::string& manifestName, std::function<void()> initOK,
+                                 std::function<void(const std::string&)> initFailed) {
     m_BaseDownloadingURL = Util::GetRelativePath(folders_);
     engine::Ref<ResourceManager> self(this);
     LoadAsset(AssetType::Manifest, manifestName, {engine::kBundleManifestAssetName},
-              [self, initOK = std::move(initOK)](const Assets& assets) {
+              [self, manifestName, initOK = std::move(initOK),
+               initFailed = std::move(initFailed)](const Assets& assets) {
                   ResourceManager* manager = self.Get();
-                  if (!manager || assets.empty() || !assets[0]) {
+                  if (!manager) {
+                      return;
+                  }
+                  if (assets.empty() || !assets[0]) {
+                      // Without it no bundle can be found: the start cannot go on.
+                      const std::string message = "the manifest bundle " + manifestName +
+                                                  " has no " + engine::kBundleManifestAssetName;
+                      engine::Log::Error(message);
+                      if (initFailed) {
+                          initFailed(message);
+                      }
                       return;
                   }
                   manager->m_AssetBundleManifest = assets[0]->manifest;
@@ -127,30 +140,57 @@ AssetBundleInfo* ResourceManager::GetLoadedAssetBundle(const std::string& path) 
     return &it->second;
 }
 
-AssetPtr ResourceManager::ReadAsset(const engine::AssetBundleArchive& bundle,
-                                    const std::string& path, const std::string& name,
-                                    AssetType type) const {
-    if (!bundle.Contains(name)) {
-        return nullptr;
-    }
-    auto bytes = bundle.Read(name);
-    if (!bytes) {
-        engine::Log::Error("LoadAsset--->>>" + path + ": " + bytes.error());
-        return nullptr;
-    }
-    auto asset = std::make_shared<LoadedAsset>();
-    asset->name = name;
-    asset->type = type;
-    asset->bytes = std::move(bytes.value());
+AssetPtr ResourceManager::ReadAsset(AssetBundleInfo& info, const std::string& path,
+                                    const std::string& name, AssetType type) const {
     if (type == AssetType::Manifest) {
-        auto manifest = engine::BundleManifest::Parse(asset->Text());
+        if (!info.m_AssetBundle->Contains(name)) {
+            return nullptr;
+        }
+        auto bytes = info.m_AssetBundle->Read(name);
+        if (!bytes) {
+            engine::Log::Error("LoadAsset--->>>" + path + ": " + bytes.error());
+            return nullptr;
+        }
+        auto manifest =
+            engine::BundleManifest::Parse(std::string(bytes.value().begin(), bytes.value().end()));
         if (!manifest) {
             engine::Log::Error("LoadAsset--->>>" + path + ": " + manifest.error());
             return nullptr;
         }
+        auto asset = std::make_shared<LoadedAsset>();
+        asset->name = name;
+        asset->type = type;
         asset->manifest = std::make_shared<engine::BundleManifest>(std::move(manifest.value()));
+        return asset;
     }
-    return asset;
+    auto entry = info.m_Entries.find(name);
+    if (entry == info.m_Entries.end()) {
+        return nullptr;
+    }
+    const std::string& entryName = entry->second;
+    const AssetType kind = AssetTypeOfEntry(entryName);
+    if (type != AssetType::Text && kind != type) {
+        engine::Log::Error("LoadAsset--->>>" + path + ": " + entryName + " is " +
+                           AssetTypeName(kind) + ", not " + AssetTypeName(type));
+        return nullptr;
+    }
+    const std::string cacheKey = (type == AssetType::Text ? "text:" : "") + entryName;
+    auto cached = info.m_Assets.find(cacheKey);
+    if (cached != info.m_Assets.end()) {
+        return cached->second;
+    }
+    auto bytes = info.m_AssetBundle->Read(entryName);
+    if (!bytes) {
+        engine::Log::Error("LoadAsset--->>>" + path + ": " + bytes.error());
+        return nullptr;
+    }
+    auto decoded = DecodeAsset(std::move(bytes.value()), name, type);
+    if (!decoded) {
+        engine::Log::Error("LoadAsset--->>>" + path + ": " + decoded.error());
+        return nullptr;
+    }
+    info.m_Assets[cacheKey] = decoded.value();
+    return decoded.value();
 }
 
 engine::Task ResourceManager::OnLoadAsset(std::string path, AssetType type) {
@@ -172,14 +212,13 @@ engine::Task ResourceManager::OnLoadAsset(std::string path, AssetType type) {
     }
     // Requests appended while this runs are served in the same run, in arrival order.
     std::list<LoadAssetRequest>& requests = m_LoadRequests[path];
-    const std::shared_ptr<engine::AssetBundleArchive> bundle = info->m_AssetBundle;
     while (!requests.empty()) {
         LoadAssetRequest request = std::move(requests.front());
         requests.pop_front();
         Assets results;
         results.reserve(request.assetNames.size());
         for (const std::string& name : request.assetNames) {
-            results.push_back(ReadAsset(*bundle, path, name, request.assetType));
+            results.push_back(ReadAsset(*info, path, name, request.assetType));
         }
         if (request.sharpFunc) {
             request.sharpFunc(results);
@@ -238,8 +277,10 @@ engine::Task ResourceManager::OnLoadAssetBundle(std::string path, AssetType type
     }
     // Two loads of a shared dependency in one frame: the first copy stays.
     if (m_LoadedAssetBundles.count(path) == 0) {
-        m_LoadedAssetBundles[path].m_AssetBundle =
+        AssetBundleInfo& info = m_LoadedAssetBundles[path];
+        info.m_AssetBundle =
             std::make_shared<engine::AssetBundleArchive>(std::move(bundle.value()));
+        info.m_Entries = AssetNamesOf(*info.m_AssetBundle);
     }
 }
 

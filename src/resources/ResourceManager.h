@@ -17,10 +17,13 @@
 #include <vector>
 
 #include "base/Manager.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/bundle/AssetBundleArchive.h"
 #include "engine/bundle/BundleManifest.h"
+#include "engine/bundle/Material.h"
+#include "engine/bundle/TemplateAsset.h"
+#include "engine/bundle/Texture.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Ref.h"
 #include "engine/io/ContentReader.h"
 #include "engine/task/Task.h"
 #include "util/PlatformFolders.h"
@@ -29,23 +32,32 @@ namespace luagame {
 
 enum class AssetType { Prefab, Material, Texture, AudioClip, Text, Manifest };
 
-// An asset taken out of a bundle. Callers own their copies; unloading the bundle does
-// not touch them.
+// An asset taken out of a bundle, decoded by its kind: one of the typed members is set.
+// Every load of the same asset from a loaded bundle gives the same object; callers share
+// it, and unloading the bundle does not take it from them.
 struct LoadedAsset {
     std::string name;
     AssetType type = AssetType::Text;
-    std::vector<uint8_t> bytes;
-    std::shared_ptr<const engine::BundleManifest> manifest;  // for AssetType::Manifest
-    engine::Ref<engine::GameObject> prefab;                  // for AssetType::Prefab
+    std::vector<uint8_t> bytes;                              // AssetType::Text
+    std::shared_ptr<const engine::BundleManifest> manifest;  // AssetType::Manifest
+    engine::TemplatePtr prefab;                              // AssetType::Prefab
+    engine::MaterialPtr material;                            // AssetType::Material
+    engine::TexturePtr texture;                              // AssetType::Texture
+    engine::SpritePtr sprite;                                // the whole texture
+    engine::AudioClipPtr clip;                               // AssetType::AudioClip
     std::string Text() const { return std::string(bytes.begin(), bytes.end()); }
     // The template tree of a prefab asset, or null.
-    const engine::GameObject* Template() const { return prefab.Get(); }
+    const engine::GameObject* Template() const { return prefab ? &prefab->root() : nullptr; }
 };
 using AssetPtr = std::shared_ptr<const LoadedAsset>;
 
 struct AssetBundleInfo {
     std::shared_ptr<engine::AssetBundleArchive> m_AssetBundle;
     int m_ReferencedCount = 0;
+    // Asset name (the entry's name, or the name without its extension) -> entry name.
+    std::map<std::string, std::string> m_Entries;
+    // Assets decoded so far, by entry name.
+    std::map<std::string, AssetPtr> m_Assets;
 };
 
 class ResourceManager : public Manager {
@@ -68,7 +80,10 @@ public:
 
     // Sets the base address and loads the manifest from the bundle `manifestName`
     // ("StreamingAssets"); `initOK` runs once it is loaded (not when it lacks one).
-    void Initialize(const std::string& manifestName, std::function<void()> initOK);
+    // `initFailed` hears (after the logged error) of a manifest bundle without its
+    // manifest asset; initOK is then never called.
+    void Initialize(const std::string& manifestName, std::function<void()> initOK,
+                    std::function<void(const std::string&)> initFailed = {});
 
     void LoadPrefab(const std::string& abName, const std::string& assetName, Callback func);
     void LoadPrefab(const std::string& abName, std::vector<std::string> assetNames, Callback func);
@@ -102,8 +117,8 @@ public:
 private:
     engine::Task OnLoadAsset(std::string path, AssetType type);
     engine::Task OnLoadAssetBundle(std::string path, AssetType type);
-    AssetPtr ReadAsset(const engine::AssetBundleArchive& bundle, const std::string& path,
-                       const std::string& name, AssetType type) const;
+    AssetPtr ReadAsset(AssetBundleInfo& info, const std::string& path, const std::string& name,
+                       AssetType type) const;
     void Release(const std::string& path, bool isThorough);
     // The bundle file for an address: "file://" addresses are plain paths.
     static std::string FileAddress(const std::string& address);

@@ -6,9 +6,9 @@
 
 #include "app/DefultObjectManager.h"
 #include "base/AppConst.h"
+#include "engine/bundle/TemplateAsset.h"
 #include "engine/core/Scene.h"
 #include "engine/crypto/Guid.h"
-#include "engine/reflect/Instantiate.h"
 #include "resources/ResourceManager.h"
 
 namespace luagame {
@@ -73,7 +73,9 @@ void PanelManager::CreatePanel(const std::string& name, PanelCallback func,
 void PanelManager::PlacePanel(const engine::GameObject& original, const std::string& name,
                               const PanelCallback& func) {
     engine::Transform* root = Parent();
-    engine::GameObject* panel = engine::Instantiate(original, root ? &root->gameObject() : nullptr);
+    // A template's copy is active as its file says, and goes into the game's scene.
+    engine::GameObject* panel =
+        engine::InstantiateObject(original, scene(), root ? &root->gameObject() : nullptr);
     if (!panel) {
         return;
     }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <unordered_map>
 
 #include "engine/crypto/Guid.h"
 #include "engine/log/Log.h"
@@ -112,14 +113,19 @@ engine::Outcome<std::vector<int>> GameTools::RandomFunction(int count, int minnu
                        " distinct values from " + std::to_string(minnum) + " .. " +
                        std::to_string(maxnum - 1));
     }
-    std::vector<int> pool(static_cast<size_t>(maxnum));
-    std::iota(pool.begin(), pool.end(), 0);
+    // The pool 0 .. maxnum - 1 as only the slots that moved: the same draws as a full
+    // pool, in memory and time of the order of count, not of maxnum.
+    std::unordered_map<int, int> moved;
+    auto slot = [&moved](int index) {
+        auto it = moved.find(index);
+        return it == moved.end() ? index : it->second;
+    };
     std::vector<int> result(static_cast<size_t>(count));
     int site = maxnum - 1;
     for (int j = 0; j < count; ++j) {
         int id = random.RangeInt(minnum, site);
-        result[j] = pool[id];
-        pool[id] = pool[site];
+        result[j] = slot(id);
+        moved[id] = slot(site);
         --site;
     }
     return R::Ok(std::move(result));
@@ -131,17 +137,35 @@ engine::Outcome<std::vector<int>> GameTools::RandomFunction(int count, int minnu
 }
 
 engine::Outcome<double> GameTools::pow(double x, int y) {
+    auto tooLarge = [] {
+        return engine::Outcome<double>::Fail(
+            "pow: value was either too large or too small for a Decimal");
+    };
+    // x to the power y + 1 by squaring and multiplying: about 2 log2(y) steps, not y.
+    // While |x| >= 1 every square is at most the result, so one that overflows means the
+    // result does too.
     long double r = x;
-    for (int i = 0; i < y; ++i) {
-        r *= x;
-        if (!(std::fabs(r) <= kDecimalMax)) {
-            return engine::Outcome<double>::Fail(
-                "pow: value was either too large or too small for a Decimal");
+    if (y > 0) {
+        long double base = x;
+        uint32_t n = static_cast<uint32_t>(y);
+        while (n > 0) {
+            if (n & 1u) {
+                r *= base;
+                if (!(std::fabs(r) <= kDecimalMax)) {
+                    return tooLarge();
+                }
+            }
+            n >>= 1;
+            if (n > 0) {
+                base *= base;
+                if (!(std::fabs(base) <= kDecimalMax)) {
+                    return tooLarge();
+                }
+            }
         }
     }
     if (!(std::fabs(r) <= kDecimalMax)) {
-        return engine::Outcome<double>::Fail(
-            "pow: value was either too large or too small for a Decimal");
+        return tooLarge();
     }
     return engine::Outcome<double>::Ok(static_cast<double>(r));
 }

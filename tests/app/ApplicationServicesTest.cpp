@@ -4,10 +4,10 @@
 
 #include <fstream>
 
-#include "support/TempDir.h"
 #include "engine/log/Log.h"
 #include "luahost/LuaState.h"
 #include "services/ServicesLuaFixture.h"
+#include "support/TempDir.h"
 
 namespace servicetest {
 namespace {
@@ -62,6 +62,32 @@ TEST(ApplicationServicesTest, TheApplicationsClientPrefsAndFolderAreUsed) {
     // A restart of the application reads the same identifier.
     engine::Prefs reopened(dir.File("state/prefs.sqlite"));
     EXPECT_EQ(reopened.GetString("udid"), udid);
+}
+
+// The platform's pause and resume reach the ads through the start object: a paused
+// application counts as playing an ad, so no reward flow starts behind the player's back.
+TEST(ApplicationServicesTest, ThePlatformsPauseReachesTheAdsThroughMain) {
+    testsupport::TempDir dir;
+    LocalService service;
+    std::ofstream(dir.File("settings.json")) << SettingsText(service.BaseUrl());
+    luagame::LaunchOptions options;
+    options.headless = true;
+    options.settingsFile = dir.File("settings.json");
+    options.prefsFile = dir.File("prefs.sqlite");
+    options.dataDir = dir.File("data");
+    engine::CapturedLog log;
+    luagame::Application app(options);
+    app.StartGame();
+    app.engine().Frame();
+    RewardedVideoMgr* ads = RewardedVideoMgr::getInstance();
+    ASSERT_NE(ads, nullptr);
+    ASSERT_FALSE(ads->isAdPlaying);
+    app.engine().application().SetPaused(true);
+    EXPECT_TRUE(ads->isAdPlaying);
+    EXPECT_TRUE(log.Contains("OnApplicationPause: true"));
+    app.engine().application().SetPaused(false);
+    EXPECT_FALSE(ads->isAdPlaying);
+    EXPECT_TRUE(log.Contains("OnApplicationPause: false"));
 }
 
 }  // namespace

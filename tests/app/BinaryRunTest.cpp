@@ -16,6 +16,7 @@
 
 #include "StartupWorld.h"
 #include "content/ContentManifest.h"
+#include "content/ContentTestSupport.h"
 #include "support/Luagame.h"
 #include "util/Util.h"
 
@@ -31,16 +32,16 @@ const fs::path kBinary = testsupport::LuagameBinary();
 LuagameRun RunFrames(const fs::path& root, int frames, std::vector<std::string> extra = {},
                      const fs::path& binary = kBinary) {
     using testsupport::operator+;
-    return RunLuagame(HeadlessIn(root) + std::vector<std::string>{"--frames", std::to_string(frames)} +
-                          extra,
-                      binary);
+    return RunLuagame(
+        HeadlessIn(root) + std::vector<std::string>{"--frames", std::to_string(frames)} + extra,
+        binary);
 }
 
 // A long run on the folders under `root`, to be killed.
 pid_t SpawnLong(const fs::path& binary, const fs::path& root) {
     using testsupport::operator+;
-    return testsupport::SpawnLuagame(HeadlessIn(root) + std::vector<std::string>{"--frames", "100000"},
-                                     binary);
+    return testsupport::SpawnLuagame(
+        HeadlessIn(root) + std::vector<std::string>{"--frames", "100000"}, binary);
 }
 
 size_t Occurrences(const std::string& text, const std::string& what) {
@@ -174,6 +175,69 @@ TEST_F(BinaryRunTest, KilledInTheMiddleOfAnExtractionIsFollowedByCompleteContent
     EXPECT_EQ(Util::GetFileText(root.Path() / "data" / "files.txt"),
               Util::GetFileText(app / "StreamingAssets" / "files.txt"));
     EXPECT_FALSE(fs::exists(staging));
+}
+
+// Damaged packaged content ends a headless start with exit code 1 and the reason, instead
+// of a loading screen nobody sees.
+TEST_F(BinaryRunTest, DamagedPackagedContentEndsAHeadlessRunWithTheReason) {
+    const fs::path app = root.Path() / "app";
+    fs::create_directories(app / "config");
+    PackInto(DemoContentSource(), app / "StreamingAssets");
+    fs::remove(app / "StreamingAssets" / "lua" / "lua_logic.unity3d");
+    fs::copy_file(kBinary, app / "luagame");
+    fs::copy_file(fs::path(LUAGAME_BINARY_DIR) / "config" / "settings.json",
+                  app / "config" / "settings.json");
+    LuagameRun run = RunFrames(root.Path(), 100000, {}, app / "luagame");
+    EXPECT_EQ(run.code, 1) << run.Output();
+    EXPECT_NE(run.Output().find("The game's content is damaged"), std::string::npos)
+        << run.Output();
+    EXPECT_NE(run.Output().find("lua/lua_logic.unity3d"), std::string::npos) << run.Output();
+    EXPECT_FALSE(fs::exists(root.Path() / "data" / "files.txt"));
+}
+
+// Two starts on one data path once cleared each other's staging folder and both failed.
+// The second now says that another one runs and exits; the first goes on undisturbed.
+TEST_F(BinaryRunTest, ASecondStartOnTheSameDataPathExitsAndLeavesTheFirstAlone) {
+    pid_t first = SpawnLong(kBinary, root.Path());
+    ASSERT_NE(first, 0);
+    // It holds the lock once it works on the content.
+    for (int i = 0; i < 500 && !fs::exists(root.Path() / "data.staging") &&
+                    !fs::exists(root.Path() / "data" / "files.txt");
+         ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    LuagameRun second = RunFrames(root.Path(), 60);
+    EXPECT_EQ(second.code, 1) << second.Output();
+    EXPECT_NE(second.Output().find("another start of the game is running on the data path"),
+              std::string::npos)
+        << second.Output();
+    EXPECT_EQ(second.Output().find("Unpacking:"), std::string::npos) << second.Output();
+    // The first extracts and starts as if alone.
+    for (int i = 0; i < 500 && !fs::exists(root.Path() / "data" / "files.txt"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(first, &status, WNOHANG), 0) << "the first start is still running";
+    ::kill(first, SIGKILL);
+    ::waitpid(first, &status, 0);
+    ExpectCompleteContent(root.Path() / "data");
+    // Once the first has gone, the path is free again.
+    EXPECT_EQ(RunFrames(root.Path(), 60).code, 0);
+}
+
+// --data-dir naming a folder that is not content (once emptied without a word): the run
+// says so and ends, and every file in it stays.
+TEST_F(BinaryRunTest, ADataDirThatIsNotAContentFolderIsLeftAsItIs) {
+    const fs::path photos = root.Path() / "data";
+    content::testing::WriteText(photos / "holiday.jpg", "jpeg");
+    content::testing::WriteText(photos / "2024" / "beach.jpg", "jpeg");
+    LuagameRun run = RunFrames(root.Path(), 100000);
+    EXPECT_EQ(run.code, 1) << run.Output();
+    EXPECT_NE(run.Output().find("holds files but no files.txt"), std::string::npos) << run.Output();
+    EXPECT_EQ(Util::GetFileText(photos / "holiday.jpg"), "jpeg");
+    EXPECT_EQ(Util::GetFileText(photos / "2024" / "beach.jpg"), "jpeg");
+    EXPECT_FALSE(fs::exists(photos / "files.txt"));
+    EXPECT_FALSE(fs::exists(root.Path() / "data.staging"));
 }
 
 }  // namespace

@@ -327,6 +327,24 @@ TEST_F(ContentUpdateFlowTest, EveryFaultReportsTheFileAndLeavesThePreviousConten
     const std::string manifest = Util::GetFileText(served_ / content::kContentManifestName);
     const std::string unsafe =
         manifest + "../evil.txt|" + content::Md5Hex(std::string("evil")) + "\n";
+    const std::string md5OfEvil = content::Md5Hex(std::string("evil"));
+    const std::string firstLine = manifest.substr(0, manifest.find('\n') + 1);
+    std::string withoutScripts;
+    for (size_t start = 0; start < manifest.size();) {
+        size_t end = manifest.find('\n', start) + 1;
+        std::string line = manifest.substr(start, end - start);
+        if (line.rfind("lua/", 0) != 0) {
+            withoutScripts += line;
+        }
+        start = end;
+    }
+    // Serves `text` as the manifest, signed with the right key.
+    auto signedManifest = [&](std::string text) {
+        return [this, text](ContentServer& s) {
+            s.Override("files.txt", text);
+            s.Override("files.txt.sig", Signature(text, pem_));
+        };
+    };
     struct Case {
         const char* name;
         std::function<void(ContentServer&)> arrange;
@@ -351,12 +369,14 @@ TEST_F(ContentUpdateFlowTest, EveryFaultReportsTheFileAndLeavesThePreviousConten
              s.Override("files.txt.sig", Signature(manifest, NewPrivateKeyPem()));
          },
          "files.txt"},
-        {"manifest line with ..",
-         [&](ContentServer& s) {
-             s.Override("files.txt", unsafe);
-             s.Override("files.txt.sig", Signature(unsafe, pem_));
-         },
-         "files.txt"},
+        {"manifest line with ..", signedManifest(unsafe), "files.txt"},
+        // Installed, these once wiped the content and no later start could run.
+        {"empty manifest", signedManifest(""), "files.txt"},
+        {"blank lines only", signedManifest("\n\n \r\n"), "files.txt"},
+        {"manifest without the script bundles", signedManifest(withoutScripts), "files.txt"},
+        // Refused as "missing 1 download(s)" once; the same rule as the extraction's now.
+        {"duplicate path", signedManifest(manifest + firstLine), "files.txt"},
+        {"a folder as a file", signedManifest(manifest + "lua/|" + md5OfEvil + "\n"), "files.txt"},
     };
 
     auto world = StartedWorld(WithPublicKey());

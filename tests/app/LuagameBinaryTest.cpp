@@ -32,12 +32,12 @@ TEST_F(LuagameBinaryTest, AScriptThatReturnsExitsZero) {
         assert(Util.md5("abc") == "900150983cd24fb0d6963f7d28e17f72")
         assert(AppConst.AppName == "LuaGame")
         Prefs.SetInt("runs", Prefs.GetInt("runs", 0) + 1)
-        local hero = GameObject.New("Hero")
+        local hero = GameObject.New("ScriptHero")
         hero.transform.localPosition = Vector3.New(1, 2, 0)
         local start = Time.frameCount
         for i = 1, 5 do coroutine.yield() end
         assert(Time.frameCount == start + 5, "one frame per yield")
-        assert(rawequal(GameObject.Find("Hero"), hero) and hero.transform.position.y == 2)
+        assert(rawequal(GameObject.Find("ScriptHero"), hero) and hero.transform.position.y == 2)
         assert(Game and Game.OnInitOK, "the script runs once the game's scripts started")
         print("script done: " .. (Time.frameCount - start) .. " frames waited")
     )"));
@@ -63,9 +63,29 @@ explode()
     LuagameRun syntax = Luagame(Script("syntax.lua", "local = 1"));
     EXPECT_EQ(syntax.code, 1);
     EXPECT_NE(syntax.err.find("syntax.lua:1:"), std::string::npos) << syntax.err;
-    LuagameRun missing = Luagame({"--script", dir.File("none.lua")});
-    EXPECT_EQ(missing.code, 1);
-    EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
+}
+
+// A bad flag value never starts a run: a folder as the script once ran as an empty
+// script and exited 0, and a NaN time limit ran for ever.
+TEST_F(LuagameBinaryTest, BadFlagValuesExitTwoWithTheReason) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"--script", "/"}, "luagame: --script /: not a regular file"},
+             {{"--script", dir.File("none.lua")},
+              "luagame: --script " + dir.File("none.lua") + ": cannot open: no such file"},
+             {{"--seconds", "nan"}, "luagame: --seconds takes a number of seconds, not 'nan'"},
+             {{"--frames", "10", "--window", "0x0"},
+              "luagame: --window takes WIDTHxHEIGHT, not '0x0'"},
+         }) {
+        LuagameRun r = Luagame(c.args);
+        EXPECT_EQ(r.code, 2) << c.args[1];
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("usage: luagame"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << "no run, no summary: " << c.args[1];
+    }
 }
 
 TEST_F(LuagameBinaryTest, DumpLuaApiListsTheBoundClasses) {
@@ -78,7 +98,18 @@ TEST_F(LuagameBinaryTest, DumpLuaApiListsTheBoundClasses) {
           "`GameManager:CheckIsUnpacking() -> boolean`", "`GameManager:ExcCheckVersion()`",
           "`GameManager:CheckVersion()`", "`GameManager:OnUpdateResource()`",
           "`GameManager:BeginDownload(string, string)`",
-          "`GameManager:IsDownOK(string) -> boolean`", "`GameManager:OnUpdateFailed(string)`"}) {
+          "`GameManager:IsDownOK(string) -> boolean`", "`GameManager:OnUpdateFailed(string)`",
+          "`GameManager:OnThreadCompleted(NotiData)`",
+          // The Lua host's own managers.
+          "`LuaManager:DoFile(string) -> boolean`",
+          "`LuaManager:CallFunction(string, any...) -> any[]?`", "`LuaManager:LuaGC()`",
+          "`LuaManager:Close()`", "`TimerManager:AddTimerEvent(function?) -> integer`",
+          "`TimerManager:RemoveTimerEvent(integer)`", "`TimerManager:StopTimerEvent(integer)`",
+          "`TimerManager:ResumeTimerEvent(integer)`",
+          "`ThreadManager:AddEvent(ThreadEvent, function?)`",
+          "`ObjectPoolManager:CreatePool(string, integer, integer, GameObject)`",
+          "`ObjectPoolManager:Get(string) -> GameObject?`",
+          "`ObjectPoolManager:Release(string, GameObject)`"}) {
         EXPECT_NE(r.out.find(entry), std::string::npos) << entry;
     }
     EXPECT_EQ(r.out.find("summary"), std::string::npos) << "the listing is all it prints";

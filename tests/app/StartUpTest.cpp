@@ -11,9 +11,11 @@
 #include "app/StartUp.h"
 #include "content/ContentFiles.h"
 #include "content/ContentManifest.h"
+#include "engine/bundle/AssetBundleWriter.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Text.h"
 #include "resources/ResourceManager.h"
+#include "support/LuaSnippets.h"
 #include "util/Util.h"
 
 namespace luagame::testing {
@@ -60,9 +62,9 @@ TEST_F(StartUpTest, FirstStartExtractsThenScriptsStartAndSecondStartDoesNotExtra
             order.push_back(c->TypeName());
         }
         const std::vector<std::string> expected = {
-            "Transform",     "ManagerRegistry",   "LuaManager",
-            "PanelManager",  "TimerManager",      "ResourceManager",
-            "ThreadManager", "ObjectPoolManager", "GameManager"};
+            "Transform",     "AudioSource",       "ManagerRegistry", "LuaManager",
+            "PanelManager",  "SoundManager",      "TimerManager",    "ResourceManager",
+            "ThreadManager", "ObjectPoolManager", "TipsManager",     "GameManager"};
         EXPECT_EQ(order, expected);
         EXPECT_TRUE(world.Registry()->HasCommand("DispatchMessage"));
     }
@@ -168,19 +170,94 @@ TEST_F(StartUpTest, MessageViewOnGlobalGeneratorHearsUpdateMessages) {
     EXPECT_EQ(view->lines().back(), "解包完成!!!");
 }
 
-TEST_F(StartUpTest, MissingManifestBundleLeavesTheLoadingScreenAndNoScripts) {
-    std::filesystem::remove(root.Path() / "app" / "StreamingAssets" / "StreamingAssets");
-    engine::CapturedLog log;
-    StartupWorld world(root.Path());
-    world.Build();
-    // Extraction itself fails on the missing listed file; the data path stays empty.
-    world.RunUntil([] { return false; }, 120);
-    EXPECT_FALSE(GameManager::initialize);
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "content extraction failed"));
-    EXPECT_FALSE(std::filesystem::exists(world.DataPath() / "files.txt"));
-    auto* loading = world.Game()->GetLoading();
-    ASSERT_NE(loading, nullptr);
-    EXPECT_TRUE(loading->gameObject().activeSelf());
+// Damaged packaged content: nothing is installed, the loading screen says what is wrong
+// and what to do, the log names the file, and the application hears the start failed.
+TEST_F(StartUpTest, DamagedPackagedContentIsShownAndNothingIsInstalled) {
+    const fs::path packaged = root.Path() / "app" / "StreamingAssets";
+    const std::string manifest = Util::GetFileText(packaged / "files.txt");
+    const std::string anyMd5 = content::Md5Hex(std::string("x"));
+    auto write = [&](const std::string& text) {
+        std::ofstream(packaged / "files.txt", std::ios::binary | std::ios::trunc) << text;
+    };
+    std::string withoutScripts;
+    for (size_t start = 0; start < manifest.size();) {
+        const size_t end = manifest.find('\n', start) + 1;
+        if (manifest.compare(start, 4, "lua/") != 0) {
+            withoutScripts += manifest.substr(start, end - start);
+        }
+        start = end;
+    }
+    const struct {
+        const char* name;
+        std::function<void()> damage;
+        std::string named;       // what the message names
+        bool installed = false;  // the damage shows only once the content is in place
+    } cases[] = {
+        {"a listed file missing", [&] { fs::remove(packaged / "StreamingAssets"); },
+         "StreamingAssets"},
+        {"one stale MD5",
+         [&] {
+             // The MD5 of lua/lua_logic.unity3d, one digit off.
+             std::string text = manifest;
+             const size_t line = text.find("lua/lua_logic.unity3d|");
+             ASSERT_NE(line, std::string::npos);
+             char& digit = text[line + std::string("lua/lua_logic.unity3d|").size()];
+             digit = digit == '0' ? '1' : '0';
+             std::ofstream(packaged / "files.txt", std::ios::binary | std::ios::trunc) << text;
+         },
+         "lua/lua_logic.unity3d"},
+        {"files.txt unreadable", [&] { fs::remove(packaged / "files.txt"); }, "files.txt"},
+        // Each of these once aborted the process or wiped the content for good.
+        {"a line naming a folder", [&] { write(manifest + "lua|" + anyMd5 + "\n"); },
+         "lua: not a regular file"},
+        {"a line ending in /", [&] { write(manifest + "lua/|" + anyMd5 + "\n"); }, "lua/"},
+        {"files.txt empty", [&] { write(""); }, "files.txt lists no files"},
+        {"files.txt of blank lines", [&] { write("\n \r\n\n"); }, "files.txt lists no files"},
+        {"a path listed twice",
+         [&] { write(manifest + manifest.substr(0, manifest.find('\n') + 1)); }, "duplicate path"},
+        {"no script bundles", [&] { write(withoutScripts); }, "lua/lua.unity3d"},
+        {"a manifest bundle without its manifest",
+         [&] {
+             engine::AssetBundleWriter writer;
+             writer.Add("NotTheManifest", std::string("{}"));
+             const std::vector<uint8_t> bundle = writer.Build().value();
+             std::ofstream(packaged / "StreamingAssets", std::ios::binary | std::ios::trunc)
+                 .write(reinterpret_cast<const char*>(bundle.data()),
+                        static_cast<std::streamsize>(bundle.size()));
+             std::string text = manifest;
+             const size_t line =
+                 text.find("StreamingAssets|") + std::string("StreamingAssets|").size();
+             text.replace(line, 32, content::Md5Hex(bundle));
+             write(text);
+         },
+         "AssetBundleManifest", /*installed=*/true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(packaged);
+        PackInto(DemoContentSource(), packaged);
+        c.damage();
+        engine::CapturedLog log;
+        StartupWorld world(root.Path());
+        world.Build();
+        world.RunUntil([] { return false; }, 120);
+        EXPECT_FALSE(GameManager::initialize);
+        EXPECT_EQ(world.scriptsStarted, 0);
+        EXPECT_EQ(fs::exists(world.DataPath() / "files.txt"), c.installed);
+        fs::remove_all(world.DataPath());
+        ASSERT_EQ(world.startFailures.size(), 1u);
+        EXPECT_NE(world.startFailures[0].find(c.named), std::string::npos)
+            << world.startFailures[0];
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.named));
+        auto* loading = world.Game()->GetLoading();
+        ASSERT_NE(loading, nullptr);
+        EXPECT_TRUE(loading->gameObject().activeSelf());
+        auto* text = Util::Get<engine::Text>(&loading->gameObject(), "TextProgress");
+        ASSERT_NE(text, nullptr);
+        EXPECT_NE(text->text().find("damaged"), std::string::npos) << text->text();
+        EXPECT_NE(text->text().find("reinstall"), std::string::npos) << text->text();
+        EXPECT_NE(text->text().find(c.named), std::string::npos) << text->text();
+    }
 }
 
 TEST_F(StartUpTest, ShutDownBeforeTheScriptsStartedIsLogged) {
@@ -193,6 +270,8 @@ TEST_F(StartUpTest, ShutDownBeforeTheScriptsStartedIsLogged) {
         EXPECT_FALSE(GameManager::initialize);
     }
     EXPECT_TRUE(log.Contains("~GameManager was destroyed"));
+    // The shut-down finds the managers on their own object; it makes no new one.
+    EXPECT_FALSE(log.Contains("creating one")) << luahost::testing::LogText(log);
 }
 
 TEST_F(StartUpTest, ScenePrefsAndRootsAreSetWhenTheHolderIsCreated) {

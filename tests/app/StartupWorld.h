@@ -63,20 +63,21 @@ public:
             http_.Poll();
             reader_.Poll();
         });
-        services_ = std::unique_ptr<AppServices>(
-            new AppServices{engine_,
-                            *prefs_,
-                            http_,
-                            reader_,
-                            folders_,
-                            settings_,
-                            [this](const std::string& url) { openedUrls.push_back(url); },
-                            true,
-                            [this] { ++scriptsStarted; },
-                            [this](luahost::LuaManager& lua) { BindLikeTheGame(lua); },
-                            {},
-                            &random_,
-                            &tweens_});
+        services_ = std::unique_ptr<AppServices>(new AppServices{
+            engine_,
+            *prefs_,
+            http_,
+            reader_,
+            folders_,
+            settings_,
+            [this](const std::string& url) { openedUrls.push_back(url); },
+            true,
+            [this] { ++scriptsStarted; },
+            [this](luahost::LuaManager& lua) { BindLikeTheGame(lua); },
+            {},
+            &random_,
+            &tweens_,
+            [this](const std::string& reason) { startFailures.push_back(reason); }});
         GameManager::initialize = false;
     }
     ~StartupWorld() {
@@ -122,6 +123,7 @@ public:
 
     std::vector<std::string> openedUrls;
     int scriptsStarted = 0;
+    std::vector<std::string> startFailures;
 
 private:
     // The binders the application gives the game's Lua state (no player services).

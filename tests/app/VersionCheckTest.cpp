@@ -111,8 +111,10 @@ TEST(VersionCheckTest, RepliesDecideWhenInitialisationStarts) {
         EXPECT_EQ(server.lastQuery,
                   "/version/info?game_id=1002&version_code=6&platform=1&key=" + key +
                       "&cid=23DB9B10-DEF9-44B4-84AB-38BE4129D386&time=1564402917");
+        // The key and the client id reach the service only, never the log.
         EXPECT_FALSE(log.Contains(key));
-        EXPECT_TRUE(log.Contains("&key=****&"));
+        EXPECT_FALSE(log.Contains("23DB9B10-DEF9-44B4-84AB-38BE4129D386"));
+        EXPECT_TRUE(log.Contains("&key=****&cid=****&"));
     }
 }
 

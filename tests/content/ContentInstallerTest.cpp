@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 
 #include "content/ContentFiles.h"
 #include "content/ContentInstaller.h"
+#include "content/ContentSignature.h"
 #include "content/ContentSwitch.h"
 #include "content/ContentTestSupport.h"
+#include "content/ContentUpdate.h"
 #include "engine/log/Log.h"
 
 namespace content {
@@ -156,6 +159,66 @@ TEST_F(ContentInstallerTest, FailuresLeaveTheOldContentWhole) {
         EXPECT_FALSE(fs::exists(StagingPathFor(dataPath))) << c.name;
         EXPECT_FALSE(fs::exists(dir.Path() / "escaped")) << c.name;
     }
+}
+
+std::string ReadText(const fs::path& file) {
+    auto bytes = ReadFileBytes(file).value();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A data path named by mistake (a home folder, ".", a folder of photos) once had its files
+// swapped out and deleted. Whatever holds files but no "files.txt" is refused, untouched,
+// by every way content gets in.
+TEST_F(ContentInstallerTest, AFolderThatIsNotContentIsNeverReplaced) {
+    MakeContent(package(), kNew);
+    const std::string pem = testing::NewPrivateKeyPem();
+    const std::string manifest = ReadText(package() / "files.txt");
+    const std::vector<uint8_t> manifestBytes(manifest.begin(), manifest.end());
+    const std::vector<uint8_t> signature = SignManifest(manifestBytes, pem).value();
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a folder of photos",
+         [](const fs::path& p) {
+             WriteText(p / "holiday.jpg", "jpeg");
+             WriteText(p / "2024" / "beach.jpg", "jpeg");
+         },
+         "holds files but no files.txt"},
+        {"a home folder with dot files", [](const fs::path& p) { WriteText(p / ".bashrc", "x"); },
+         "holds files but no files.txt"},
+        {"a file", [](const fs::path& p) { WriteText(p, "not a folder"); }, "is not a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path dataPath = dir.Path() / "mine";
+        c.make(dataPath);
+        const Files before = Snapshot(dir.Path());
+        engine::CapturedLog log;
+        DirectoryContentSource source(package());
+        ContentInstaller installer(dataPath, source);
+        EXPECT_EQ(installer.RunToEnd(), ContentInstaller::State::Failed);
+        EXPECT_NE(installer.error().find(c.error), std::string::npos) << installer.error();
+        auto update = StagedContentUpdate::Begin(dataPath, manifestBytes, signature,
+                                                 PublicKeyBase64(pem).value());
+        ASSERT_FALSE(update.ok());
+        EXPECT_NE(update.error().find(c.error), std::string::npos) << update.error();
+        fs::create_directories(dir.Path() / "staged");
+        WriteText(dir.Path() / "staged" / "files.txt", manifest);
+        EXPECT_FALSE(ContentSwitch(dir.Path() / "staged", dataPath).Run().ok());
+        fs::remove_all(dir.Path() / "staged");
+        EXPECT_EQ(Snapshot(dir.Path()), before) << "nothing beside or inside it changed";
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.error));
+    }
+    // Empty, it is simply used.
+    TempDir dir;
+    fs::create_directories(dir.Path() / "empty");
+    DirectoryContentSource source(package());
+    ContentInstaller installer(dir.Path() / "empty", source);
+    EXPECT_EQ(installer.RunToEnd(), ContentInstaller::State::Succeeded) << installer.error();
 }
 
 // Stops the installer after every possible number of work units, as a crash would, then

@@ -30,6 +30,10 @@ TEST(ContentPathTest, OnlyPlainRelativePathsAreSafe) {
         {"../x", false},
         {"lua/../../x", false},
         {"lua/..", false},
+        {"lua/", false},
+        {"a//b", false},
+        {"./a", false},
+        {"a/./b", false},
         {"lua\\x.unity3d", false},
         {"C:/x", false},
         {"c:x", false},
@@ -60,19 +64,31 @@ TEST(ContentManifestTest, ParsesLinesToleratingCarriageReturnsExtraFieldsAndBlan
     EXPECT_EQ(ContentManifest::Parse(parsed.value().ToText()).value().entries.size(), 3u);
 }
 
-TEST(ContentManifestTest, UnsafeOrIncompleteLinesRefuseTheManifestWithALoggedError) {
-    const char* bad[] = {"ok|00\n../../etc/x|00\n",
-                         "ok|00\n/abs|00\n",
-                         "lua\\a|00\n",
-                         "D:/a|00\n",
-                         "nomd5\n",
-                         "empty|  \n"};
-    for (const char* text : bad) {
+TEST(ContentManifestTest, UnsafeIncompleteDuplicateOrEmptyListsAreRefusedWithALoggedError) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"ok|00\n../../etc/x|00\n", "files.txt line 2: unsafe content path refused: ../../etc/x"},
+        {"ok|00\n/abs|00\n", "files.txt line 2: unsafe content path refused: /abs"},
+        {"lua\\a|00\n", "files.txt line 1: unsafe content path refused: lua\\a"},
+        {"D:/a|00\n", "files.txt line 1: unsafe content path refused: D:/a"},
+        {"lua/|00\n", "files.txt line 1: unsafe content path refused: lua/"},
+        {"nomd5\n", "files.txt line 1 has no MD5"},
+        {"empty|  \n", "files.txt line 1 has no MD5"},
+        {"a|00\nb|01\na|02\n", "files.txt line 3: duplicate path a (first on line 1)"},
+        {"a/b|00\n a/b |01\n", "files.txt line 2: duplicate path a/b (first on line 1)"},
+        {"", "files.txt lists no files"},
+        {"\n \r\n\n", "files.txt lists no files"},
+    };
+    for (const Case& c : cases) {
         engine::CapturedLog log;
-        auto parsed = ContentManifest::Parse(text);
-        EXPECT_FALSE(parsed.ok()) << text;
-        EXPECT_EQ(log.Entries().size(), 1u) << text;
-        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "files.txt line")) << text;
+        auto parsed = ContentManifest::Parse(c.text);
+        ASSERT_FALSE(parsed.ok()) << c.text;
+        EXPECT_EQ(parsed.error(), c.error);
+        EXPECT_EQ(log.Entries().size(), 1u) << c.text;
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.error)) << c.text;
     }
 }
 

@@ -62,10 +62,23 @@ TEST(ContentPackerTest, DemoContentPacksTheSameBytesAndItsScriptsRun) {
 
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
-    for (const char* module : {"Main.lua", "Version", "Logic/Game"}) {
+    // Every demo module is answered from its bundle, as `require` finds it in the product.
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "preload");
+    for (const auto& file : fs::recursive_directory_iterator(src / "lua")) {
+        if (file.path().extension() != ".lua") {
+            continue;
+        }
+        std::string module = fs::relative(file.path(), src / "lua").replace_extension().string();
         std::string source = ScriptSource(dir.Path() / "one", module);
-        ASSERT_EQ(luaL_loadbuffer(L, source.data(), source.size(), module), 0) << module;
-        ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0) << lua_tostring(L, -1);
+        ASSERT_EQ(luaL_loadbuffer(L, source.data(), source.size(), module.c_str()), 0) << module;
+        lua_setfield(L, -2, module.c_str());
+    }
+    lua_pop(L, 2);
+    for (const char* module : {"Main", "Version", "Logic/Game"}) {
+        lua_getglobal(L, "require");
+        lua_pushstring(L, module);
+        ASSERT_EQ(lua_pcall(L, 1, 0, 0), 0) << lua_tostring(L, -1);
     }
     // Game.OnInitOK needs the host's classes; the app tests run it.
     ASSERT_EQ(luaL_dostring(L, "Main(); return Version.GetVersion(), type(Game.OnInitOK)"), 0)

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 
 #include "engine/bundle/AssetBundleWriter.h"
 #include "engine/bundle/BundleManifest.h"
@@ -35,7 +36,8 @@ protected:
         // ui/main depends on common, which depends on base.
         Bundle("base.unity3d", {{"Base", "base"}});
         Bundle("common.unity3d", {{"Shared", "shared"}});
-        Bundle("ui/main.unity3d", {{"MainPanel", "{\"panel\":1}"}, {"Other", "other"}});
+        Bundle("ui/main.unity3d",
+               {{"MainPanel.prefab", "{\"name\": \"MainPanel\"}"}, {"Other", "other"}});
         Bundle("ui/solo.unity3d", {{"Solo", "solo"}});
         engine::BundleManifest manifest;
         manifest.Add({"base.unity3d", {}, {}});
@@ -87,11 +89,15 @@ TEST_F(ResourceManagerTest, ThreeCallsInOneFrameLoadOnceAndAnswerInOrder) {
     Init();
     const int before = manager->bundleLoads();
     std::vector<std::string> calls;
+    std::set<const LoadedAsset*> templates;
     for (const char* tag : {"a", "b", "c"}) {
         manager->LoadPrefab("main", std::vector<std::string>{"MainPanel", "Missing"},
                             [&, tag](const ResourceManager::Assets& assets) {
                                 ASSERT_EQ(assets.size(), 2u);
-                                EXPECT_EQ(assets[0]->Text(), "{\"panel\":1}");
+                                ASSERT_NE(assets[0], nullptr);
+                                ASSERT_NE(assets[0]->Template(), nullptr);
+                                EXPECT_EQ(assets[0]->Template()->name(), "MainPanel");
+                                templates.insert(assets[0].get());
                                 EXPECT_EQ(assets[1], nullptr);
                                 calls.push_back(tag);
                             });
@@ -99,6 +105,7 @@ TEST_F(ResourceManagerTest, ThreeCallsInOneFrameLoadOnceAndAnswerInOrder) {
     EXPECT_TRUE(calls.empty());  // never inside the call
     Frames();
     EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(templates.size(), 1u) << "one template object, however often it is loaded";
     EXPECT_EQ(Count("ui/main.unity3d"), 3);
     // main, common and base: three bundle reads.
     EXPECT_EQ(manager->bundleLoads() - before, 3);

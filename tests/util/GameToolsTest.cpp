@@ -2,10 +2,13 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <set>
 
 #include "engine/log/Log.h"
@@ -69,6 +72,49 @@ TEST(GameToolsTest, RandomFunctionDrawsDistinctValuesAboveMinimum) {
               GameTools::RandomFunction(4, 0, 10, b).value());
 }
 
+// The draw as a whole pool would make it: what the sparse pool must give, seed for seed.
+std::vector<int> FullPoolDraw(int count, int minnum, int maxnum, engine::Random& random) {
+    std::vector<int> pool(static_cast<size_t>(maxnum));
+    std::iota(pool.begin(), pool.end(), 0);
+    std::vector<int> result;
+    for (int site = maxnum - 1; static_cast<int>(result.size()) < count; --site) {
+        int id = random.RangeInt(minnum, site);
+        result.push_back(pool[id]);
+        pool[id] = pool[site];
+    }
+    return result;
+}
+
+long PeakRssKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// One number from the whole int range once built a pool of 2^31 entries (8 GB, 15 s).
+TEST(GameToolsTest, RandomFunctionCostsWhatItDrawsNotItsRangeAndKeepsItsResults) {
+    for (uint32_t seed = 0; seed < 20; ++seed) {
+        engine::Random a(seed);
+        engine::Random b(seed);
+        EXPECT_EQ(GameTools::RandomFunction(40, 3, 100, a).value(), FullPoolDraw(40, 3, 100, b));
+    }
+    engine::Random a(5);
+    engine::Random b(5);
+    EXPECT_EQ(GameTools::RandomFunction(97, 3, 100, a).value(), FullPoolDraw(97, 3, 100, b))
+        << "every value of the range";
+    const long before = PeakRssKb();
+    engine::Random random(1);
+    auto one = GameTools::RandomFunction(1, 0, 2147483647, random);
+    ASSERT_TRUE(one.ok()) << one.error();
+    ASSERT_EQ(one.value().size(), 1u);
+    EXPECT_GE(one.value()[0], 0);
+    auto many = GameTools::RandomFunction(1000, 2147480000, 2147483647, random);
+    ASSERT_TRUE(many.ok()) << many.error();
+    EXPECT_EQ(std::set<int>(many.value().begin(), many.value().end()).size(), 1000u);
+    EXPECT_GE(*std::min_element(many.value().begin(), many.value().end()), 2147480000);
+    EXPECT_LT(PeakRssKb() - before, 64 * 1024);
+}
+
 TEST(GameToolsTest, RandomFunctionRejectsImpossibleDraws) {
     struct Case {
         int count, minnum, maxnum;
@@ -91,6 +137,15 @@ TEST(GameToolsTest, PowMultipliesYMoreTimes) {
     EXPECT_FALSE(overflow.ok());
     EXPECT_NE(overflow.error().find("Decimal"), std::string::npos);
     EXPECT_FALSE(GameTools::pow(-10, 29).ok());
+    // Huge exponents (once 2^31 multiplications, 3 s each) by squaring.
+    const int huge = 2147483647;
+    EXPECT_EQ(GameTools::pow(0.5, huge).value(), 0.0);
+    EXPECT_EQ(GameTools::pow(1, huge).value(), 1.0);
+    EXPECT_EQ(GameTools::pow(-1, huge).value(), 1.0) << "-1 to the power 2^31";
+    EXPECT_EQ(GameTools::pow(-1, huge - 1).value(), -1.0);
+    EXPECT_FALSE(GameTools::pow(1.0000001, huge).ok()) << "about 1.7e93";
+    EXPECT_DOUBLE_EQ(GameTools::pow(2, 93).value(), 0x1p94);
+    EXPECT_DOUBLE_EQ(GameTools::pow(0.1, 4).value(), 0.1 * 0.1 * 0.1 * 0.1 * 0.1);
 }
 
 TEST(GameToolsTest, IntegerArithmeticForScripts) {

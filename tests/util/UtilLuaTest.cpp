@@ -4,7 +4,6 @@
 
 #include <fstream>
 
-#include "support/TempDir.h"
 #include "engine/core/Random.h"
 #include "engine/loop/Engine.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -14,6 +13,7 @@
 #include "luahost/managers/LuaManager.h"
 #include "luahost/registry/ManagerRegistry.h"
 #include "support/LuaSnippets.h"
+#include "support/TempDir.h"
 #include "util/Util.h"
 
 namespace luagame {
@@ -99,6 +99,9 @@ TEST_F(UtilLuaTest, ConversionsAndTheirErrors) {
     EXPECT_TRUE(Run(R"(
         assert(Util.Int(2.5) == 2 and Util.Int(3.5) == 4 and Util.Int("12") == 12)
         assert(Util.Long("-7") == -7 and Util.Long(1e12) == 1e12)
+        -- Past 2^53 the result is an int64 cdata, exact to the last digit.
+        assert(Util.Long("9007199254740993") == 9007199254740993LL)
+        assert(tostring(Util.Long("-9223372036854775808")) == "-9223372036854775808LL")
         assert(math.abs(Util.Float(0.125) - 0.12) < 1e-6 and math.abs(Util.Float("2.345") - 2.35) < 1e-6)
         assert(Util.Uid("a_b_c") == "c" and Util.Uid("abc") == "abc")
         assert(Util.md5("") == "d41d8cd98f00b204e9800998ecf8427e")
@@ -150,6 +153,10 @@ TEST_F(UtilLuaTest, CallMethodReturnsTheResultsAsAnArray) {
         assert(Util.CallMethod("Game", "Missing") == nil)
         assert(Util.CallMethod("Nope", "Missing") == nil)
         assert(Util.CallMethod("Game", "Fail") == nil)
+        -- A dotted module name is looked up level by level, as the host's own calls are.
+        Game.Level = {Inner = {Twice = function(x) return x * 2 end}}
+        assert(Util.CallMethod("Game.Level.Inner", "Twice", 21)[1] == 42)
+        assert(Util.CallMethod("Game.Nowhere", "Twice", 1) == nil)
         -- also from a coroutine, as --script runs
         local co = coroutine.create(function()
             local r = Util.CallMethod("Game", "Sum", 1, 1)

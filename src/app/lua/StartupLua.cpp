@@ -1,8 +1,6 @@
 #include "app/lua/StartupLua.h"
 
-#include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -10,6 +8,7 @@
 
 #include "luahost/binding/ClassBinder.h"
 #include "luahost/binding/DateTimeStack.h"
+#include "luahost/managers/lua/ManagersLua.h"
 #include "luahost/registry/ManagerRegistryLua.h"
 #include "resources/lua/ResourceManagerLua.h"
 #include "util/GameTools.h"
@@ -59,20 +58,13 @@ void StartUpdateResource(GameManager& game) {
 // A script may download only web addresses, and only into the scripts' download folder:
 // the content itself changes only through the signed update.
 void BeginDownload(GameManager& game, const std::string& url, const std::string& file) {
-    if (!url.starts_with("http://") && !url.starts_with("https://")) {
-        throw luahost::ArgError(2, "an http:// or https:// address expected");
-    }
-    const std::filesystem::path folder =
-        std::filesystem::path(game.ScriptDownloadFolder()).lexically_normal().parent_path();
-    const std::filesystem::path target = std::filesystem::path(file).lexically_normal();
-    const auto [end, rest] =
-        std::mismatch(folder.begin(), folder.end(), target.begin(), target.end());
-    if (end != folder.end() || rest == target.end() || target.filename().empty()) {
-        throw luahost::ArgError(3, "the file must lie in " + folder.string());
-    }
-    std::error_code ec;
-    std::filesystem::create_directories(target.parent_path(), ec);
+    luahost::CheckScriptDownload(url, file, game.ScriptDownloadFolder(), 2, 3);
     game.BeginDownload(url, file);
+}
+
+// A download's completion as a script reports it.
+void OnThreadCompleted(GameManager& game, const luahost::NotiData& data) {
+    game.OnThreadCompleted(data);
 }
 
 std::vector<std::string> DownloadFiles(GameManager& game) {
@@ -141,6 +133,7 @@ void BindGameManager(lua_State* L) {
         .Method<&StartUpdateResource>("OnUpdateResource")
         .Method<&BeginDownload>("BeginDownload")
         .Method<&GameManager::IsDownOK>("IsDownOK")
+        .Method<&OnThreadCompleted>("OnThreadCompleted")
         .Method<&GameManager::OnUpdateFailed>("OnUpdateFailed")
         .Method<&GameManager::OnResourceInited>("OnResourceInited")
         .Method<&ConvertDateTimeInt>("ConvertDateTimeInt");
@@ -148,6 +141,13 @@ void BindGameManager(lua_State* L) {
 
 void BindStartupClasses(lua_State* L, engine::Scene& scene) {
     luahost::BindManagerRegistry(L, scene);
+    luahost::ManagersLuaOptions managers;
+    managers.downloadFolder = [&scene]() -> std::string {
+        luahost::ManagerRegistry* registry = luahost::ManagerRegistry::Find(scene);
+        GameManager* game = registry ? registry->GetManager<GameManager>("GameManager") : nullptr;
+        return game ? game->ScriptDownloadFolder() : std::string();
+    };
+    luahost::BindLuaHostManagers(L, std::move(managers));
     BindLoadingComponent(L);
     BindDefultObjectManager(L);
     BindResourceManager(L);

@@ -35,7 +35,8 @@ void BindLoadingComponent(lua_State* L);
 void BindDefultObjectManager(lua_State* L);
 void BindGameManager(lua_State* L);
 
-// The registry lookup of `scene`, ResourceManager and the three classes above.
+// The registry lookup of `scene`, the Lua host's managers, ResourceManager and the three
+// classes above.
 void BindStartupClasses(lua_State* L, engine::Scene& scene);
 
 }  // namespace luagame

@@ -1,6 +1,7 @@
 #pragma once
-// Where the game is heard from; the audio back end uses the enabled listener. It holds
-// no data beyond the component's enabled flag.
+// Where the game is heard from. Only one listener hears: the one enabled last among
+// those active and enabled; with none, every sound plays silent. Positioned sounds are
+// attenuated and panned by their distance from it.
 
 #include "engine/core/Component.h"
 
@@ -10,6 +11,9 @@ class AudioListener : public Component {
 public:
     const char* TypeName() const override { return "AudioListener"; }
     bool WantsUpdate() const override { return false; }
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace engine

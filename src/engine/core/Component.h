@@ -46,6 +46,9 @@ public:
     virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // The application was paused or resumed, or gained or lost focus (ApplicationEvents).
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationFocus(bool /*focused*/) {}
 
     // False for a type with no Update, FixedUpdate or LateUpdate, so the scene's frame
     // passes skip it. Start and the other hooks run either way.

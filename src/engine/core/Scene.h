@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -50,6 +51,19 @@ public:
     GameObject* Find(std::string_view path) const;
     GameObject* FindWithTag(std::string_view tag) const;
     size_t ObjectCount() const { return object_count_; }
+
+    // Engine subsystems that components find through their scene (the UI system, the
+    // audio system, the physics world, the animation system), one per type. The provider outlives
+    // its use or withdraws with null.
+    template <class T>
+    void Provide(T* service) {
+        services_[typeid(T)] = service;
+    }
+    template <class T>
+    T* Service() const {
+        auto it = services_.find(typeid(T));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
 
     TaskScheduler& tasks() { return tasks_; }
     // The frame timing the engine keeps; what components read as Time.
@@ -106,6 +120,7 @@ private:
     bool roots_dirty_ = false;
     TaskScheduler tasks_;
     Time time_;
+    std::unordered_map<std::type_index, void*> services_;
 };
 
 }  // namespace engine

@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "engine/net/HttpClient.h"
 
@@ -12,15 +14,28 @@ namespace {
 
 ContentReadResult ReadWholeFile(const std::string& path) {
     ContentReadResult result;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::error_code ec;
+    const auto type = std::filesystem::status(path, ec).type();
+    if (type == std::filesystem::file_type::not_found || ec) {
+        result.error = "cannot open " + path + ": " + (ec ? ec.message() : "no such file");
+        return result;
+    }
+    if (type != std::filesystem::file_type::regular) {
+        // A folder or a device: there is no content to read, only a size that lies.
+        result.error = "cannot read " + path + ": not a regular file";
+        return result;
+    }
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         result.error = "cannot open " + path + ": " + std::strerror(errno);
         return result;
     }
-    const std::streamoff size = in.tellg();
-    in.seekg(0);
-    result.bytes.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(result.bytes.data()), size)) {
+    // Read to the end rather than trusting a size taken beforehand.
+    char chunk[64 * 1024];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        result.bytes.insert(result.bytes.end(), chunk, chunk + in.gcount());
+    }
+    if (in.bad()) {
         result.bytes.clear();
         result.error = "cannot read " + path;
         return result;

@@ -1,11 +1,17 @@
 #include "engine/loop/Engine.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
+
+#include "engine/log/Log.h"
 
 namespace engine {
 
 Engine::Engine(std::unique_ptr<Clock> clock)
-    : clock_(std::move(clock)), scene_(std::make_unique<Scene>()) {}
+    : clock_(std::move(clock)),
+      scene_(std::make_unique<Scene>()),
+      application_(std::make_unique<ApplicationEvents>(*scene_)) {}
 
 Engine::~Engine() {
     // Objects go before the hooks and services their destroy hooks may still use.
@@ -47,6 +53,21 @@ void Engine::RemoveHook(HookId id) {
     }
 }
 
+template <class Work>
+void Engine::Guarded(const char* work, Work&& run) {
+    // Nothing a frame runs may end the game: the failed piece of work is logged and
+    // skipped, and the frame goes on with the next.
+    try {
+        run();
+    } catch (const std::exception& error) {
+        Log::Error("frame " + std::to_string(time().frameCount) + ": " + work +
+                   " failed: " + error.what());
+    } catch (...) {
+        Log::Error("frame " + std::to_string(time().frameCount) + ": " + work +
+                   " failed with an unknown exception");
+    }
+}
+
 void Engine::RunHooks(FramePhase phase) {
     auto index = static_cast<size_t>(phase);
     if (index >= hooks_.size()) {
@@ -54,9 +75,9 @@ void Engine::RunHooks(FramePhase phase) {
     }
     ++running_hooks_;
     std::vector<HookEntry>& list = hooks_[index];
-    for (size_t i = 0; i < list.size(); ++i) {
+    for (size_t i = 0; i < list.size() && !interrupted(); ++i) {
         if (list[i].id != 0) {
-            list[i].hook();
+            Guarded("a frame hook", list[i].hook);
         }
     }
     if (--running_hooks_ > 0) {
@@ -95,10 +116,17 @@ void Engine::Frame() {
     fixed_accumulator_ += scaled;
     t.inFixedTimeStep = true;
     t.deltaTime = t.fixedDeltaTime;
-    while (t.fixedDeltaTime > 0 && fixed_accumulator_ + 1e-9 >= t.fixedDeltaTime) {
+    int steps = 0;
+    while (t.fixedDeltaTime > 0 && fixed_accumulator_ + 1e-9 >= t.fixedDeltaTime &&
+           !interrupted()) {
+        if (steps == t.maximumFixedStepsPerFrame) {
+            fixed_accumulator_ = 0;
+            break;
+        }
+        ++steps;
         fixed_accumulator_ -= t.fixedDeltaTime;
         t.fixedTime += t.fixedDeltaTime;
-        scene_->RunFixedUpdate();
+        Guarded("FixedUpdate", [this] { scene_->RunFixedUpdate(); });
         RunHooks(FramePhase::FixedStep);
     }
     t.inFixedTimeStep = false;
@@ -107,15 +135,27 @@ void Engine::Frame() {
 
     input_.BeginFrame(unscaled);
     RunHooks(FramePhase::Events);
-    scene_->RunStart();
-    scene_->RunUpdate();
-    scene_->tasks().ResumeFrame(t.time);
+    // An interrupted frame skips the rest of its work; pending destroys still happen, so
+    // the scene is left as a frame leaves it.
+    if (!interrupted()) {
+        Guarded("Start", [this] { scene_->RunStart(); });
+    }
+    if (!interrupted()) {
+        Guarded("Update", [this] { scene_->RunUpdate(); });
+    }
+    if (!interrupted()) {
+        Guarded("a resumed task", [this, &t] { scene_->tasks().ResumeFrame(t.time); });
+    }
     RunHooks(FramePhase::Tweens);
     RunHooks(FramePhase::Animation);
-    scene_->RunLateUpdate();
+    if (!interrupted()) {
+        Guarded("LateUpdate", [this] { scene_->RunLateUpdate(); });
+    }
     RunHooks(FramePhase::Render);
-    scene_->tasks().ResumeEndOfFrame();
-    scene_->ProcessDestroys();
+    if (!interrupted()) {
+        Guarded("an end-of-frame task", [this] { scene_->tasks().ResumeEndOfFrame(); });
+    }
+    Guarded("a destroy", [this] { scene_->ProcessDestroys(); });
 }
 
 void Engine::Run(int64_t frames, const std::function<bool()>& stop) {

@@ -7,10 +7,12 @@
 // Subsystems that are not part of the core (physics, UI events, network completions,
 // tweens, animation, render) attach to their phase with AddHook.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "engine/core/ApplicationEvents.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/time/Time.h"
@@ -38,6 +40,8 @@ public:
     const Time& time() const { return scene_->time(); }
     Input& input() { return input_; }
     TaskScheduler& tasks() { return scene_->tasks(); }
+    // Pause and focus as the platform reports them, delivered to the components.
+    ApplicationEvents& application() { return *application_; }
 
     using Hook = std::function<void()>;
     using HookId = uint64_t;
@@ -46,10 +50,16 @@ public:
     HookId AddHook(FramePhase phase, Hook hook);
     void RemoveHook(HookId id);
 
-    // Runs one frame in the order above.
+    // Runs one frame in the order above. An exception from any piece of work (a hook, a
+    // component pass, a task) is logged and that piece skipped: nothing escapes a frame.
     void Frame();
     // Runs frames until `frames` have run or `stop` answers true (checked after each).
     void Run(int64_t frames, const std::function<bool()>& stop = {});
+
+    // Safe from a signal handler or another thread: the current frame skips the rest of
+    // its work (between fixed steps, hooks and passes) and every later frame does too.
+    void Interrupt() { interrupted_.store(true, std::memory_order_relaxed); }
+    bool interrupted() const { return interrupted_.load(std::memory_order_relaxed); }
 
     // Target frame rate and sleep settings; the desktop front end honours them.
     int targetFrameRate = -1;
@@ -57,9 +67,12 @@ public:
 
 private:
     void RunHooks(FramePhase phase);
+    template <class Work>
+    void Guarded(const char* work, Work&& run);
 
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<Scene> scene_;
+    std::unique_ptr<ApplicationEvents> application_;
     Input input_;
     double fixed_accumulator_ = 0;
     struct HookEntry {
@@ -73,6 +86,7 @@ private:
     int running_hooks_ = 0;
     bool removed_while_running_ = false;
     HookId next_hook_ = 1;
+    std::atomic<bool> interrupted_{false};
 };
 
 }  // namespace engine

@@ -48,6 +48,15 @@ void Collect(const GameObject& o, int parent, std::vector<Source>& out) {
 }  // namespace
 
 GameObject* Instantiate(const GameObject& original, GameObject* parent) {
+    return Instantiate(original, parent ? parent->scene() : original.scene(), parent);
+}
+
+GameObject* Instantiate(const GameObject& original, Scene& scene, GameObject* parent) {
+    if (parent && &parent->scene() != &scene) {
+        Log::Error("Instantiate: the parent '" + parent->name() + "' of the copy of '" +
+                   original.name() + "' is in another scene; nothing was copied");
+        return nullptr;
+    }
     // The subtree is listed before anything is created: `parent` may lie inside it.
     std::vector<Source> sources;
     Collect(original, -1, sources);
@@ -81,7 +90,6 @@ GameObject* Instantiate(const GameObject& original, GameObject* parent) {
     IdMap ids;
     ids.reserve(sources.size() * 2 + componentTypes.size());
     size_t nextType = 0;
-    Scene& scene = original.scene();
     for (const Source& s : sources) {
         const GameObject& from = *s.object;
         GameObject* under = s.parent < 0 ? parent : copies[s.parent];

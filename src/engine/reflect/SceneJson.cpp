@@ -418,7 +418,7 @@ Outcome<T> Failed(std::string error) {
 std::string ParseJson(std::string_view text, std::string_view file, json& doc) {
     try {
         doc = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // parse errors, and numbers out of range
         std::string error = std::string(file) + ": malformed JSON: " + e.what();
         Log::Error(error);
         return error;

@@ -8,12 +8,20 @@
 namespace engine {
 
 struct Time {
+    // What scripts may set: beyond these a frame's fixed steps would never end.
+    static constexpr double kMaxTimeScale = 100;
+    static constexpr double kMinFixedDeltaTime = 0.0001;
+    static constexpr double kMaxFixedDeltaTime = 1;
+
     float deltaTime = 0;           // scaled seconds of this frame (fixed step inside fixed updates)
     float unscaledDeltaTime = 0;   // seconds of this frame, ignoring timeScale
     float fixedDeltaTime = 0.02f;  // the physics step
     float timeScale = 1;
     float maximumDeltaTime = 1.0f / 3;  // a long stall is not replayed as many fixed steps
-    double time = 0;                    // scaled seconds since start
+    // Fixed steps one frame may run; the scaled time beyond them is dropped, so a large
+    // time scale or a tiny step slows the game down instead of stalling the frame.
+    int maximumFixedStepsPerFrame = 64;
+    double time = 0;  // scaled seconds since start
     double unscaledTime = 0;
     double fixedTime = 0;
     double realtimeSinceStartup = 0;  // wall time (headless: the simulated clock)

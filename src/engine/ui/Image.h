@@ -1,37 +1,83 @@
 #pragma once
-// A UI image: a sprite (by name) tinted by a colour, optionally filled only in part, as
-// progress bars are. Rendering reads the data; the component holds it.
+// A UI image: a sprite tinted by a colour, optionally filled only in part, as progress
+// bars are. A sprite is set directly or by name; a name is resolved through the UI
+// system's sprite resolver in the next canvas pass (and again whenever it changes).
+// The override sprite, when set, is drawn instead of the sprite, which stays underneath.
 
 #include <string>
 
-#include "engine/core/Component.h"
-#include "engine/tween/ColorTarget.h"
+#include "engine/bundle/Texture.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 
-class Image : public Component, public ColorTarget {
+class Image : public Graphic {
 public:
     enum class FillMethod { Horizontal, Vertical, Radial360 };
 
     const char* TypeName() const override { return "Image"; }
-    bool WantsUpdate() const override { return false; }
 
     float fillAmount() const { return fill_amount_; }
     // Clamped to [0, 1]; NaN counts as 0.
     void SetFillAmount(float amount);
 
-    Color GetColor() const override { return color_; }
-    void SetColor(Color color) override { color_ = color; }
+    // The sprite shown when no override is set; null when none or not resolved yet.
+    const SpritePtr& sprite() const { return sprite_.sprite; }
+    void SetSprite(SpritePtr sprite) { sprite_.Set(std::move(sprite)); }
+    // Its name: the sprite's own, or the one given to SetSpriteName.
+    const std::string& spriteName() const { return sprite_.name; }
+    void SetSpriteName(std::string name) { sprite_.SetName(std::move(name)); }
 
-    std::string sprite;          // the sprite's asset name; empty draws the colour only
-    std::string overrideSprite;  // drawn instead of `sprite` when set
-    bool filled = false;         // whether fillAmount cuts the image
+    const SpritePtr& overrideSprite() const { return override_.sprite; }
+    void SetOverrideSprite(SpritePtr sprite) { override_.Set(std::move(sprite)); }
+    const std::string& overrideSpriteName() const { return override_.name; }
+    void SetOverrideSpriteName(std::string name) { override_.SetName(std::move(name)); }
+
+    // What is drawn: the override sprite if set, else the sprite; null draws the colour.
+    const Sprite* activeSprite() const;
+
+    bool filled = false;  // whether fillAmount cuts the image
     FillMethod fillMethod = FillMethod::Horizontal;
-    bool raycastTarget = true;  // whether the image takes pointer events
+
+    // Vertices: lower left, upper left, upper right, lower right for a whole image; a
+    // horizontal or vertical fill cuts the quad, a radial fill (clockwise from the top)
+    // is a fan around the centre.
+    void OnPopulateMesh(UiMesh& mesh, const Rect& rect) const override;
+
+protected:
+    uint64_t MeshKey() const override;
 
 private:
+    friend class UiSystem;
+    // A sprite by pointer and name; a name without a pointer waits for resolution.
+    struct SpriteSlot {
+        std::string name;
+        SpritePtr sprite;
+        std::string tried;  // the name last looked up, so a failed one is not retried each pass
+        uint64_t generation = 0;
+
+        void Set(SpritePtr s);
+        void SetName(std::string n);
+    };
+    // Looks names up through `resolve` (a SpriteResolver) where needed.
+    template <class Resolve>
+    void Resolve(SpriteSlot& slot, Resolve& resolve, uint64_t generation);
+
     float fill_amount_ = 1;
-    Color color_{1, 1, 1, 1};
+    SpriteSlot sprite_, override_;
 };
+
+template <class R>
+void Image::Resolve(SpriteSlot& slot, R& resolve, uint64_t generation) {
+    if (slot.name.empty() || (slot.sprite && slot.sprite->name == slot.name)) {
+        return;
+    }
+    if (slot.tried == slot.name && slot.generation == generation) {
+        return;
+    }
+    slot.tried = slot.name;
+    slot.generation = generation;
+    slot.sprite = resolve ? resolve(slot.name) : nullptr;
+}
 
 }  // namespace engine

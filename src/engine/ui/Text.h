@@ -1,35 +1,47 @@
 #pragma once
-// A UI text: what a label shows. Rendering reads the text, colour and font size; the
-// component itself only holds the data.
+// A UI text: what a label shows. The renderer reads the text, colour, font size and
+// alignment inside the element's rectangle; the component itself only holds the data.
 
 #include <functional>
 #include <string>
 
-#include "engine/core/Component.h"
-#include "engine/tween/ColorTarget.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 
-class Text : public Component, public ColorTarget {
+// Where the text sits in its rectangle.
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+
+class Text : public Graphic {
 public:
     const char* TypeName() const override { return "Text"; }
-    bool WantsUpdate() const override { return false; }
 
     const std::string& text() const { return text_; }
     // Setting the same text again is not a change.
     void SetText(std::string text);
 
-    Color GetColor() const override { return color_; }
-    void SetColor(Color color) override { color_ = color; }
-
     // Called after every change of the text (a headless run logs progress through it).
     std::function<void(const std::string&)> onTextChanged;
 
-    int fontSize = 32;  // pixels at the reference resolution
+    int fontSize = 32;  // design units (pixels at the reference resolution)
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    std::string font;  // the font's asset name; empty for the default font
+
+    // A text has no quad of its own: the renderer lays the glyphs out in the rectangle.
+    void OnPopulateMesh(UiMesh&, const Rect&) const override {}
 
 private:
     std::string text_;
-    Color color_{1, 1, 1, 1};
 };
 
 }  // namespace engine

@@ -77,7 +77,8 @@ inline lua_Number CheckNumber(lua_State* L, int index) {
 // Integers: whole numbers; a fraction is cut toward zero as Lua 5.1 does, a value outside
 // the type's range is an error (not undefined behaviour).
 template <class T>
-struct Stack<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+struct Stack<
+    T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> && (sizeof(T) < 8)>> {
     static T Check(lua_State* L, int index) {
         lua_Number n = detail::CheckNumber(L, index);
         // The upper bound is exclusive: max() as a double rounds up to 2^N.
@@ -96,6 +97,100 @@ struct Stack<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
         return std::floor(n) == n ? 2 : 0;
     }
     static void Push(lua_State* L, T value) { lua_pushnumber(L, static_cast<lua_Number>(value)); }
+    static std::string Name(lua_State*) { return "integer"; }
+};
+
+namespace detail {
+// 64-bit integers beyond the 53 bits a Lua number holds travel as LuaJIT's int64_t and
+// uint64_t cdata (123LL, 123ULL) or as decimal text.
+// The value of an int64_t / uint64_t cdata at `index`; false for anything else.
+bool Int64FromCdata(lua_State* L, int index, int64_t& value, bool& isUnsigned);
+// Pushes `value` as a number when a double holds it exactly, else as cdata.
+void PushInt64(lua_State* L, int64_t value);
+void PushUint64(lua_State* L, uint64_t value);
+// "-123", "+45", "9007199254740993": exactly; false for any other text or out of range.
+bool Int64FromText(std::string_view text, int64_t& value);
+bool Uint64FromText(std::string_view text, uint64_t& value);
+}  // namespace detail
+
+// 64-bit integers, exactly: a whole number, an int64_t or uint64_t cdata, or decimal
+// text. Results beyond 2^53 come back as cdata, so nothing is rounded on the way.
+template <class T>
+struct Stack<
+    T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> && (sizeof(T) == 8)>> {
+    static constexpr bool kSigned = std::is_signed_v<T>;
+    static T FromNumber(lua_Number n, int index) {
+        // 2^63 and 2^64 are the first doubles past each range.
+        constexpr lua_Number hi = kSigned ? 9223372036854775808.0 : 18446744073709551616.0;
+        constexpr lua_Number lo = kSigned ? -9223372036854775808.0 : 0.0;
+        if (!(n >= lo && n < hi)) {
+            throw ArgError(index, "number out of range");
+        }
+        return static_cast<T>(n);
+    }
+    static T Check(lua_State* L, int index) {
+        switch (lua_type(L, index)) {
+            case LUA_TNUMBER:
+                return FromNumber(lua_tonumber(L, index), index);
+            case LUA_TSTRING: {
+                size_t len = 0;
+                const char* s = lua_tolstring(L, index, &len);
+                bool exact = false;
+                T value{};
+                if constexpr (kSigned) {
+                    int64_t v = 0;
+                    exact = detail::Int64FromText({s, len}, v);
+                    value = v;
+                } else {
+                    uint64_t v = 0;
+                    exact = detail::Uint64FromText({s, len}, v);
+                    value = v;
+                }
+                if (exact) {
+                    return value;
+                }
+                // Other numeric text ("1e5", " 42 ") as Lua converts it.
+                if (lua_isnumber(L, index)) {
+                    return FromNumber(lua_tonumber(L, index), index);
+                }
+                throw ArgError(index, "a whole number within 64 bits expected");
+            }
+            default: {
+                int64_t v = 0;
+                bool isUnsigned = false;
+                if (!detail::Int64FromCdata(L, index, v, isUnsigned)) {
+                    ThrowTypeError(L, index, "integer");
+                }
+                // The other signedness only when the value fits both.
+                if (isUnsigned != !kSigned && v < 0) {
+                    throw ArgError(index, "number out of range");
+                }
+                return static_cast<T>(v);
+            }
+        }
+    }
+    static int Match(lua_State* L, int index) {
+        switch (lua_type(L, index)) {
+            case LUA_TNUMBER: {
+                const lua_Number n = lua_tonumber(L, index);
+                return std::floor(n) == n ? 2 : 0;
+            }
+            case LUA_TSTRING:
+                return 1;
+            default: {
+                int64_t v = 0;
+                bool isUnsigned = false;
+                return detail::Int64FromCdata(L, index, v, isUnsigned) ? 2 : 0;
+            }
+        }
+    }
+    static void Push(lua_State* L, T value) {
+        if constexpr (kSigned) {
+            detail::PushInt64(L, value);
+        } else {
+            detail::PushUint64(L, value);
+        }
+    }
     static std::string Name(lua_State*) { return "integer"; }
 };
 
@@ -201,6 +296,26 @@ struct Stack<LuaValue> {
     static int Match(lua_State*, int) { return 1; }
     static void Push(lua_State* L, const LuaValue& value) { value.Push(L); }
     static std::string Name(lua_State*) { return "any"; }
+};
+
+// The rest of a call's arguments, from this parameter's position on. Only as the last
+// parameter of a function without overloads: f(string, LuaRest) takes f("a", 1, 2).
+struct LuaRest {
+    std::vector<LuaValue> values;
+};
+
+template <>
+struct Stack<LuaRest> {
+    static constexpr bool kOptional = true;
+    static LuaRest Check(lua_State* L, int index) {
+        LuaRest rest;
+        for (int i = index; i <= lua_gettop(L); ++i) {
+            rest.values.push_back(LuaValue::FromStack(L, i));
+        }
+        return rest;
+    }
+    static int Match(lua_State*, int) { return 1; }
+    static std::string Name(lua_State*) { return "any..."; }
 };
 
 // Arrays are 1-based tables: elements 1..#t.

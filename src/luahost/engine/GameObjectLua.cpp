@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/bundle/TemplateAsset.h"
 #include "engine/core/Scene.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "luahost/binding/ClassBinder.h"
@@ -39,6 +40,56 @@ void SetActive(GameObject& object, bool active) {
 
 }  // namespace
 
+// A parent for a copy: a GameObject, any of its components (its Transform) or nil.
+struct ParentArg {
+    engine::GameObject* object = nullptr;
+};
+
+template <>
+struct Stack<ParentArg> {
+    static constexpr bool kOptional = true;
+    static ParentArg Check(lua_State* L, int index) {
+        if (lua_isnoneornil(L, index)) {
+            return {};
+        }
+        for (const detail::ClassInfo* c = detail::InfoAt(L, index); c; c = c->base) {
+            if (c->tag == detail::TagOf<GameObject>()) {
+                return {static_cast<GameObject*>(
+                    detail::ObjectAt(L, index, detail::TagOf<GameObject>(), false))};
+            }
+            if (c->tag == detail::TagOf<Component>()) {
+                return {&static_cast<Component*>(
+                             detail::ObjectAt(L, index, detail::TagOf<Component>(), false))
+                             ->gameObject()};
+            }
+        }
+        ThrowTypeError(L, index, "GameObject, Transform or nil");
+    }
+    static int Match(lua_State* L, int index) {
+        if (lua_isnoneornil(L, index)) {
+            return 1;
+        }
+        for (const detail::ClassInfo* c = detail::InfoAt(L, index); c; c = c->base) {
+            if (c->tag == detail::TagOf<GameObject>() || c->tag == detail::TagOf<Component>()) {
+                return 2;
+            }
+        }
+        return 0;
+    }
+    static std::string Name(lua_State*) { return "GameObject|Transform?"; }
+};
+
+namespace {
+
+// A copy of a template (active as its file says) or of a scene object, under `parent`
+// or at the top of the game scene; nil, with the cause logged, when it cannot be copied.
+GameObject* InstantiateIn(engine::Scene& scene, const GameObject& original, ParentArg parent) {
+    engine::Scene& into = parent.object ? parent.object->scene() : scene;
+    return engine::InstantiateObject(original, into, parent.object);
+}
+
+}  // namespace
+
 void BindGameObjects(lua_State* L, engine::Scene& scene) {
     BindGameObjects(L, scene, engine::TypeRegistry::Instance());
 }
@@ -56,6 +107,10 @@ void BindGameObjects(lua_State* L, engine::Scene& scene, const engine::TypeRegis
                     return scene.CreateGameObject(name.value_or("New Game Object"));
                 })
         .Static("Find", [&scene](std::string_view path) -> GameObject* { return scene.Find(path); })
+        .Static("Instantiate",
+                [&scene](const GameObject& original, ParentArg parent) {
+                    return InstantiateIn(scene, original, parent);
+                })
         .Static<&DestroyObject, &DestroyComponent>("Destroy")
         .Static<&DestroyObjectNow, &DestroyComponentNow>("DestroyImmediate")
         .Property<&GameObject::name, &GameObject::SetName>("name")
@@ -66,7 +121,20 @@ void BindGameObjects(lua_State* L, engine::Scene& scene, const engine::TypeRegis
         .Property<&GameObject::transform>("transform")
         .Method<&SetActive>("SetActive")
         .Method<&GameObject::CompareTag>("CompareTag")
-        .Method<&GetComponent>("GetComponent");
+        .Method<&GetComponent>("GetComponent")
+        // By the type's registered name, as templates name it: go:AddComponent("Image").
+        .Method("AddComponent",
+                [&types](GameObject& object, std::string_view typeName) -> Component& {
+                    const engine::TypeInfo* type = types.Find(typeName);
+                    if (!type || !type->IsComponent()) {
+                        throw ScriptError("AddComponent: there is no component type named '" +
+                                          std::string(typeName) + "'");
+                    }
+                    return object.AddComponent(type->Create());
+                });
+    BindFunction(L, "newObject", [&scene](const GameObject& original, ParentArg parent) {
+        return InstantiateIn(scene, original, parent);
+    });
 }
 
 }  // namespace luahost

@@ -2,12 +2,23 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "engine/time/Time.h"
 #include "luahost/binding/ClassBinder.h"
 #include "luahost/engine/EngineLua.h"
 
 namespace luahost {
+namespace {
+
+std::string NumberText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.14g", value);
+    return text;
+}
+
+}  // namespace
 
 void BindTime(lua_State* L, engine::Time& time) {
     ClassBinder<NoInstances>(L, "Time")
@@ -19,19 +30,23 @@ void BindTime(lua_State* L, engine::Time& time) {
         .StaticField("frameCount", [&time] { return time.frameCount; })
         .StaticField(
             "timeScale", [&time] { return time.timeScale; },
-            [&time](float scale) {
-                if (!(scale >= 0) || !std::isfinite(scale)) {
-                    throw ScriptError("Time.timeScale must be a finite number of at least 0");
+            [&time](double scale) {
+                if (!(scale >= 0 && scale <= engine::Time::kMaxTimeScale)) {
+                    throw ScriptError("Time.timeScale must be a number from 0 to 100, not " +
+                                      NumberText(scale));
                 }
-                time.timeScale = scale;
+                time.timeScale = static_cast<float>(scale);
             })
         .StaticField(
             "fixedDeltaTime", [&time] { return time.fixedDeltaTime; },
-            [&time](float step) {
-                if (!(step > 0) || !std::isfinite(step)) {
-                    throw ScriptError("Time.fixedDeltaTime must be a finite number above 0");
+            [&time](double step) {
+                if (!(step >= engine::Time::kMinFixedDeltaTime &&
+                      step <= engine::Time::kMaxFixedDeltaTime)) {
+                    throw ScriptError(
+                        "Time.fixedDeltaTime must be a number from 0.0001 to 1, not " +
+                        NumberText(step));
                 }
-                time.fixedDeltaTime = step;
+                time.fixedDeltaTime = static_cast<float>(step);
             });
 }
 

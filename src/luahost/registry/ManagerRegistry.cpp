@@ -76,7 +76,10 @@ ManagerRegistry& RegistryClient::Registry() const {
     if (auto* registry = registry_.Get()) {
         return *registry;
     }
-    ManagerRegistry& registry = ManagerRegistry::Of(scene());
+    // A manager sits on the registry's own object, which a lookup by name no longer finds
+    // once it is inactive or being destroyed.
+    ManagerRegistry* own = gameObject().GetComponent<ManagerRegistry>();
+    ManagerRegistry& registry = own ? *own : ManagerRegistry::Of(scene());
     registry_ = engine::Ref<ManagerRegistry>(registry);
     return registry;
 }

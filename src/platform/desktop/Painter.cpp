@@ -10,7 +10,15 @@ Uint8 Channel(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
 }
 
-constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+constexpr uint16_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+
+bool Near(float a, float b) {
+    return std::fabs(a - b) < 1e-3f;
+}
+
+bool SameColor(const SDL_Color& p, const SDL_Color& q) {
+    return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a;
+}
 
 }  // namespace
 
@@ -19,7 +27,7 @@ SDL_Color ToSdlColor(engine::Color c) {
 }
 
 Painter::Painter(SDL_Renderer* renderer, FontLibrary& fonts)
-    : renderer_(renderer), texts_(renderer, fonts) {
+    : renderer_(renderer), texts_(renderer, fonts), textures_(renderer) {
     scratch_.reserve(1024);
 }
 
@@ -48,7 +56,10 @@ void Painter::Begin(engine::Color background) {
 }
 
 void Painter::End() {
+    // SDL batches draw calls; an offscreen surface is read right after this.
+    SDL_RenderFlush(renderer_);
     texts_.EndFrame();
+    textures_.EndFrame();
 }
 
 void Painter::FillQuad(const Quad& quad, engine::Color color) {
@@ -60,24 +71,170 @@ void Painter::DrawQuad(SDL_Texture* texture, const Quad& quad, UvRect uv, engine
         return;
     }
     const engine::Vector2 uvs[4] = {{uv.u0, uv.v0}, {uv.u1, uv.v0}, {uv.u1, uv.v1}, {uv.u0, uv.v1}};
-    SDL_Vertex v[4];
+    MeshBegin();
     for (int i = 0; i < 4; ++i) {
-        v[i] = Vertex(quad.corners[i], uvs[i], color);
+        MeshVertex(quad.corners[i], uvs[i], color);
     }
-    SDL_RenderGeometry(renderer_, texture, v, 4, kQuadIndices, 6);
+    MeshDraw(texture, kQuadIndices);
 }
 
-void Painter::DrawMesh(SDL_Texture* texture, std::span<const MeshVertex> vertices,
-                       std::span<const int> indices) {
-    if (vertices.empty() || indices.empty()) {
+void Painter::MeshDraw(SDL_Texture* texture, std::span<const uint16_t> indices) {
+    if (scratch_.empty() || indices.size() < 3) {
         return;
     }
-    scratch_.clear();
-    for (const MeshVertex& m : vertices) {
-        scratch_.push_back(Vertex(m.position, m.uv, m.color));
+    // Upright rectangles are copied (SDL's fastest path); the rest go as triangles.
+    size_t pending = 0;
+    for (size_t i = 0; i + 6 <= indices.size(); i += 3) {
+        if (IsCopyableRect(texture, &indices[i])) {
+            DrawTriangles(texture, indices.subspan(pending, i - pending));
+            CopyRect(texture, &indices[i]);
+            pending = i + 6;
+            i += 3;
+        }
     }
-    SDL_RenderGeometry(renderer_, texture, scratch_.data(), static_cast<int>(scratch_.size()),
-                       indices.data(), static_cast<int>(indices.size()));
+    DrawTriangles(texture, indices.subspan(pending));
+}
+
+void Painter::DrawTriangles(SDL_Texture* texture, std::span<const uint16_t> indices) {
+    if (indices.size() < 3) {
+        return;
+    }
+    const SDL_Vertex* v = scratch_.data();
+    const int stride = sizeof(SDL_Vertex);
+    SDL_RenderGeometryRaw(renderer_, texture, &v->position.x, stride, &v->color, stride,
+                          &v->tex_coord.x, stride, static_cast<int>(scratch_.size()),
+                          indices.data(), static_cast<int>(indices.size()), sizeof(uint16_t));
+}
+
+bool Painter::IsCopyableRect(SDL_Texture* texture, const uint16_t* triangles) {
+    return RectOf(texture, triangles, nullptr);
+}
+
+void Painter::CopyRect(SDL_Texture* texture, const uint16_t* triangles) {
+    RectOf(texture, triangles, renderer_);
+}
+
+bool Painter::RectOf(SDL_Texture* texture, const uint16_t* triangles, SDL_Renderer* drawTo) {
+    // Two triangles over the four corners of an upright rectangle, sharing its diagonal.
+    uint16_t ids[4];
+    int count = 0;
+    for (int k = 0; k < 6; ++k) {
+        uint16_t id = triangles[k];
+        if (id >= scratch_.size()) {
+            return false;
+        }
+        bool seen = false;
+        for (int j = 0; j < count; ++j) {
+            seen = seen || ids[j] == id;
+        }
+        if (!seen) {
+            if (count == 4) {
+                return false;
+            }
+            ids[count++] = id;
+        }
+    }
+    if (count != 4) {
+        return false;
+    }
+    float x0 = scratch_[ids[0]].position.x, x1 = x0;
+    float y0 = scratch_[ids[0]].position.y, y1 = y0;
+    for (uint16_t id : ids) {
+        x0 = std::min(x0, scratch_[id].position.x);
+        x1 = std::max(x1, scratch_[id].position.x);
+        y0 = std::min(y0, scratch_[id].position.y);
+        y1 = std::max(y1, scratch_[id].position.y);
+    }
+    if (!(x1 - x0 > 1e-3f) || !(y1 - y0 > 1e-3f)) {
+        return false;
+    }
+    int corners = 0;
+    for (uint16_t id : ids) {
+        const SDL_FPoint& p = scratch_[id].position;
+        bool left = Near(p.x, x0), right = Near(p.x, x1);
+        bool top = Near(p.y, y0), bottom = Near(p.y, y1);
+        if (left == right || top == bottom) {
+            return false;
+        }
+        corners |= (left ? 1 : 2) << (top ? 0 : 2);
+    }
+    // Every corner once, and the edge the triangles share is a diagonal.
+    int shared = 0;
+    const SDL_FPoint* ends[2] = {nullptr, nullptr};
+    for (int k = 3; k < 6; ++k) {
+        if (triangles[k] == triangles[0] || triangles[k] == triangles[1] ||
+            triangles[k] == triangles[2]) {
+            if (shared < 2) {
+                ends[shared] = &scratch_[triangles[k]].position;
+            }
+            ++shared;
+        }
+    }
+    if (corners != 15 || shared != 2 || Near(ends[0]->x, ends[1]->x) ||
+        Near(ends[0]->y, ends[1]->y)) {
+        return false;
+    }
+
+    // One colour, and texture coordinates that follow the axes.
+    const SDL_Color& color = scratch_[ids[0]].color;
+    float uLeft = -1, uRight = -1, vTop = -1, vBottom = -1;
+    auto same = [](float& slot, float value) {
+        if (slot < 0) {
+            slot = value;
+            return true;
+        }
+        return Near(slot, value);
+    };
+    for (uint16_t id : ids) {
+        const SDL_Vertex& v = scratch_[id];
+        bool left = Near(v.position.x, x0), top = Near(v.position.y, y0);
+        if (!SameColor(v.color, color) || !same(left ? uLeft : uRight, v.tex_coord.x) ||
+            !same(top ? vTop : vBottom, v.tex_coord.y)) {
+            return false;
+        }
+    }
+    SDL_Rect src{};
+    int tw = 0, th = 0;
+    if (texture) {
+        SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+        src = {static_cast<int>(std::lround(std::min(uLeft, uRight) * tw)),
+               static_cast<int>(std::lround(std::min(vTop, vBottom) * th)),
+               static_cast<int>(std::lround(std::fabs(uRight - uLeft) * tw)),
+               static_cast<int>(std::lround(std::fabs(vBottom - vTop) * th))};
+        if (src.w <= 0 || src.h <= 0) {
+            return false;
+        }
+    }
+    if (!drawTo) {
+        return true;
+    }
+    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    if (!texture) {
+        SDL_SetRenderDrawColor(drawTo, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRectF(drawTo, &dst);
+        return true;
+    }
+    int flip = SDL_FLIP_NONE;
+    if (uLeft > uRight) {
+        flip |= SDL_FLIP_HORIZONTAL;
+    }
+    if (vTop > vBottom) {
+        flip |= SDL_FLIP_VERTICAL;
+    }
+    // An opaque picture drawn opaque needs no blending (several times faster in software).
+    const bool opaque = color.a == 255 && TextureCache::IsOpaque(texture);
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+    if (opaque) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    }
+    SDL_RenderCopyExF(drawTo, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    if (opaque) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    }
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    return true;
 }
 
 void Painter::DrawText(std::string_view text, const TextStyle& style, float x, float y, float width,
@@ -88,7 +245,7 @@ void Painter::DrawText(std::string_view text, const TextStyle& style, float x, f
     // Rendered at the output's pixel size, so text stays sharp in a small window.
     int pixelSize = std::max(1, static_cast<int>(std::lround(style.fontSize * box_.scale)));
     int wrap = style.wrap && width > 0 ? static_cast<int>(std::lround(width * box_.scale)) : 0;
-    TextTexture t = texts_.Get(text, pixelSize, wrap);
+    TextTexture t = texts_.Get(text, pixelSize, wrap, static_cast<int>(style.horizontal));
     if (!t.texture) {
         return;
     }

@@ -12,6 +12,7 @@
 #include "engine/core/Math.h"
 #include "platform/desktop/Letterbox.h"
 #include "platform/desktop/TextCache.h"
+#include "platform/desktop/TextureCache.h"
 
 namespace desktop {
 
@@ -26,12 +27,6 @@ struct Quad {
 // The part of a texture to draw, 0..1 from the top left.
 struct UvRect {
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-};
-
-struct MeshVertex {
-    engine::Vector2 position;  // design pixels, origin top left
-    engine::Vector2 uv;
-    engine::Color color;
 };
 
 enum class TextAlign { Start, Center, End };
@@ -50,6 +45,7 @@ public:
 
     SDL_Renderer* renderer() const { return renderer_; }
     TextCache& texts() { return texts_; }
+    TextureCache& textures() { return textures_; }
     const Letterbox& letterbox() const { return box_; }
 
     // Starts a frame: black bars, the design area cleared to `background`, drawing
@@ -60,18 +56,31 @@ public:
 
     void FillQuad(const Quad& quad, engine::Color color);
     void DrawQuad(SDL_Texture* texture, const Quad& quad, UvRect uv, engine::Color color);
-    // Triangles by index into `vertices`; a null texture fills with the vertex colours.
-    void DrawMesh(SDL_Texture* texture, std::span<const MeshVertex> vertices,
-                  std::span<const int> indices);
+    // A mesh: its vertices (design pixels, texture coordinates from the top left) one by
+    // one after MeshBegin, then its triangles by index. A null texture fills with the
+    // vertex colours.
+    void MeshBegin() { scratch_.clear(); }
+    void MeshVertex(engine::Vector2 design, engine::Vector2 uv, engine::Color color) {
+        scratch_.push_back(Vertex(design, uv, color));
+    }
+    void MeshDraw(SDL_Texture* texture, std::span<const uint16_t> indices);
     // `text` inside the box (design pixels), aligned and wrapped by `style`.
     void DrawText(std::string_view text, const TextStyle& style, float x, float y, float width,
                   float height);
 
 private:
     SDL_Vertex Vertex(engine::Vector2 design, engine::Vector2 uv, engine::Color color) const;
+    void DrawTriangles(SDL_Texture* texture, std::span<const uint16_t> indices);
+    // Whether two triangles (six indices) make an upright rectangle in one colour with a
+    // plain (maybe mirrored) mapping, which one copy draws (SDL's fastest path).
+    bool IsCopyableRect(SDL_Texture* texture, const uint16_t* triangles);
+    void CopyRect(SDL_Texture* texture, const uint16_t* triangles);
+    // Both of the above: checks, and with a renderer to draw to, draws.
+    bool RectOf(SDL_Texture* texture, const uint16_t* triangles, SDL_Renderer* drawTo);
 
     SDL_Renderer* renderer_;
     TextCache texts_;
+    TextureCache textures_;
     Letterbox box_;
     std::vector<SDL_Vertex> scratch_;  // reused, so a frame allocates nothing
 };

@@ -10,10 +10,11 @@
 namespace desktop {
 namespace {
 
-uint64_t KeyOf(std::string_view text, int pixelSize, int wrapWidth) {
+uint64_t KeyOf(std::string_view text, int pixelSize, int wrapWidth, int lineAlign) {
     uint64_t h = std::hash<std::string_view>{}(text);
-    h ^= (static_cast<uint64_t>(pixelSize) << 32 | static_cast<uint32_t>(wrapWidth)) +
-         0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    uint64_t shape = static_cast<uint64_t>(pixelSize) << 40 ^
+                     static_cast<uint64_t>(lineAlign) << 32 ^ static_cast<uint32_t>(wrapWidth);
+    h ^= shape + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
     return h;
 }
 
@@ -32,14 +33,15 @@ void TextCache::Free(Entry& entry) {
     }
 }
 
-TextTexture TextCache::Get(std::string_view text, int pixelSize, int wrapWidth) {
+TextTexture TextCache::Get(std::string_view text, int pixelSize, int wrapWidth, int lineAlign) {
     if (text.empty()) {
         return {};
     }
-    uint64_t key = KeyOf(text, pixelSize, wrapWidth);
+    uint64_t key = KeyOf(text, pixelSize, wrapWidth, lineAlign);
     auto found = entries_.find(key);
     if (found != entries_.end() && found->second.text == text &&
-        found->second.pixelSize == pixelSize && found->second.wrapWidth == wrapWidth) {
+        found->second.pixelSize == pixelSize && found->second.wrapWidth == wrapWidth &&
+        found->second.lineAlign == lineAlign) {
         found->second.lastUsed = frame_;
         return found->second.rendered;
     }
@@ -51,8 +53,12 @@ TextTexture TextCache::Get(std::string_view text, int pixelSize, int wrapWidth) 
     entry.text = std::string(text);
     entry.pixelSize = pixelSize;
     entry.wrapWidth = wrapWidth;
+    entry.lineAlign = lineAlign;
     entry.lastUsed = frame_;
     const SDL_Color white{255, 255, 255, 255};
+    TTF_SetFontWrappedAlign(font, lineAlign == 1   ? TTF_WRAPPED_ALIGN_CENTER
+                                  : lineAlign == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                                   : TTF_WRAPPED_ALIGN_LEFT);
     // Wrapped rendering also breaks at the text's own newlines.
     SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, entry.text.c_str(), white,
                                                           static_cast<Uint32>(wrapWidth));

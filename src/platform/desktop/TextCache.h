@@ -32,11 +32,13 @@ public:
     TextCache& operator=(const TextCache&) = delete;
 
     // The texture of `text` at `pixelSize`, wrapped at `wrapWidth` pixels (0: one line
-    // per line of the text). Null texture for an empty text or without a font.
-    TextTexture Get(std::string_view text, int pixelSize, int wrapWidth);
+    // per line of the text), its lines aligned left, centred or right (0, 1, 2). Null
+    // texture for an empty text or without a font.
+    TextTexture Get(std::string_view text, int pixelSize, int wrapWidth, int lineAlign = 0);
     // Frees idle entries; call once per frame.
     void EndFrame();
 
+    FontLibrary& fonts() { return fonts_; }
     size_t size() const { return entries_.size(); }
     // Texts rendered and uploaded since construction.
     int64_t uploads() const { return uploads_; }
@@ -46,6 +48,7 @@ private:
         std::string text;
         int pixelSize = 0;
         int wrapWidth = 0;
+        int lineAlign = 0;
         TextTexture rendered;
         int64_t lastUsed = 0;
     };

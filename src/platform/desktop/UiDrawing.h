@@ -1,15 +1,17 @@
 #pragma once
-// The UI canvas pass: images and texts in hierarchy order (a later sibling draws over an
-// earlier one), faded by their canvas groups.
+// The UI canvas pass: the UI system's draw list in order (later items on top): images
+// by their meshes (fill, override sprite and skewed shapes are already in the mesh),
+// texts laid out in their rectangles, every colour faded by its canvas groups; then the
+// immediate-mode labels over everything.
 
 namespace engine {
-class Scene;
+class UiSystem;
 }
 
 namespace desktop {
 
 class Painter;
 
-void DrawUi(engine::Scene& scene, Painter& painter);
+void DrawUi(engine::UiSystem& ui, Painter& painter);
 
 }  // namespace desktop

@@ -1,7 +1,6 @@
 // The desktop entry point: parses the command line, opens the window when a display is
 // there (else runs headless), runs the application, and prints the summary line.
 
-#include <csignal>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "app/Application.h"
 #include "app/LaunchOptions.h"
+#include "app/StopSignals.h"
 #include "engine/log/Log.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/FontLibrary.h"
@@ -16,20 +16,12 @@
 #include "platform/desktop/InputRecording.h"
 #include "platform/desktop/SdlLibraries.h"
 
-namespace {
-
-// Set by the signal handler only; the loop polls it between frames.
-volatile std::sig_atomic_t g_interrupted = 0;
-
-void OnSignal(int) {
-    g_interrupted = 1;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     luagame::ParsedLaunchOptions parsed = luagame::ParseLaunchOptions(args);
+    if (parsed.error.empty() && !parsed.options.help) {
+        parsed.error = luagame::CheckLaunchFiles(parsed.options);
+    }
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "luagame: %s\n%s", parsed.error.c_str(), luagame::LaunchUsage());
         return 2;
@@ -83,30 +75,29 @@ int main(int argc, char** argv) {
         }
         o.headless = window == nullptr;
     }
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-
+    if (!o.recordFile.empty() && window) {
+        // Game time then advances by the replay's fixed frame, while the window still
+        // shows it at the target rate.
+        o.fixedFrameTime = true;
+    }
     luagame::Application app(o);
     app.random().Seed(seed);
-    app.engine().AddHook(engine::FramePhase::Events, [&app] {
-        if (g_interrupted) {
-            app.Quit(130);
-        }
-    });
     if (o.dumpLuaApi) {
         std::fputs(app.LuaApiListing().c_str(), stdout);
         return 0;
+    }
+    // SIGINT and SIGTERM end even a frame that never finishes, with the summary printed.
+    luagame::StopSignals stop(app, [&app] { return luagame::SummaryLine(app.LastFrameSummary()); });
+    if (std::string busy = app.LockDataPath(); !busy.empty()) {
+        std::fprintf(stderr, "luagame: %s; this start exits\n", busy.c_str());
+        return 1;
     }
     desktop::FrontEnd frontEnd(app, fonts, window.get(), std::move(replay), seed);
     app.StartGame();
     frontEnd.Start();
     int code = app.Run();
+    stop.Disarm();
     frontEnd.Finish();
-    luagame::RunSummary summary;
-    summary.frames = app.engine().time().frameCount;
-    if (app.fillSummary) {
-        app.fillSummary(summary);
-    }
-    std::printf("%s\n", luagame::SummaryLine(summary).c_str());
+    std::printf("%s\n", luagame::SummaryLine(app.Summary()).c_str());
     return code;
 }

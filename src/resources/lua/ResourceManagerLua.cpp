@@ -40,12 +40,7 @@ ResourceManager::Callback Once(Script script) {
     }
     auto ref = std::make_shared<LuaFunction>(std::move(*script));
     return [ref](const ResourceManager::Assets& assets) {
-        std::vector<std::optional<LuaAsset>> list;
-        list.reserve(assets.size());
-        for (const AssetPtr& asset : assets) {
-            list.push_back(asset ? std::optional<LuaAsset>(LuaAsset{asset}) : std::nullopt);
-        }
-        ref->Call(list);
+        ref->Call(ScriptAssets{&assets});
         ref->Release();
     };
 }
@@ -91,6 +86,13 @@ void BindResourceManager(lua_State* L) {
         .Property("name", [](LuaAsset& a) { return a.asset->name; })
         .Property("type", [](LuaAsset& a) { return std::string(TypeText(a.asset->type)); })
         .Property("size", [](LuaAsset& a) { return static_cast<double>(a.asset->bytes.size()); })
+        // A texture's size in pixels (0 for other assets).
+        .Property("width",
+                  [](LuaAsset& a) { return a.asset->texture ? a.asset->texture->width : 0; })
+        .Property("height",
+                  [](LuaAsset& a) { return a.asset->texture ? a.asset->texture->height : 0; })
+        // A clip's length in seconds (0 for other assets).
+        .Property("length", [](LuaAsset& a) { return a.asset->clip ? a.asset->clip->length() : 0; })
         .Method("Text", [](LuaAsset& a) { return a.asset->Text(); });
 
     luahost::ClassBinder<ResourceManager>(L, "ResourceManager")
@@ -107,3 +109,19 @@ void BindResourceManager(lua_State* L) {
 }
 
 }  // namespace luagame
+
+void luahost::Stack<luagame::ScriptAssets>::Push(lua_State* L, const luagame::ScriptAssets& list) {
+    const auto& assets = *list.assets;
+    lua_createtable(L, static_cast<int>(assets.size()), 0);
+    for (size_t i = 0; i < assets.size(); ++i) {
+        const luagame::AssetPtr& asset = assets[i];
+        if (!asset) {
+            lua_pushnil(L);
+        } else if (const engine::GameObject* root = asset->Template()) {
+            PushResult(L, const_cast<engine::GameObject*>(root));
+        } else {
+            PushResult(L, luagame::LuaAsset{asset});
+        }
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+}

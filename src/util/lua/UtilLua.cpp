@@ -159,10 +159,12 @@ int CallMethodBody(lua_State* L) {
     int base = lua_gettop(L);
     luahost::PushErrorHandler(L);
     int handler = lua_gettop(L);
-    lua_getglobal(L, std::string(module).c_str());
-    if (lua_istable(L, -1)) {
-        lua_getfield(L, -1, std::string(func).c_str());
-        lua_remove(L, -2);
+    lua_pushcfunction(L, &luahost::LookupDotted);
+    lua_pushlstring(L, name.data(), name.size());
+    if (luahost::ProtectedCall(L, 1, 1, handler, "Lua error looking up " + name) !=
+        luahost::CallStatus::Ok) {
+        lua_settop(L, base);
+        return 0;
     }
     if (!lua_isfunction(L, -1)) {
         engine::Log::Error("Lua function " + name + " not found; nothing called");

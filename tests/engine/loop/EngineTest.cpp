@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
 
 namespace engine {
@@ -76,6 +79,65 @@ TEST(EngineTest, FixedStepsAccumulate) {
     engine.AddHook(FramePhase::FixedStep, [&] { ++steps; });
     engine.Run(60);  // one second
     EXPECT_EQ(steps, 50);
+}
+
+// A large time scale or a tiny step once made one frame run for ever.
+TEST(EngineTest, OneFrameRunsAtMostItsCapOfFixedStepsAndDropsTheRest) {
+    Engine engine;
+    int steps = 0;
+    engine.AddHook(FramePhase::FixedStep, [&] { ++steps; });
+    engine.time().timeScale = 1e30f;
+    engine.Frame();
+    EXPECT_EQ(steps, engine.time().maximumFixedStepsPerFrame);
+    engine.time().timeScale = 1;
+    steps = 0;
+    engine.Run(60);
+    EXPECT_EQ(steps, 50) << "the dropped time is not made up later";
+    engine.time().fixedDeltaTime = 1e-30f;
+    steps = 0;
+    engine.Frame();
+    EXPECT_EQ(steps, engine.time().maximumFixedStepsPerFrame);
+}
+
+struct Throwing : Component {
+    std::vector<std::string>* out;
+    const char* TypeName() const override { return "Throwing"; }
+    void Update() override { throw std::bad_alloc(); }
+    void LateUpdate() override { out->push_back("LateUpdate"); }
+};
+
+// Whatever a frame's work throws is logged and skipped; the frame and the game go on.
+TEST(EngineTest, NothingThrownByAFramesWorkEscapesTheFrame) {
+    std::vector<std::string> out;
+    Engine engine;
+    GameObject& o = engine.scene().CreateGameObject("T");
+    o.AddComponent<Throwing>().out = &out;
+    engine.AddHook(FramePhase::Events, [] { throw std::length_error("read of size -1"); });
+    engine.AddHook(FramePhase::Render, [&] { out.push_back("render"); });
+    CapturedLog log;
+    ASSERT_NO_THROW(engine.Run(2));
+    EXPECT_EQ(out, (std::vector<std::string>{"LateUpdate", "render", "LateUpdate", "render"}));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "frame 1: a frame hook failed: read of size -1"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "frame 1: Update failed: std::bad_alloc"));
+}
+
+TEST(EngineTest, AnInterruptedFrameSkipsTheRestOfItsWork) {
+    std::vector<std::string> out;
+    Engine engine;
+    GameObject& o = engine.scene().CreateGameObject("J");
+    o.AddComponent<Journal>().out = &out;
+    engine.Frame();  // Start runs; fixed updates begin after it
+    out.clear();
+    engine.time().timeScale = 100;
+    int steps = 0;
+    engine.AddHook(FramePhase::FixedStep, [&] {
+        if (++steps == 3) {
+            engine.Interrupt();
+        }
+    });
+    engine.Frame();
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(out, (std::vector<std::string>{"FixedUpdate", "FixedUpdate", "FixedUpdate"}));
 }
 
 }  // namespace

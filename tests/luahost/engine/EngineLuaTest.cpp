@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TempDir.h"
 #include "engine/loop/Engine.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/UiTypes.h"
 #include "support/LuaSnippets.h"
+#include "support/TempDir.h"
 
 namespace luahost {
 namespace {
@@ -129,6 +130,32 @@ TEST_F(EngineLuaTest, GetComponentGivesTheMostDerivedBoundClass) {
     )"));
 }
 
+TEST_F(EngineLuaTest, AddComponentMakesARegisteredTypeByName) {
+    engine::RegisterUiTypes();
+    EXPECT_TRUE(Run(R"(
+        local go = GameObject.New("Panel")
+        local group = go:AddComponent("CanvasGroup")
+        assert(rawequal(go:GetComponent("CanvasGroup"), group) and group.enabled)
+        assert(rawequal(group.gameObject, go))
+    )"));
+    EXPECT_NE(LuaErrorOf(lua, "GameObject.New('x'):AddComponent('Nope')")
+                  .find("there is no component type named 'Nope'"),
+              std::string::npos);
+}
+
+TEST_F(EngineLuaTest, PointerEventsQueuedFromLuaArriveNextFrame) {
+    ASSERT_TRUE(Run("Input.QueuePointer('down', 10, 20); Input.QueuePointer('up', 12, 20, 3)"));
+    EXPECT_TRUE(engine.input().pointerEvents().empty());
+    engine.Frame();
+    const auto& events = engine.input().pointerEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].phase, engine::PointerEvent::Phase::Down);
+    EXPECT_EQ(events[0].position, (engine::Vector2{10, 20}));
+    EXPECT_EQ(events[1].pointerId, 3);
+    EXPECT_NE(LuaErrorOf(lua, "Input.QueuePointer('tap', 1, 1)").find("phase 'tap' is unknown"),
+              std::string::npos);
+}
+
 TEST_F(EngineLuaTest, PrefsRoundTripWithDefaults) {
     ASSERT_TRUE(Run(R"(
         Prefs.SetInt("level", 3)
@@ -163,7 +190,32 @@ TEST_F(EngineLuaTest, TimeFollowsTheFrames) {
         assert(math.abs(Time.unscaledDeltaTime - 1 / 60) < 1e-6)
         assert(math.abs(Time.realtimeSinceStartup - 4 / 60) < 1e-6)
     )"));
-    EXPECT_NE(LuaErrorOf(lua, "Time.timeScale = -1").find("at least 0"), std::string::npos);
+    // Out of range, a frame's fixed steps would run for ever; the value set stays.
+    struct Case {
+        const char* code;
+        const char* error;
+    };
+    for (const Case& c : {
+             Case{"Time.timeScale = -1", "Time.timeScale must be a number from 0 to 100, not -1"},
+             Case{"Time.timeScale = 2^63", "from 0 to 100, not 9.2233720368548e+18"},
+             Case{"Time.timeScale = 0/0", "from 0 to 100, not "},
+             Case{"Time.timeScale = 1/0", "from 0 to 100, not inf"},
+             Case{"Time.fixedDeltaTime = 1e-30",
+                  "Time.fixedDeltaTime must be a number from 0.0001 to 1, not 1e-30"},
+             Case{"Time.fixedDeltaTime = 0", "from 0.0001 to 1, not 0"},
+             Case{"Time.fixedDeltaTime = 5", "from 0.0001 to 1, not 5"},
+             Case{"Time.fixedDeltaTime = 'x'", "number expected"},
+         }) {
+        EXPECT_NE(LuaErrorOf(lua, c.code).find(c.error), std::string::npos)
+            << c.code << ": " << LuaErrorOf(lua, c.code);
+    }
+    EXPECT_TRUE(Run(R"(
+        assert(Time.timeScale == 0.5 and math.abs(Time.fixedDeltaTime - 0.02) < 1e-6)
+        Time.timeScale = 100
+        Time.fixedDeltaTime = 0.0001
+        Time.timeScale = 1
+        Time.fixedDeltaTime = 0.02
+    )"));
     EXPECT_NE(LuaErrorOf(lua, "Time.frameCount = 1").find("read-only"), std::string::npos);
 }
 

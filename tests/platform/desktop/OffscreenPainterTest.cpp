@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/desktop/Offscreen.h"
@@ -52,6 +53,36 @@ TEST_F(OffscreenPainterTest, ShapesLandWhereTheDesignSaysAndBlendByAlpha) {
     EXPECT_NEAR(half.b, 128, 2);
     EXPECT_EQ(Inked(o, 690, 690, 720, 720), 0);  // fully transparent draws nothing
     EXPECT_EQ(o.Pixel(0, 0).a, 255);             // screenshots are opaque
+}
+
+TEST_F(OffscreenPainterTest, MirroredAndTurnedTexturesKeepTheirPicture) {
+    Offscreen o(fonts);
+    ASSERT_TRUE(o.ok());
+    Painter& p = o.painter();
+    // Left half red, right half green, 4 x 4 texels.
+    SDL_Texture* texture =
+        SDL_CreateTexture(p.renderer(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 4, 4);
+    uint8_t pixels[4 * 4 * 4];
+    for (int i = 0; i < 16; ++i) {
+        bool left = i % 4 < 2;
+        const uint8_t texel[4] = {uint8_t(left ? 255 : 0), uint8_t(left ? 0 : 255), 0, 255};
+        std::copy(texel, texel + 4, pixels + i * 4);
+    }
+    SDL_UpdateTexture(texture, nullptr, pixels, 16);
+    p.Begin(background);
+    p.DrawQuad(texture, Quad::FromRect(100, 100, 200, 100), {}, {1, 1, 1, 1});
+    p.DrawQuad(texture, Quad::FromRect(100, 300, 200, 100), {1, 0, 0, 1}, {1, 1, 1, 1});
+    // Turned by 90 degrees: the texture's left edge at the top.
+    Quad turned{{{600, 100}, {600, 300}, {500, 300}, {500, 100}}};
+    p.DrawQuad(texture, turned, {}, {1, 1, 1, 1});
+    p.End();
+    EXPECT_EQ(o.Pixel(150, 150).r, 255);
+    EXPECT_EQ(o.Pixel(250, 150).g, 255);
+    EXPECT_EQ(o.Pixel(150, 350).g, 255) << "mirrored: green on the left";
+    EXPECT_EQ(o.Pixel(250, 350).r, 255);
+    EXPECT_EQ(o.Pixel(550, 150).r, 255) << "turned: red at the top";
+    EXPECT_EQ(o.Pixel(550, 250).g, 255);
+    SDL_DestroyTexture(texture);
 }
 
 TEST_F(OffscreenPainterTest, ASmallerOutputIsLetterboxedWithBlackBars) {

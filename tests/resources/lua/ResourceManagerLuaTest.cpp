@@ -26,6 +26,11 @@ namespace {
 namespace fs = std::filesystem;
 using luahost::testing::LuaErrorOf;
 
+std::string FileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 void WriteBundle(const fs::path& path, std::vector<std::pair<std::string, std::string>> assets) {
     engine::AssetBundleWriter writer;
     for (auto& [name, text] : assets) {
@@ -45,7 +50,13 @@ protected:
         folders.kind = PlatformKind::LinuxDesktop;
         folders.packagedContentFolder = root.string();
         WriteBundle(root / "common.unity3d", {{"Shared", "shared"}});
-        WriteBundle(root / "ui/main.unity3d", {{"MainPanel", "{\"panel\":1}"}, {"Icon", "icon"}});
+        const fs::path media = fs::path(LUAGAME_SOURCE_DIR) / "content-src" / "resources";
+        WriteBundle(root / "ui/main.unity3d",
+                    {{"MainPanel.prefab", "{\"name\": \"MainPanel\"}"},
+                     {"Icon.png", FileText(media / "Texture" / "RO_lv0.png")},
+                     {"Hit.wav", FileText(media / "1.wav")},
+                     {"Skin.mat", "{\"renderQueue\": 2500}"},
+                     {"Notes", "notes"}});
         engine::BundleManifest manifest;
         manifest.Add({"common.unity3d", {}, {}});
         manifest.Add({"ui/main.unity3d", {"common.unity3d"}, {}});
@@ -99,35 +110,49 @@ TEST_F(ResourceManagerLuaTest, CallbacksRunOnceInCallOrderWithTheAssetsAskedForA
         local function record(tag)
             local f = function(assets)
                 local first, second = assets[1], assets[2]
-                calls[#calls + 1] = table.concat({tag, first.name, first.type, first:Text(),
-                                                  tostring(first.size), tostring(second)}, "|")
+                calls[#calls + 1] = table.concat({tag, first.name, tostring(first.activeSelf),
+                                                  tostring(second)}, "|")
+                templates[first] = true
             end
             released[f] = true
             return f
         end
+        templates = {}
         res:LoadPrefab("main", {"MainPanel", "Missing"}, record("a"))
         res:LoadPrefab("ui/main.unity3d", {"MainPanel", "Missing"}, record("b"))
         res:LoadPrefab("MAIN", {"MainPanel", "Missing"}, record("c"))
-        res:LoadPrefab("main", "Icon", function(assets) calls[#calls + 1] = "one|" .. assets[1].name end)
-        res:LoadMaterial("main", {"Icon"}, function(a) calls[#calls + 1] = "m|" .. a[1].type end)
-        res:LoadTexture("main", {"Icon"}, function(a) calls[#calls + 1] = "t|" .. a[1].type end)
-        res:LoadWav("main", {"Icon"}, function(a) calls[#calls + 1] = "w|" .. a[1].type end)
+        res:LoadPrefab("main", "MainPanel", function(assets) calls[#calls + 1] = "one|" .. assets[1].name end)
+        res:LoadMaterial("main", {"Skin"}, function(a) calls[#calls + 1] = "m|" .. a[1].type end)
+        res:LoadTexture("main", {"Icon"}, function(a)
+            calls[#calls + 1] = "t|" .. a[1].type .. "|" .. a[1].width .. "x" .. a[1].height
+        end)
+        res:LoadWav("main", {"Hit"}, function(a)
+            calls[#calls + 1] = "w|" .. a[1].type .. "|" .. tostring(a[1].length > 0.1)
+        end)
+        res:LoadTexture("main", {"Hit", "Notes"}, function(a)
+            calls[#calls + 1] = "wrong|" .. tostring(a[1]) .. "|" .. tostring(a[2])
+        end)
         assert(#calls == 0, "never inside the call")
     )"));
     Frames();
     Frames();  // nothing is called a second time
     ASSERT_TRUE(Run(R"(
         local expected = {
-            "a|MainPanel|Prefab|{\"panel\":1}|11|nil", "b|MainPanel|Prefab|{\"panel\":1}|11|nil",
-            "c|MainPanel|Prefab|{\"panel\":1}|11|nil", "one|Icon", "m|Material", "t|Texture",
-            "w|AudioClip"}
+            "a|MainPanel|false|nil", "b|MainPanel|false|nil", "c|MainPanel|false|nil",
+            "one|MainPanel", "m|Material", "t|Texture|64x64", "w|AudioClip|true", "wrong|nil|nil"}
         assert(#calls == #expected, table.concat(calls, ", "))
         for i, line in ipairs(expected) do assert(calls[i] == line, calls[i]) end
+        local n = 0
+        for _ in pairs(templates) do n = n + 1 end
+        assert(n == 1, "one template object for every load")
+        templates = nil
         collectgarbage("collect")
         collectgarbage("collect")
         assert(next(watch) == nil, "the host still holds a callback")
     )"));
-    EXPECT_EQ(Count("ui/main.unity3d"), 7);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Hit.wav is a sound clip, not a texture"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Notes is text, not a texture"));
+    EXPECT_EQ(Count("ui/main.unity3d"), 8);
     EXPECT_EQ(Count("common.unity3d"), 0);
     ASSERT_TRUE(Run(R"(
         loadedLater = false
@@ -139,7 +164,7 @@ TEST_F(ResourceManagerLuaTest, CallbacksRunOnceInCallOrderWithTheAssetsAskedForA
     ASSERT_TRUE(Run("res:UnloadAssetBundle('main')"));
 
     // Unloading from the script lowers the count; the last reference unloads both.
-    ASSERT_TRUE(Run("for i = 1, 6 do res:UnloadAssetBundle('main') end"));
+    ASSERT_TRUE(Run("for i = 1, 7 do res:UnloadAssetBundle('main') end"));
     EXPECT_EQ(Count("ui/main.unity3d"), 1);
     ASSERT_TRUE(Run("res:UnloadAssetBundle('ui/main', true)"));
     EXPECT_EQ(Count("ui/main.unity3d"), -1);

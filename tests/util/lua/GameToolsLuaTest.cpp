@@ -106,6 +106,37 @@ TEST_F(GameToolsLua, NumbersForScripts) {
     EXPECT_NE(ErrorOf("GameTools.angle_360({x = 1}, Vector3.New(0, 0, 0))"), "");
 }
 
+// Values past 2^53 are exact when they come as int64 cdata (123LL) or decimal text; a
+// Lua number there would already have lost its last digits.
+TEST_F(GameToolsLua, SixtyFourBitArgumentsAreExact) {
+    struct Case {
+        std::string call;
+        std::string result;  // tostring of the result
+    };
+    const std::vector<Case> cases = {
+        {R"(GameTools.addition("9007199254740993", "0"))", "9007199254740993"},
+        {"GameTools.addition(9007199254740993LL, 1)", "9007199254740994"},
+        {"GameTools.addition(-9223372036854775807LL - 1, -1)", "9223372036854775807"},
+        {R"(GameTools.addition("+12", -2LL))", "10"},
+        {"GameTools.addition(4611686018427387904ULL, 0)", "4611686018427387904"},
+        {R"(GameTools.compare("9007199254740993", "9007199254740992"))", "true"},
+        {"GameTools.compare(9007199254740993LL, 9007199254740992LL)", "true"},
+        {R"(GameTools.division("9223372036854775807", 9223372036854775807LL))", "1"},
+        {"GameTools.UnitConvert(10000000000000000LL)[2]", "E"},
+        {R"(GameTools.addition("1e3", " 5 "))", "1005"},  // Lua's own numeric text
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Eval("tostring(" + c.call + ")").AsString(), c.result) << c.call;
+    }
+    for (const std::string& bad :
+         {std::string(R"(GameTools.addition("12a", 1))"),
+          std::string(R"(GameTools.addition("9223372036854775808", 1))"),
+          std::string("GameTools.addition(18446744073709551615ULL, 1)"),
+          std::string("GameTools.addition(2^63, 1)"), std::string("GameTools.compare({}, 1)")}) {
+        EXPECT_NE(ErrorOf(bad), "") << bad;
+    }
+}
+
 TEST_F(GameToolsLua, TimeAddressAndVibration) {
     EXPECT_NEAR(Eval("GameTools.ConvertDateTimeInt()").AsNumber(),
                 static_cast<double>(std::time(nullptr)), 5);

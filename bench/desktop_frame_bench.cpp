@@ -1,0 +1,273 @@
+// The worst-case fight frame drawn offscreen at 1080 x 1920 through the desktop front
+// end: 3 full-screen ground panels, hero and 9 monsters as skeleton figures of 12
+// textured parts, 10 floating texts and the HUD (4 images, 3 texts). Against LÖVE 11
+// drawing the same counts of full-screen images, textured parts and texts at the same
+// sizes into a canvas, run on a virtual display in the same run (bench/love_fight_frame).
+// Also the scene at 10x the figures and texts, and, per frame once warm: heap
+// allocations and texture or text uploads (both should be 0).
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <string>
+
+#include "LoveReference.h"
+#include "engine/anim/AnimationSystem.h"
+#include "engine/anim/SkeletonAnimation.h"
+#include "engine/loop/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextMesh.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/UiTypes.h"
+#include "platform/desktop/Offscreen.h"
+#include "platform/desktop/SceneRenderer.h"
+#include "platform/desktop/SdlLibraries.h"
+
+namespace {
+
+size_t g_allocations = 0;
+
+}  // namespace
+
+// Out of line, so GCC does not pair the malloc inside with each delete and warn.
+__attribute__((noinline)) void* operator new(size_t size) {
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept {
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+constexpr int kParts = 12;
+const bench::SceneCounts kCounts{10, kParts, 10, 4, 3, 60, 48};
+
+// A texture with an opaque gradient (panels) or an opaque ellipse on clear (parts).
+engine::TexturePtr MakeTexture(const std::string& name, int w, int h, bool ellipse, int seed) {
+    auto t = std::make_shared<engine::Texture>();
+    t->name = name;
+    t->width = w;
+    t->height = h;
+    t->rgba.resize(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &t->rgba[(static_cast<size_t>(y) * w + x) * 4];
+            float dx = (x - w / 2.0f) / (w / 2.0f), dy = (y - h / 2.0f) / (h / 2.0f);
+            bool inside = !ellipse || dx * dx + dy * dy <= 1;
+            p[0] = static_cast<uint8_t>((x * 7 + y * 3 + seed * 50) % 255);
+            p[1] = static_cast<uint8_t>(80 + 60 * y / h);
+            p[2] = static_cast<uint8_t>(seed * 40 % 255);
+            p[3] = inside ? 255 : 0;
+        }
+    }
+    return t;
+}
+
+// A fighter of kParts image parts on a chain of bones, swaying in a looping animation.
+std::string FighterJson() {
+    std::string bones = R"({"name": "root"})", slots, skin, timelines;
+    for (int i = 0; i < kParts; ++i) {
+        std::string bone = "b" + std::to_string(i);
+        std::string parent = i == 0 ? "root" : "b" + std::to_string(i / 2);
+        bones += R"(, {"name": ")" + bone + R"(", "parent": ")" + parent + R"(", "x": )" +
+                 std::to_string((i % 3 - 1) * 0.3) + R"(, "y": 0.25})";
+        slots += std::string(i ? ", " : "") + R"({"name": "s)" + std::to_string(i) +
+                 R"(", "bone": ")" + bone + R"(", "attachment": "a"})";
+        float w = (64 + (i * 17) % 96) / 100.0f, h = (64 + (i * 29) % 128) / 100.0f;
+        skin += std::string(i ? ", " : "") + R"("s)" + std::to_string(i) +
+                R"(": {"a": {"type": "image", "image": "part)" + std::to_string(i) +
+                R"(", "width": )" + std::to_string(w) + R"(, "height": )" + std::to_string(h) +
+                "}}";
+        timelines += std::string(i ? ", " : "") + "\"" + bone +
+                     R"(": {"rotate": [{"time": 0}, {"time": 0.5, "angle": 20}, {"time": 1}]})";
+    }
+    return R"({"bones": [)" + bones + R"(], "slots": [)" + slots + R"(], "skins": {"default": {)" +
+           skin + R"(}}, "animations": {"idle": {"duration": 1, "bones": {)" + timelines + "}}}}";
+}
+
+// The fight scene, built as the game holds it: world camera, panels, figures, texts, HUD.
+struct FightScene {
+    explicit FightScene(int scale) {
+        engine::RegisterUiTypes();
+        sprites["panel"] = engine::Sprite::Whole(MakeTexture("panel", 1080, 1920, false, 1));
+        for (int i = 0; i < kParts; ++i) {
+            std::string name = "part" + std::to_string(i);
+            sprites[name] = engine::Sprite::Whole(
+                MakeTexture(name, 64 + (i * 17) % 96, 64 + (i * 29) % 128, true, i));
+        }
+        sprites["hud"] = engine::Sprite::Whole(MakeTexture("hud", 400, 60, true, 9));
+        ui.SetSpriteResolver([this](const std::string& name) {
+            auto found = sprites.find(name);
+            return found == sprites.end() ? nullptr : found->second;
+        });
+        animation.LoadData("fighter", FighterJson());
+
+        engine::Scene& s = engine.scene();
+        auto& camera = s.CreateGameObject("MainCamera").AddComponent<engine::Camera>();
+        camera.orthographicSize = 9.6f;  // 100 pixels a unit
+        for (int i = 0; i < 3; ++i) {
+            auto& panel = s.CreateGameObject("panel" + std::to_string(i))
+                              .AddComponent<engine::SpriteRenderer>();
+            panel.sprite = "panel";
+            panel.sortingOrder = i;
+        }
+        for (int f = 0; f < kCounts.figures * scale; ++f) {
+            engine::GameObject& o = s.CreateGameObject("fighter" + std::to_string(f));
+            o.transform().SetLocalPosition({-4.8f + (f % 10) * 1.0f, -1.5f, 0});
+            auto& figure = o.AddComponent<engine::SkeletonAnimation>();
+            figure.skeletonData = "fighter";
+            figure.animationName = "idle";
+            figure.loop = true;
+            figure.sortingOrder = 10;
+            figure.Initialize();
+            figure.SetFlipX(f % 2 == 1);
+        }
+        for (int t = 0; t < kCounts.floatingTexts * scale; ++t) {
+            engine::GameObject& o = s.CreateGameObject("text" + std::to_string(t));
+            o.transform().SetLocalPosition({0, 6.6f - (t % 10) * 0.6f, 0});
+            auto& text = o.AddComponent<engine::TextMesh>();
+            text.text = "-" + std::to_string(100 + t * 37);
+            text.fontSize = kCounts.textSize;
+            text.characterSize = kCounts.textSize * 1.2f / 100;  // a line at 60 px
+            text.color = {1, 0.2f, 0.2f, 1};
+            text.sortingOrder = 20;
+        }
+        engine::GameObject& canvas = s.CreateGameObject("HUD");
+        canvas.AddComponent<engine::RectTransform>();
+        canvas.AddComponent<engine::Canvas>();
+        for (int i = 0; i < kCounts.hudImages; ++i) {
+            engine::GameObject& o = s.CreateGameObject("img" + std::to_string(i), &canvas);
+            o.AddComponent<engine::RectTransform>().sizeDelta = {400, 60};
+            o.transform().SetLocalPosition({-300.0f + (i % 2) * 600, 860.0f - i * 70, 0});
+            o.AddComponent<engine::Image>().SetSpriteName("hud");
+        }
+        for (int i = 0; i < kCounts.hudTexts; ++i) {
+            engine::GameObject& o = s.CreateGameObject("label" + std::to_string(i), &canvas);
+            o.AddComponent<engine::RectTransform>().sizeDelta = {1080, 60};
+            o.transform().SetLocalPosition({0, 900.0f - i * 60, 0});
+            auto& text = o.AddComponent<engine::Text>();
+            text.SetText("Level " + std::to_string(10 + i) + " 最高纪录");
+            text.fontSize = kCounts.hudTextSize;
+        }
+        engine.Frame();
+    }
+
+    std::map<std::string, engine::SpritePtr> sprites;
+    engine::Engine engine;
+    engine::UiSystem ui{engine};
+    engine::AnimationSystem animation{engine};
+};
+
+struct Drawn {
+    double allocationsPerFrame = 0;
+    double uploadsPerFrame = 0;
+};
+std::map<int, Drawn> g_drawn;
+
+void DrawFrames(benchmark::State& state, int scale) {
+    desktop::SdlLibraries sdl(false);
+    desktop::FontLibrary fonts;
+    desktop::Offscreen offscreen(fonts);
+    desktop::SceneRenderer renderer;
+    FightScene scene(scale);
+    desktop::Painter& painter = offscreen.painter();
+    for (int i = 0; i < 3; ++i) {  // warm: every texture and text uploaded
+        renderer.Draw(scene.engine.scene(), painter);
+    }
+    size_t allocations = 0;
+    int64_t uploads = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.engine.Frame();  // the figures move on
+        int64_t uploadsBefore = painter.textures().uploads() + painter.texts().uploads();
+        size_t before = g_allocations;
+        state.ResumeTiming();
+        renderer.Draw(scene.engine.scene(), painter);
+        state.PauseTiming();
+        allocations += g_allocations - before;
+        uploads += painter.textures().uploads() + painter.texts().uploads() - uploadsBefore;
+        state.ResumeTiming();
+    }
+    double n = static_cast<double>(state.iterations());
+    g_drawn[scale] = {allocations / n, uploads / n};
+    state.counters["allocs/frame"] = allocations / n;
+    state.counters["uploads/frame"] = uploads / n;
+}
+
+void BM_FightFrameOffscreen(benchmark::State& state) {
+    DrawFrames(state, 1);
+}
+void BM_FightFrameOffscreen10x(benchmark::State& state) {
+    DrawFrames(state, 10);
+}
+
+BENCHMARK(BM_FightFrameOffscreen)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_FightFrameOffscreen10x)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            // Milliseconds per frame (the benchmarks report in ms).
+            std::string name = run.benchmark_name();
+            name = name.substr(0, name.find('/'));
+            wall[name] = run.GetAdjustedRealTime();
+            cpu[name] = run.GetAdjustedCPUTime();
+        }
+    }
+    std::map<std::string, double> wall, cpu;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    std::string font = desktop::FontLibrary::FindDefaultFont();
+    bench::LoveFrame love = bench::RunLoveScene(kCounts, 200, font);
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const char* one = "BM_FightFrameOffscreen";
+    const char* ten = "BM_FightFrameOffscreen10x";
+    if (reporter.wall.count(one)) {
+        double ms = reporter.wall[one];
+        std::printf(
+            "fight frame offscreen 1080x1920: %.2f ms wall, %.2f ms cpu, %.0f%% of a 60 fps "
+            "frame\n",
+            ms, reporter.cpu[one], ms / (1000.0 / 60) * 100);
+        std::printf("per frame once warm: %.1f allocations, %.1f texture or text uploads\n",
+                    g_drawn[1].allocationsPerFrame, g_drawn[1].uploadsPerFrame);
+        if (reporter.wall.count(ten)) {
+            std::printf("10x figures and texts / 1x: %.2f (%.2f ms)\n", reporter.wall[ten] / ms,
+                        reporter.wall[ten]);
+        }
+        if (love.ok) {
+            std::printf(
+                "LOVE 11 same scene under Xvfb: %.2f ms wall, %.2f ms cpu (whole process)\n",
+                love.wallMs, love.cpuMs);
+            std::printf("ours / LOVE: %.2f wall, %.2f cpu\n", ms / love.wallMs,
+                        reporter.cpu[one] / love.cpuMs);
+        } else {
+            std::printf("LOVE reference not run: %s\n", love.output.c_str());
+        }
+    }
+    return 0;
+}

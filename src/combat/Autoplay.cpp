@@ -1,0 +1,152 @@
+#include "combat/Autoplay.h"
+
+#include <cmath>
+
+#include "combat/RoleBase.h"
+#include "combat/monsters/MonsterBase.h"
+#include "combat/player/Player.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace combat {
+namespace {
+
+constexpr int kPointerId = 0;
+// How often a ready player looks again while a monster is not yet within a hop.
+constexpr double kWaitStep = 0.05;
+
+// A fighter shows its HP bar while it lives; that is what a player goes by.
+bool ShownAlive(const RoleBase& role) {
+    if (!role.gameObject().activeInHierarchy()) {
+        return false;
+    }
+    const engine::SpriteRenderer* bar = role.hpSpr.Get();
+    return !bar || bar->gameObject().activeInHierarchy();
+}
+
+// The fighters and the first enabled world camera under `object`.
+void Collect(const engine::GameObject& object, std::vector<const RoleBase*>& out,
+             const engine::Camera*& camera) {
+    if (!object.activeInHierarchy()) {
+        return;
+    }
+    for (const auto& component : object.components()) {
+        if (auto* role = dynamic_cast<const RoleBase*>(component.get())) {
+            out.push_back(role);
+        } else if (auto* c = dynamic_cast<const engine::Camera*>(component.get());
+                   c && c->enabled() && !camera) {
+            camera = c;
+        }
+    }
+    for (const engine::GameObject* child : object.children()) {
+        Collect(*child, out, camera);
+    }
+}
+
+}  // namespace
+
+Autoplay::Autoplay(engine::Engine& engine, Settings settings)
+    : engine_(engine), settings_(settings), random_(settings.seed) {
+    // After the frame's Update and animation: what the screen shows now; the taps reach
+    // the game at the next frame's input phase, as a finger's would.
+    hook_ = engine_.AddHook(engine::FramePhase::Render, [this] { OnFrame(); });
+}
+
+Autoplay::~Autoplay() {
+    engine_.RemoveHook(hook_);
+}
+
+Autoplay::View Autoplay::Look() const {
+    View view;
+    std::vector<const RoleBase*> roles;
+    const engine::Camera* camera = nullptr;
+    for (const engine::GameObject* root : engine_.scene().roots()) {
+        Collect(*root, roles, camera);
+    }
+    // Without a world camera nothing of the strip is on screen.
+    if (!camera) {
+        return view;
+    }
+    const float centre = camera->transform().position().x;
+    const float half = camera->HalfExtents(width_ / height_).x;
+    auto inView = [&](float x) { return std::fabs(x - centre) <= half; };
+    for (const RoleBase* role : roles) {
+        if (dynamic_cast<const Player*>(role)) {
+            if (ShownAlive(*role) && inView(role->transform().position().x)) {
+                view.heroShown = true;
+                view.heroX = role->transform().position().x;
+            }
+        } else if (dynamic_cast<const MonsterBase*>(role) && ShownAlive(*role) &&
+                   inView(role->transform().position().x)) {
+            view.monsters.push_back(role->transform().position().x);
+        }
+    }
+    return view;
+}
+
+void Autoplay::OnFrame() {
+    const double now = engine_.time().unscaledTime;
+    if (release_at_ >= 0 && now >= release_at_) {
+        engine_.input().QueuePointer({kPointerId, engine::PointerEvent::Phase::Up, last_point_});
+        release_at_ = -1;
+    }
+    if (release_at_ >= 0) {
+        return;  // the finger is still down
+    }
+    const View view = Look();
+    if (!view.heroShown) {
+        planned_at_ = -1;
+        return;
+    }
+    float nearest = 0;
+    bool found = false;
+    for (float x : view.monsters) {
+        if (!found || std::fabs(x - view.heroX) < std::fabs(nearest - view.heroX)) {
+            nearest = x;
+            found = true;
+        }
+    }
+    const float distance = found ? std::fabs(nearest - view.heroX) : 0;
+    if (!found || distance > settings_.notice) {
+        planned_at_ = -1;
+        return;
+    }
+    if (planned_at_ < 0) {
+        // A monster coming near: the player gets ready and reacts after a human delay,
+        // never faster than the tap rate allows.
+        planned_at_ =
+            std::max(now + Draw(settings_.reactionMin, settings_.reactionMax), next_allowed_);
+        return;
+    }
+    if (now < planned_at_) {
+        return;
+    }
+    if (distance > settings_.strike) {
+        planned_at_ = now + kWaitStep;  // ready, but not yet within a hop: wait for it
+        return;
+    }
+    const int side = nearest < view.heroX ? 1 : 2;
+    if (side != last_side_ && last_tap_ >= 0 && now < last_tap_ + settings_.turnGap) {
+        // The running swing is on screen: let it land before turning to the other side.
+        planned_at_ = last_tap_ + settings_.turnGap;
+        return;
+    }
+    Tap(side);
+    last_tap_ = now;
+    last_side_ = side;
+    next_allowed_ = now + Draw(settings_.tapGapMin, settings_.tapGapMax);
+    planned_at_ = next_allowed_;
+}
+
+void Autoplay::Tap(int direction) {
+    // The middle of the left or right half; pointer positions have their origin at the
+    // lower left of the screen.
+    last_point_ = {direction == 1 ? width_ * 0.25f : width_ * 0.75f, height_ * 0.5f};
+    engine_.input().QueuePointer({kPointerId, engine::PointerEvent::Phase::Down, last_point_});
+    release_at_ = engine_.time().unscaledTime + settings_.pressSeconds;
+    ++taps_;
+}
+
+}  // namespace combat

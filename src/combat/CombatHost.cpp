@@ -1,0 +1,81 @@
+#include "combat/CombatHost.h"
+
+#include "app/Application.h"
+#include "audio/SoundManager.h"
+#include "combat/CombatManager.h"
+#include "combat/CombatTypes.h"
+#include "combat/lua/CombatLua.h"
+#include "combat/player/Player.h"
+#include "engine/log/Log.h"
+#include "luahost/registry/ManagerRegistry.h"
+#include "util/Util.h"
+
+namespace combat {
+
+CombatHost::CombatHost(luagame::Application& app) : app_(app) {
+    RegisterCombatTypes();
+    CombatServices::Parts parts;
+    parts.prefs = &app.prefs();
+    parts.tweens = &app.tweens();
+    parts.random = &app.random();
+    parts.input = &app.engine().input();
+    // The sound manager is one of the registry's managers, made during start-up.
+    engine::Scene* scene = &app.engine().scene();
+    auto soundManager = [scene]() -> luagame::SoundManager* {
+        luahost::ManagerRegistry* registry = luahost::ManagerRegistry::Find(*scene);
+        return registry ? registry->GetManager<luagame::SoundManager>("SoundManager") : nullptr;
+    };
+    parts.playSound = [soundManager](const std::string& name) {
+        if (luagame::SoundManager* sound = soundManager()) {
+            sound->PlaySound(name);
+        }
+    };
+    parts.setUseSound = [](bool isUse) { luagame::SoundManager::IsUseSound = isUse; };
+    parts.setUseMusic = [soundManager](bool isUse) {
+        luagame::SoundManager::IsUseMusic = isUse;
+        if (luagame::SoundManager* sound = soundManager()) {
+            sound->PlayBacksound("bgm", isUse);
+        }
+    };
+    services_ = std::make_unique<CombatServices>(app.engine().scene(), std::move(parts));
+    app.animation().SetSource([this](const std::string& name) { return SkeletonJson(name); });
+    app.AddLuaBinder([](lua_State* L) { BindCombat(L); });
+    if (app.options().autoplay) {
+        autoplay_ = std::make_unique<Autoplay>(app.engine());
+        const engine::Vector2 screen = app.ui().screenSize();
+        autoplay_->SetScreenSize(screen.x, screen.y);
+        engine::Log::Info("autoplay: taps toward the nearest monster in view");
+    }
+}
+
+CombatHost::~CombatHost() = default;
+
+engine::Outcome<std::string> CombatHost::SkeletonJson(const std::string& name) {
+    if (!skeletons_) {
+        const std::string path = luagame::Util::DataPath(app_.folders()) + kSkeletonBundle;
+        auto opened = engine::AssetBundleArchive::OpenFile(path);
+        if (!opened) {
+            return engine::Outcome<std::string>::Fail(opened.error());
+        }
+        skeletons_.emplace(std::move(opened.value()));
+    }
+    auto bytes = skeletons_->Read(name + ".json");
+    if (!bytes) {
+        return engine::Outcome<std::string>::Fail(bytes.error());
+    }
+    return engine::Outcome<std::string>::Ok(
+        std::string(bytes.value().begin(), bytes.value().end()));
+}
+
+void CombatHost::FillSummary(luagame::RunSummary& summary) const {
+    summary.kills = services_->kills;
+    summary.died = services_->deaths > 0;
+    if (const CombatManager* combat = CombatManager::Instance()) {
+        summary.level = combat->curLevel;
+        if (const Player* hero = combat->player.Get()) {
+            summary.heroHP = hero->HP;
+        }
+    }
+}
+
+}  // namespace combat

@@ -1,0 +1,61 @@
+#pragma once
+// The hero's two passive buffs, each a component on its own child object of the hero
+// with an aura: CaptainShield cancels the next three monster hits; WoverineSerum heals
+// in bursts. The shield's counting is here (the hero's hit handling relies on it); the
+// serum's heal cycle is not built yet.
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+class SkeletonAnimation;
+}
+
+namespace combat {
+
+class Player;
+
+class Buff_CaptainShield : public engine::Component {
+public:
+    const char* TypeName() const override { return "Buff_CaptainShield"; }
+    bool WantsUpdate() const override { return false; }
+
+    engine::Ref<engine::SkeletonAnimation> skeletonAnimation;  // the aura, found on first use
+    int skillId = 10;
+    int TotCount = 3;
+    int CurCount = 3;
+    float timer = 0;  // declared, not used
+
+    // On: aura looping, three uses, the counter over the hero at 3 of 3. Off: both hidden.
+    void ShowAnimation(bool IsShow);
+    // One cancelled hit counted; false (nothing counted) without the registry's record.
+    bool UseOnce();
+    void CloseBuff();
+
+private:
+    engine::SkeletonAnimation* Aura();
+};
+
+class Buff_WoverineSerum : public engine::Component {
+public:
+    const char* TypeName() const override { return "Buff_WoverineSerum"; }
+    bool WantsUpdate() const override { return false; }
+
+    int skillId = 9;
+    float CDReleaseTimer = 0;
+    float CDTimer = 0;
+    float CDTimeInterval = 30;
+    engine::Ref<engine::SkeletonAnimation> skeletonAnimation;  // the aura, found on first use
+    int buffCount = 0;
+
+    // Shows or hides the aura; a burst is due on the next frame.
+    void ShowAnimation(bool IsShow);
+
+private:
+    engine::SkeletonAnimation* Aura();
+};
+
+// The hero a buff belongs to: the Player on the buff's object or above it.
+Player* HeroOf(const engine::Component& buff);
+
+}  // namespace combat

@@ -1,0 +1,41 @@
+#include "engine/ui/Graphic.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+void UiMesh::AddQuad(Rect r, Vector2 uvMin, Vector2 uvMax, Color color) {
+    auto base = static_cast<uint16_t>(vertices.size());
+    vertices.push_back({{r.x, r.y}, {uvMin.x, uvMin.y}, color});
+    vertices.push_back({{r.x, r.yMax()}, {uvMin.x, uvMax.y}, color});
+    vertices.push_back({{r.xMax(), r.yMax()}, {uvMax.x, uvMax.y}, color});
+    vertices.push_back({{r.xMax(), r.y}, {uvMax.x, uvMin.y}, color});
+    for (uint16_t i : {0, 1, 2, 2, 3, 0}) {
+        indices.push_back(static_cast<uint16_t>(base + i));
+    }
+}
+
+RectTransform* Graphic::rectTransform() const {
+    return gameObject().GetComponent<RectTransform>();
+}
+
+void Graphic::OnPopulateMesh(UiMesh& mesh, const Rect& rect) const {
+    mesh.AddQuad(rect, {0, 0}, {1, 1}, color_);
+}
+
+bool Graphic::RefreshMesh(const Rect& rect) {
+    uint64_t key = MeshKey();
+    if (!dirty_ && rect == mesh_rect_ && color_ == mesh_color_ && key == mesh_key_) {
+        return false;
+    }
+    mesh_.Clear();
+    OnPopulateMesh(mesh_, rect);
+    dirty_ = false;
+    mesh_rect_ = rect;
+    mesh_color_ = color_;
+    mesh_key_ = key;
+    return true;
+}
+
+}  // namespace engine

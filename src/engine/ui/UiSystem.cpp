@@ -1,0 +1,296 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+UiSystem::UiSystem(Engine& engine) : engine_(engine), events_(*this, engine.time()) {
+    engine.scene().Provide<UiSystem>(this);
+    events_hook_ = engine.AddHook(FramePhase::Events, [this] {
+        const auto& pointers = engine_.input().pointerEvents();
+        if (!pointers.empty()) {
+            events_.Process(pointers);
+        }
+    });
+    render_hook_ = engine.AddHook(FramePhase::Render, [this] {
+        Refresh();
+        gui_.Run();
+    });
+}
+
+UiSystem::~UiSystem() {
+    engine_.RemoveHook(events_hook_);
+    engine_.RemoveHook(render_hook_);
+    if (engine_.scene().Service<UiSystem>() == this) {
+        engine_.scene().Provide<UiSystem>(nullptr);
+    }
+}
+
+void UiSystem::SetScreenSize(int width, int height) {
+    screen_ = {static_cast<float>(std::max(width, 1)), static_cast<float>(std::max(height, 1))};
+    stale_ = true;
+}
+
+void UiSystem::SetSpriteResolver(SpriteResolver resolver) {
+    resolve_sprite_ = std::move(resolver);
+    InvalidateSprites();
+}
+
+void UiSystem::Register(Canvas& canvas) {
+    if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end()) {
+        canvases_.push_back(&canvas);
+    }
+    stale_ = true;
+}
+
+void UiSystem::Unregister(Canvas& canvas) {
+    std::erase(canvases_, &canvas);
+    stale_ = true;
+}
+
+const Canvas* UiSystem::RootCanvasOf(const GameObject& object) const {
+    const Canvas* root = nullptr;
+    for (const GameObject* o = &object; o; o = o->parent()) {
+        if (auto* c = o->GetComponent<Canvas>(); c && c->IsActiveAndEnabled()) {
+            root = c;
+        }
+    }
+    return root;
+}
+
+void UiSystem::Refresh() {
+    stale_ = false;
+    items_.clear();
+    roots_.clear();
+    for (Canvas* c : canvases_) {
+        if (c->IsActiveAndEnabled() && c->isRootCanvas()) {
+            roots_.push_back(c);
+        }
+    }
+    // Few canvases: an insertion sort keeps equal orders in registration order and
+    // allocates nothing.
+    for (size_t i = 1; i < roots_.size(); ++i) {
+        for (size_t j = i; j > 0 && roots_[j - 1]->sortingOrder > roots_[j]->sortingOrder; --j) {
+            std::swap(roots_[j - 1], roots_[j]);
+        }
+    }
+    needs_sort_ = false;
+    for (Canvas* canvas : roots_) {
+        float scale = canvas->ScaleFor(screen_);
+        Vector2 size{screen_.x / scale, screen_.y / scale};
+        canvas->scale_factor_ = scale;
+        canvas->size_ = size;
+        Vector2 pivot{0.5f, 0.5f};
+        if (auto* rt = canvas->gameObject().GetComponent<RectTransform>()) {
+            rt->DriveSize(size);
+            pivot = rt->pivot;
+        }
+        WalkState state;
+        state.matrix = Affine2::Translate({pivot.x * size.x, pivot.y * size.y});
+        state.rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+        state.sortKey = canvas->sortingOrder;
+        Walk(canvas->gameObject(), state, *canvas, true);
+    }
+    if (needs_sort_) {
+        // Nested canvases that sort themselves: by key, tree order kept within a key.
+        std::sort(items_.begin(), items_.end(), [](const UiDrawItem& a, const UiDrawItem& b) {
+            return a.sortKey != b.sortKey ? a.sortKey < b.sortKey : a.treeOrder < b.treeOrder;
+        });
+    }
+}
+
+void UiSystem::Walk(GameObject& object, const WalkState& parent, const Canvas& root, bool isRoot) {
+    WalkState state = parent;
+    RectTransform* rt = nullptr;
+    for (const auto& c : object.components()) {
+        if (auto* r = dynamic_cast<RectTransform*>(c.get())) {
+            rt = r;
+            break;
+        }
+    }
+    if (!isRoot) {
+        const Transform& t = object.transform();
+        Vector3 p = t.localPosition(), s = t.localScale();
+        state.matrix = parent.matrix * Affine2::Trs({p.x, p.y}, t.localRotation(), {s.x, s.y});
+        if (rt) {
+            for (const auto& c : object.components()) {
+                if (auto* layout = dynamic_cast<LayoutGroup*>(c.get());
+                    layout && layout->enabled()) {
+                    layout->Fit(*rt, parent.rect);
+                }
+            }
+            Vector2 size{
+                rt->sizeDelta.x + parent.rect.width * (rt->anchorMax.x - rt->anchorMin.x),
+                rt->sizeDelta.y + parent.rect.height * (rt->anchorMax.y - rt->anchorMin.y)};
+            state.rect = {-rt->pivot.x * size.x, -rt->pivot.y * size.y, size.x, size.y};
+        }
+    }
+    // Layout groups place the children before the children are walked.
+    for (const auto& c : object.components()) {
+        if (auto* layout = dynamic_cast<LayoutGroup*>(c.get()); layout && layout->enabled()) {
+            layout->Arrange(state.rect);
+        }
+    }
+    for (const auto& c : object.components()) {
+        Component* component = c.get();
+        if (auto* group = dynamic_cast<CanvasGroup*>(component)) {
+            if (!group->enabled()) {
+                continue;
+            }
+            if (group->ignoreParentGroups) {
+                state.alpha = group->alpha;
+                state.blocks = group->blocksRaycasts;
+                state.interactable = group->interactable;
+            } else {
+                state.alpha *= group->alpha;
+                state.blocks = state.blocks && group->blocksRaycasts;
+                state.interactable = state.interactable && group->interactable;
+            }
+        } else if (auto* filter = dynamic_cast<RaycastFilter*>(component)) {
+            (void)filter;
+            state.filtered = state.filtered || component->enabled();
+        } else if (auto* nested = dynamic_cast<Canvas*>(component)) {
+            if (!isRoot && nested->enabled() && nested->overrideSorting) {
+                state.sortKey = nested->sortingOrder;
+                needs_sort_ = true;
+            }
+        }
+    }
+    for (const auto& c : object.components()) {
+        auto* graphic = dynamic_cast<Graphic*>(c.get());
+        if (!graphic || !graphic->enabled()) {
+            continue;
+        }
+        if (auto* image = dynamic_cast<Image*>(graphic)) {
+            image->Resolve(image->sprite_, resolve_sprite_, sprite_generation_);
+            image->Resolve(image->override_, resolve_sprite_, sprite_generation_);
+        }
+        graphic->RefreshMesh(state.rect);
+        UiDrawItem& item = items_.emplace_back();
+        item.graphic = graphic;
+        item.graphicId = graphic->Id();
+        item.canvas = &root;
+        item.toCanvas = state.matrix;
+        item.rect = state.rect;
+        item.alpha = state.alpha;
+        Color color = graphic->GetColor();
+        color.a *= state.alpha;
+        item.color = color;
+        item.scaleFactor = root.scaleFactor();
+        item.raycastTarget = graphic->raycastTarget && state.blocks;
+        item.interactable = state.interactable;
+        item.filtered = state.filtered;
+        item.sortKey = state.sortKey;
+        item.treeOrder = static_cast<int>(items_.size()) - 1;
+    }
+    for (GameObject* child : object.children()) {
+        if (child->activeInHierarchy()) {
+            Walk(*child, state, root, false);
+        }
+    }
+}
+
+bool UiSystem::HitTest(size_t index, Vector2 screen, RaycastResult& hit) const {
+    const UiDrawItem& item = items_[index];
+    if (!item.raycastTarget) {
+        return false;
+    }
+    Vector2 design{screen.x / item.scaleFactor, screen.y / item.scaleFactor};
+    Affine2 inverse;
+    if (!item.toCanvas.Invert(inverse)) {
+        return false;
+    }
+    Vector2 local = inverse.Apply(design);
+    if (!item.rect.Contains(local)) {
+        return false;
+    }
+    GameObject& object = item.graphic->gameObject();
+    if (item.filtered) {
+        for (GameObject* o = &object; o; o = o->parent()) {
+            for (const auto& c : o->components()) {
+                auto* filter = dynamic_cast<const RaycastFilter*>(c.get());
+                if (filter && c->enabled() && !filter->IsRaycastLocationValid(screen)) {
+                    return false;
+                }
+            }
+            if (&o->transform() == &item.canvas->transform()) {
+                break;
+            }
+        }
+    }
+    hit.gameObject = Ref<GameObject>(object);
+    hit.graphic = Ref<Graphic>(const_cast<Graphic*>(item.graphic));
+    hit.depth = static_cast<int>(index);
+    hit.screenPosition = screen;
+    hit.worldPosition = object.transform().TransformPoint({local.x, local.y, 0});
+    return true;
+}
+
+RaycastResult UiSystem::Raycast(Vector2 screen) const {
+    RaycastResult hit;
+    for (size_t i = items_.size(); i-- > 0;) {
+        if (HitTest(i, screen, hit)) {
+            return hit;
+        }
+    }
+    return {};
+}
+
+void UiSystem::RaycastAll(Vector2 screen, std::vector<RaycastResult>& out) const {
+    out.clear();
+    RaycastResult hit;
+    for (size_t i = items_.size(); i-- > 0;) {
+        if (HitTest(i, screen, hit)) {
+            out.push_back(hit);
+        }
+    }
+}
+
+bool UiSystem::CanvasPoint(const Canvas& root, Vector2 screen, Vector3& canvasLocal) const {
+    float scale = root.ScaleFor(screen_);
+    Vector2 size{screen_.x / scale, screen_.y / scale};
+    Vector2 pivot{0.5f, 0.5f};
+    if (auto* rt = root.gameObject().GetComponent<RectTransform>()) {
+        pivot = rt->pivot;
+    }
+    canvasLocal = {screen.x / scale - pivot.x * size.x, screen.y / scale - pivot.y * size.y, 0};
+    return true;
+}
+
+bool UiSystem::ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vector2 screen,
+                                                  Vector3& world) const {
+    const Canvas* root = RootCanvasOf(rect.gameObject());
+    Vector3 local;
+    if (!root || !CanvasPoint(*root, screen, local)) {
+        return false;
+    }
+    world = root->transform().TransformPoint(local);
+    world.z = rect.transform().position().z;
+    return true;
+}
+
+bool UiSystem::ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 screen,
+                                                  Vector2& local) const {
+    Vector3 world;
+    if (!ScreenPointToWorldPointInRectangle(rect, screen, world)) {
+        return false;
+    }
+    Vector3 p = rect.transform().InverseTransformPoint(world);
+    local = {p.x, p.y};
+    return true;
+}
+
+bool UiSystem::RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screen) const {
+    Vector2 local;
+    return ScreenPointToLocalPointInRectangle(rect, screen, local) && rect.rect().Contains(local);
+}
+
+}  // namespace engine

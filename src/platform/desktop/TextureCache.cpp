@@ -1,0 +1,89 @@
+#include "platform/desktop/TextureCache.h"
+
+#include <SDL.h>
+
+#include "engine/log/Log.h"
+
+namespace desktop {
+namespace {
+
+// Marks opaque textures through SDL's user data slot.
+char g_opaque_marker;
+
+bool AllOpaque(const engine::Texture& t) {
+    for (size_t i = 3; i < t.rgba.size(); i += 4) {
+        if (t.rgba[i] != 255) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TextureCache::IsOpaque(SDL_Texture* texture) {
+    return texture && SDL_GetTextureUserData(texture) == &g_opaque_marker;
+}
+
+TextureCache::~TextureCache() {
+    for (auto& [key, entry] : entries_) {
+        Free(entry);
+    }
+}
+
+void TextureCache::Free(Entry& entry) {
+    if (entry.texture) {
+        SDL_DestroyTexture(entry.texture);
+        entry.texture = nullptr;
+    }
+}
+
+SDL_Texture* TextureCache::Get(const engine::TexturePtr& texture) {
+    if (!texture || texture->width <= 0 || texture->height <= 0 ||
+        texture->rgba.size() < static_cast<size_t>(texture->width) * texture->height * 4) {
+        return nullptr;
+    }
+    auto found = entries_.find(texture.get());
+    // An expired entry at the same address belongs to an asset that is gone.
+    if (found != entries_.end() && !found->second.asset.expired()) {
+        return found->second.texture;
+    }
+    Entry entry;
+    entry.asset = texture;
+    entry.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                      texture->width, texture->height);
+    if (entry.texture) {
+        SDL_UpdateTexture(entry.texture, nullptr, texture->rgba.data(), texture->width * 4);
+        SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+        if (AllOpaque(*texture)) {
+            SDL_SetTextureUserData(entry.texture, &g_opaque_marker);
+        }
+        ++uploads_;
+    } else {
+        engine::Log::Warning("cannot upload the texture " + texture->name + ": " + SDL_GetError());
+    }
+    if (found != entries_.end()) {
+        Free(found->second);
+        found->second = entry;
+    } else {
+        entries_.emplace(texture.get(), entry);
+    }
+    return entry.texture;
+}
+
+void TextureCache::EndFrame() {
+    // A sweep every so often keeps the per-frame cost constant.
+    if (++frame_ % 30 != 0) {
+        return;
+    }
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.asset.expired()) {
+            Free(it->second);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace desktop

@@ -1,0 +1,16 @@
+#include "ui/UiHosting.h"
+
+#include "ui/widgets/WidgetTypes.h"
+
+namespace luagame {
+
+void InstallUiHosting(engine::Scene& scene, engine::TweenManager& tweens, engine::UiSystem& ui,
+                      BuiltinResources& builtins) {
+    RegisterWidgetTypes();
+    scene.Provide<engine::TweenManager>(&tweens);
+    scene.Provide<BuiltinResources>(&builtins);
+    ui.SetSpriteResolver(
+        [&builtins](const std::string& name) { return builtins.LoadSprite(name); });
+}
+
+}  // namespace luagame

@@ -1,0 +1,32 @@
+#pragma once
+// Makes sure a scene has the input plumbing UI events need, and makes an object
+// clickable with one click entry on an event trigger.
+//
+// The plumbing here is the engine's UI system (pointer input, ray casts over the
+// canvases, the event system), which the application always makes; there are no
+// separate ray caster or input module components to add. Clicks reach UI elements, so
+// AddClickEvent is for objects under a canvas.
+
+#include <functional>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/EventData.h"
+
+namespace luagame {
+
+class EventUtil : public engine::Component {
+public:
+    const char* TypeName() const override { return "EventUtil"; }
+    bool WantsUpdate() const override { return false; }
+
+    // Warns when the scene has no UI system, so no UI event can arrive.
+    void Start() override;
+
+    // Gives `object` an event trigger whose only entry is a pointer click running `action`
+    // (any earlier entries are removed).
+    static void AddClickEvent(engine::GameObject& object,
+                              std::function<void(engine::BaseEventData&)> action);
+};
+
+}  // namespace luagame

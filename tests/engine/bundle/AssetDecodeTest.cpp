@@ -1,0 +1,202 @@
+// Textures, clips and materials decoded from their file bytes, and the damaged forms
+// that must end in an error naming the asset.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/bundle/Material.h"
+#include "engine/bundle/Texture.h"
+#include "support/MediaFiles.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace engine {
+namespace {
+
+using testing_media::Bytes;
+
+Bytes Png(int w, int h, int channels, const std::vector<uint8_t>& pixels) {
+    Bytes out;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            auto* b = static_cast<Bytes*>(context);
+            b->insert(b->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &out, w, h, channels, pixels.data(), w * channels);
+    return out;
+}
+
+TEST(AssetDecodeTest, PngBecomesRgbaTopRowFirst) {
+    // 2 x 2 RGB: red, green / blue, white.
+    Bytes png = Png(2, 2, 3, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
+    auto texture = DecodePng(png, "tile.png");
+    ASSERT_TRUE(texture.ok()) << texture.error();
+    EXPECT_EQ(texture.value()->name, "tile.png");
+    EXPECT_EQ(texture.value()->width, 2);
+    EXPECT_EQ(texture.value()->height, 2);
+    EXPECT_EQ(texture.value()->rgba, (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255, 0, 0,
+                                                           255, 255, 255, 255, 255, 255}));
+    auto sprite = Sprite::Whole(texture.value());
+    EXPECT_EQ(sprite->name, "tile.png");
+    EXPECT_EQ(sprite->uvMax(), (Vector2{1, 1}));
+}
+
+TEST(AssetDecodeTest, DamagedImagesAreErrorsNamingTheAsset) {
+    Bytes good = Png(8, 8, 4, std::vector<uint8_t>(8 * 8 * 4, 7));
+    Bytes cut(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
+    Bytes huge = good;
+    huge[16] = 0x7f;  // width 0x7f000008: the header asks for far too much
+    Bytes lyingChunk = good;
+    lyingChunk[33] = 0x7f;  // the chunk after the header claims 2 GB
+    Bytes emptyData = good;
+    const uint8_t emptyIdat[] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xaf, 0x06, 0x1e};
+    emptyData.insert(emptyData.begin() + 33, std::begin(emptyIdat), std::end(emptyIdat));
+    Bytes flipped = good;
+    flipped[good.size() / 2] ^= 0xff;  // bad data in the middle (CRC of the chunk)
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"empty", {}, "not a PNG image"},
+        {"a JSON text", {'{', '}', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, "not a PNG image"},
+        {"cut in half", cut, "damaged PNG image"},
+        {"huge header", huge, "pixels is over the limit"},
+        {"a chunk longer than the file", lyingChunk, "a chunk is longer than the file"},
+        {"an empty image data chunk", emptyData, "an empty image data chunk"},
+        {"corrupt data", flipped, "damaged PNG image"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto texture = DecodePng(c.bytes, "panel.png");
+        ASSERT_FALSE(texture.ok());
+        EXPECT_EQ(texture.error().rfind("panel.png: ", 0), 0u) << texture.error();
+        EXPECT_NE(texture.error().find(c.error), std::string::npos) << texture.error();
+    }
+}
+
+TEST(AssetDecodeTest, WavSampleFormatsBecome16Bit) {
+    struct Case {
+        const char* name;
+        int bits;
+        uint16_t format;
+        Bytes data;
+        std::vector<int16_t> expected;
+    };
+    float half = 0.5f, minusOne = -1.0f;
+    Bytes floats(8);
+    std::memcpy(floats.data(), &half, 4);
+    std::memcpy(floats.data() + 4, &minusOne, 4);
+    const Case cases[] = {
+        {"8-bit unsigned", 8, 1, {128, 255, 0}, {0, 127 << 8, -32768}},
+        {"16-bit", 16, 1, {0x34, 0x12, 0xff, 0xff}, {0x1234, -1}},
+        {"24-bit keeps the top 16 bits", 24, 1, {0x99, 0x34, 0x12}, {0x1234}},
+        {"32-bit float", 32, 3, floats, {16384, -32767}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto clip = DecodeAudio(testing_media::Wav(1, 22050, c.bits, c.data, c.format), "hit.wav");
+        ASSERT_TRUE(clip.ok()) << clip.error();
+        EXPECT_EQ(clip.value()->channels, 1);
+        EXPECT_EQ(clip.value()->frequency, 22050);
+        EXPECT_EQ(clip.value()->samples, c.expected);
+    }
+    auto stereo = DecodeWav(testing_media::Wav(2, 8000, 16, Bytes(8000 * 4, 0)), "one.wav");
+    ASSERT_TRUE(stereo.ok());
+    EXPECT_DOUBLE_EQ(stereo.value()->length(), 1.0);
+}
+
+TEST(AssetDecodeTest, DamagedWavFilesAreErrors) {
+    Bytes good = testing_media::Wav(1, 8000, 16, Bytes(100, 1));
+    Bytes lyingData = good;
+    lyingData[40] = 0xff;  // the data chunk claims more than the file holds: the rest is taken
+    Bytes noFormat = good;
+    std::memcpy(noFormat.data() + 12, "junk", 4);
+    Bytes cutFormat(good.begin(), good.begin() + 30);
+    Bytes badChannels = testing_media::Wav(0, 8000, 16, Bytes(4, 0));
+    Bytes adpcm = testing_media::Wav(1, 8000, 4, Bytes(4, 0), 2);
+    // A second format chunk replaces the first: 8-bit samples after a float format.
+    Bytes twoFormats = testing_media::Wav(1, 8000, 32, {}, 3);
+    twoFormats.resize(twoFormats.size() - 8);  // drop the empty data chunk
+    Bytes second = testing_media::Wav(1, 8000, 8, Bytes{128, 255, 0});
+    twoFormats.insert(twoFormats.end(), second.begin() + 12, second.end());
+    auto reformatted = DecodeWav(twoFormats, "b.wav");
+    ASSERT_TRUE(reformatted.ok()) << reformatted.error();
+    EXPECT_EQ(reformatted.value()->samples, (std::vector<int16_t>{0, 127 << 8, -32768}));
+
+    auto lying = DecodeWav(lyingData, "a.wav");
+    ASSERT_TRUE(lying.ok()) << lying.error();
+    EXPECT_EQ(lying.value()->samples.size(), 50u);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"not RIFF", {'O', 'g', 'g', 'S'}, "not a WAV file"},
+        {"no format chunk", noFormat, "without a format chunk"},
+        {"cut in the format chunk", cutFormat, "damaged WAV format chunk"},
+        {"no channels", badChannels, "0 channels"},
+        {"compressed", adpcm, "unsupported WAV encoding"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto clip = DecodeWav(c.bytes, "a.wav");
+        ASSERT_FALSE(clip.ok());
+        EXPECT_NE(clip.error().find(c.error), std::string::npos) << clip.error();
+        EXPECT_EQ(clip.error().rfind("a.wav: ", 0), 0u);
+    }
+}
+
+TEST(AssetDecodeTest, OggVorbisDecodesAndDamageIsAnError) {
+    Bytes ogg = testing_media::Ogg(2, 44100, 0.5);
+    auto clip = DecodeAudio(ogg, "bgm.ogg");
+    ASSERT_TRUE(clip.ok()) << clip.error();
+    EXPECT_EQ(clip.value()->channels, 2);
+    EXPECT_EQ(clip.value()->frequency, 44100);
+    EXPECT_NEAR(clip.value()->length(), 0.5, 0.01);
+
+    Bytes cut(ogg.begin(), ogg.begin() + 40);
+    Bytes noise = ogg;
+    for (size_t i = 200; i < noise.size(); i += 7) {
+        noise[i] = static_cast<uint8_t>(noise[i] * 31 + 5);
+    }
+    for (const Bytes& bad : {cut, Bytes{'O', 'g', 'g', 'S'}}) {
+        auto broken = DecodeOgg(bad, "bgm.ogg");
+        ASSERT_FALSE(broken.ok());
+        EXPECT_EQ(broken.error().rfind("bgm.ogg: ", 0), 0u);
+    }
+    // Damage inside the stream either decodes what survives or fails; it never crashes.
+    auto damaged = DecodeOgg(noise, "bgm.ogg");
+    EXPECT_TRUE(damaged.ok() || !damaged.error().empty());
+    EXPECT_FALSE(DecodeAudio(Bytes{'I', 'D', '3', 0}, "x.mp3").ok());
+}
+
+TEST(AssetDecodeTest, MaterialsReadTheirJsonAndRefuseUnknownKeys) {
+    auto text = [](const char* s) { return Bytes(s, s + std::strlen(s)); };
+    auto m = ParseMaterial(
+        text(R"({"color": [1, 0.5, 0], "texture": "atlas", "renderQueue": 3100})"), "hero.mat");
+    ASSERT_TRUE(m.ok()) << m.error();
+    EXPECT_EQ(m.value()->color, (Color{1, 0.5f, 0, 1}));
+    EXPECT_EQ(m.value()->texture, "atlas");
+    EXPECT_EQ(m.value()->renderQueue, 3100);
+    EXPECT_EQ(ParseMaterial(text("{}"), "m").value()->renderQueue, 3000);
+    for (const char* bad : {"[1]", "{\"colour\": [1,1,1]}", "{\"color\": [1]}",
+                            "{\"renderQueue\": -1}", "not json"}) {
+        SCOPED_TRACE(bad);
+        auto r = ParseMaterial(text(bad), "m.mat");
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.error().rfind("m.mat: ", 0), 0u);
+    }
+}
+
+}  // namespace
+}  // namespace engine

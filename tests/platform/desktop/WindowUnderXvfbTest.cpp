@@ -1,0 +1,164 @@
+// The windowed game on a virtual display, driven as a person would: clicks sent with
+// xdotool on both halves of the window, keys, a resize to a letterboxed shape, then an
+// interrupt. The run's recording shows what reached the engine, in design pixels.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/desktop/InputRecording.h"
+#include "support/TempDir.h"
+#include "support/XvfbDisplay.h"
+
+namespace desktop {
+namespace {
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            out.append(buffer, n);
+        }
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+bool HaveXdotool() {
+    return std::system("command -v xdotool >/dev/null 2>&1") == 0;
+}
+
+class WindowUnderXvfbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!xvfb.available() || !HaveXdotool()) {
+            GTEST_SKIP() << "Xvfb and xdotool are installed by scripts/setup";
+        }
+    }
+    std::string Xdotool(const std::string& args) {
+        return Shell("DISPLAY=" + xvfb.display() + " timeout 20 xdotool " + args + " 2>&1");
+    }
+    // Starts the game in a window; returns its process id.
+    pid_t StartGame(const std::string& extra) {
+        std::string binary = std::string(LUAGAME_BINARY_DIR) + "/luagame";
+        std::vector<std::string> args = {binary,
+                                         "--frames",
+                                         "36000",
+                                         "--data-dir",
+                                         dir.File("data/"),
+                                         "--prefs",
+                                         dir.File("prefs.sqlite"),
+                                         "--record",
+                                         dir.File("run.rec")};
+        std::istringstream words(extra);
+        for (std::string w; words >> w;) {
+            args.push_back(w);
+        }
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        std::string display = "DISPLAY=" + xvfb.display();
+        std::vector<char*> env = {display.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        std::string out = dir.File("out");
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), env.data()) != 0) {
+            pid = 0;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+    int Interrupt(pid_t pid) {
+        ::kill(pid, SIGINT);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Read(const std::string& name) {
+        std::ifstream in(dir.File(name));
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    testsupport::XvfbDisplay xvfb;
+    testsupport::TempDir dir;
+};
+
+// The pointer downs of a recording, in order.
+std::vector<engine::Vector2> Downs(const InputRecording& r) {
+    std::vector<engine::Vector2> downs;
+    for (const RecordedEvent& e : r.events) {
+        if (!e.isKey && e.pointer.phase == engine::PointerEvent::Phase::Down) {
+            downs.push_back(e.pointer.position);
+        }
+    }
+    return downs;
+}
+
+TEST_F(WindowUnderXvfbTest, ClicksAndKeysReachTheEngineInDesignPixels) {
+    pid_t game = StartGame("--window 540x960");
+    ASSERT_GT(game, 0);
+    std::string window = Xdotool("search --sync --name '^LuaGame$' | head -1");
+    ASSERT_FALSE(window.empty());
+    window.erase(window.find_last_not_of("\n") + 1);
+    Xdotool("mousemove --window " + window + " 135 480 click 1");
+    Xdotool("mousemove --window " + window + " 405 240 click 1");
+    Xdotool("key a d Escape");
+    // A square window letterboxes the design: 0.5625 pixels to a design pixel, bars at the
+    // sides; a click lands through that mapping.
+    Xdotool("windowsize " + window + " 1080 1080");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Xdotool("mousemove --window " + window + " 540 810 click 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(Interrupt(game), 130);
+
+    std::string out = Read("out");
+    EXPECT_NE(out.find("{\"summary\":"), std::string::npos) << out;
+    std::string error;
+    std::optional<InputRecording> r = InputRecording::Load(dir.File("run.rec"), error);
+    ASSERT_TRUE(r) << error;
+    EXPECT_TRUE(r->endFrame);
+    std::vector<engine::Vector2> downs = Downs(*r);
+    ASSERT_EQ(downs.size(), 3u) << Read("run.rec");
+    EXPECT_NEAR(downs[0].x, 270, 2);  // left half
+    EXPECT_NEAR(downs[0].y, 960, 2);
+    EXPECT_NEAR(downs[1].x, 810, 2);  // right half, upper quarter (origin bottom left)
+    EXPECT_NEAR(downs[1].y, 1440, 2);
+    EXPECT_NEAR(downs[2].x, 540, 2);  // the middle of the letterboxed design
+    EXPECT_NEAR(downs[2].y, 480, 2);
+    std::string keys;
+    for (const RecordedEvent& e : r->events) {
+        if (e.isKey && e.key.down) {
+            keys += std::string(engine::KeyCodeName(e.key.key)) + " ";
+        }
+    }
+    EXPECT_EQ(keys, "a d escape ");
+
+    // The window run kept the fixed frame time, so a headless replay from the same start
+    // ends in the same state.
+    size_t at = out.find("{\"summary\":");
+    std::string summary = at == std::string::npos ? "" : out.substr(at);
+    std::string replay =
+        Shell(std::string("timeout 120 '") + LUAGAME_BINARY_DIR + "/luagame' --data-dir '" +
+              dir.File("replay/data/") + "' --prefs '" + dir.File("replay/prefs.sqlite") +
+              "' --replay '" + dir.File("run.rec") + "' 2>/dev/null");
+    at = replay.find("{\"summary\":");
+    EXPECT_EQ(at == std::string::npos ? "" : replay.substr(at), summary);
+    EXPECT_NE(summary.find("\"frames\":" + std::to_string(*r->endFrame)), std::string::npos)
+        << summary;
+}
+
+}  // namespace
+}  // namespace desktop
