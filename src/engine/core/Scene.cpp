@@ -28,10 +28,16 @@ GameObject& Scene::CreateGameObject(std::string name, GameObject* parent, bool a
     std::unique_ptr<GameObject> owned(new GameObject(*this, std::move(name)));
     GameObject& object = *owned;
     object.active_self_ = active;
-    const auto slot = static_cast<size_t>(object.Id() & 0xffffffffu);
-    if (slot >= objects_.size()) {
-        objects_.resize(slot + 1);
+    // A slot of our own, not the object table's: that one is free again as soon as an
+    // object is destroyed, while its memory lives on until its destroy batch ends.
+    size_t slot = objects_.size();
+    if (!free_object_slots_.empty()) {
+        slot = free_object_slots_.back();
+        free_object_slots_.pop_back();
+    } else {
+        objects_.emplace_back();
     }
+    object.scene_slot_ = slot;
     objects_[slot] = std::move(owned);
     ++object_count_;
     object.parent_ = parent;
@@ -233,19 +239,23 @@ void Scene::FinishDestroys() {
         std::erase_if(roots_, gone);
         roots_dirty_ = false;
     }
-    // Children first, so no object outlives its parent even for a moment. The batch is
-    // moved aside first: a destructor may start a destroy of its own.
-    std::swap(doomed_, freeing_);
-    for (auto it = freeing_.rbegin(); it != freeing_.rend(); ++it) {
+    // Last destroyed first: within a tree, children before their parent. The batch is
+    // moved aside first: a destructor may start a destroy of its own, a new batch.
+    std::vector<GameObject*> batch;
+    batch.swap(doomed_);
+    for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
         GameObject* o = *it;
         o->children_.clear();
         o->parent_ = nullptr;
         // Out of the table first: its destructor may create objects (and grow the table).
-        std::unique_ptr<GameObject> gone =
-            std::move(objects_[static_cast<size_t>(o->Id() & 0xffffffffu)]);
+        std::unique_ptr<GameObject> gone = std::move(objects_[o->scene_slot_]);
+        free_object_slots_.push_back(o->scene_slot_);
         --object_count_;
     }
-    freeing_.clear();
+    if (doomed_.empty()) {
+        batch.clear();
+        doomed_.swap(batch);  // keeps its capacity for the next batch
+    }
 }
 
 void Scene::DestroyImmediate(Component& component) {
@@ -322,13 +332,14 @@ void Scene::RunFixedUpdate() {
 void Scene::RunStart() {
     // Only components enabled since the last pass are visited; one disabled or
     // deactivated again meanwhile is queued anew by its next OnEnable. By index: Start
-    // may enable or add components, which start in this same pass.
+    // may enable or add components, which start in this same pass. A visited entry stays
+    // in place (only its slot is forgotten) until the pass ends, so a removal, which
+    // drops trailing holes, never shrinks the queue under the cursor.
     for (size_t i = 0; i < start_queue_.size(); ++i) {
         Component* c = start_queue_[i];
         if (!c) {
             continue;
         }
-        start_queue_[i] = nullptr;
         c->start_slot_ = Component::kNoSlot;
         if (!c->started_ && c->IsActiveAndEnabled()) {
             c->started_ = true;

@@ -101,11 +101,12 @@ private:
     template <class Match>
     GameObject* FirstActive(Match match, bool rootsOnly) const;
 
-    // Owned objects by their object-table slot (an array access, not a hash lookup).
+    // Owned objects, each at the slot it records (an array access, not a hash lookup).
     std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<size_t> free_object_slots_;
     size_t object_count_ = 0;
     std::vector<GameObject*> roots_;
-    std::vector<Component*> behaviours_;   // active, enabled, with frame hooks; null = gone
+    std::vector<Component*> behaviours_;  // active, enabled, with frame hooks; null = gone
     bool behaviours_holes_ = false;
     std::vector<Component*> start_queue_;  // enabled since the last Start pass; null = gone
     struct PendingDestroy {
@@ -113,9 +114,8 @@ private:
         bool isObject;  // a GameObject, else a component: no cast needed to tell
     };
     std::vector<PendingDestroy> pending_destroy_;
-    int destroy_depth_ = 0;              // destroys under way (hooks may destroy more)
-    std::vector<GameObject*> doomed_;    // destroyed, in tree order, not freed yet
-    std::vector<GameObject*> freeing_;   // the batch being freed
+    int destroy_depth_ = 0;                   // destroys under way (hooks may destroy more)
+    std::vector<GameObject*> doomed_;         // destroyed, in tree order, not freed yet
     std::vector<GameObject*> dirty_parents_;  // lists that still hold destroyed children
     bool roots_dirty_ = false;
     TaskScheduler tasks_;

@@ -163,8 +163,8 @@ public:
     bool await_ready() const noexcept { return IsDone(); }
     void await_suspend(Task::Handle h) const {
         auto state = state_;
-        detail::SetWait(
-            h, TaskWait{TaskWait::Kind::Condition, 0, [state] { return state->value.has_value(); }, h});
+        detail::SetWait(h, TaskWait{TaskWait::Kind::Condition, 0,
+                                    [state] { return state->value.has_value(); }, h});
     }
     T await_resume() const { return *state_->value; }
 

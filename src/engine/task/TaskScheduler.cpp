@@ -18,7 +18,11 @@ uint32_t IndexOf(uint64_t id) {
 
 void detail::SetWait(Task::Handle h, TaskWait wait) {
     TaskRunState& run = *h.promise().run;
-    run.scheduler->slots_[run.slot].wait = std::move(wait);
+    TaskScheduler::Slot& slot = run.scheduler->slots_[run.slot];
+    slot.kind = wait.kind;
+    slot.until = wait.until;
+    slot.entry->leaf = wait.leaf;
+    slot.entry->ready = std::move(wait.ready);
 }
 
 void WaitSeconds::await_suspend(Task::Handle h) const {
@@ -55,7 +59,8 @@ TaskId TaskScheduler::Start(ObjectId owner, Task task) {
     e.run = TaskRunState{this, slots_.size()};
     e.task = std::move(task);
     e.task.RawHandle().promise().run = &e.run;
-    slots_.push_back(Slot{TaskWait{TaskWait::Kind::None, 0, {}, e.task.RawHandle()}, &e});
+    e.leaf = e.task.RawHandle();
+    slots_.push_back(Slot{TaskWait::Kind::None, 0, &e});
     // In front of the owner's list: the order of an owner's tasks does not matter.
     const uint32_t ownerIndex = IndexOf(owner);
     if (ownerIndex >= owner_heads_.size()) {
@@ -76,8 +81,7 @@ TaskId TaskScheduler::Start(ObjectId owner, Task task) {
 
 std::unique_ptr<TaskScheduler::Entry> TaskScheduler::Unlink(Entry& e) {
     Slot& slot = slots_[e.run.slot];
-    slot.entry = nullptr;
-    slot.wait = TaskWait{};
+    slot = Slot{};
     ++holes_;
     // Trailing holes go at once, but not during a pass: a task started in it must land
     // beyond the pass's end.
@@ -123,8 +127,9 @@ void TaskScheduler::Compact() {
 }
 
 bool TaskScheduler::Resume(Entry& entry) {
-    std::coroutine_handle<> leaf = slots_[entry.run.slot].wait.leaf;
-    slots_[entry.run.slot].wait = TaskWait{};
+    std::coroutine_handle<> leaf = entry.leaf;
+    slots_[entry.run.slot].kind = TaskWait::Kind::None;
+    entry.ready = nullptr;
     entry.running = true;
     leaf.resume();
     entry.running = false;
@@ -162,8 +167,9 @@ void TaskScheduler::StopAll(ObjectId owner) {
     if (ownerIndex >= owner_heads_.size() || owner_heads_[ownerIndex] == nullptr) {
         return;
     }
-    // Unlinked first and destroyed after, in case their destructors stop other tasks.
-    std::vector<std::unique_ptr<Entry>> gone;
+    // Unlinked first and destroyed after, in case their destructors stop other tasks
+    // (whose own StopAll stacks its entries above ours and takes them off again).
+    const size_t mark = stopping_.size();
     // The list is per object-table slot; an entry of an earlier owner of it is skipped.
     for (Entry* e = owner_heads_[ownerIndex]; e;) {
         Entry* next = e->ownerNext;
@@ -171,11 +177,16 @@ void TaskScheduler::StopAll(ObjectId owner) {
             if (e->running) {
                 e->stopped = true;
             } else {
-                gone.push_back(Unlink(*e));
+                stopping_.push_back(Unlink(*e));
             }
         }
         e = next;
     }
+    const size_t end = stopping_.size();
+    for (size_t i = mark; i < end; ++i) {
+        std::unique_ptr<Entry> gone = std::move(stopping_[i]);
+    }
+    stopping_.resize(mark);
 }
 
 size_t TaskScheduler::CountOf(ObjectId owner) const {
@@ -203,25 +214,27 @@ void TaskScheduler::Resume(TaskWait::Kind phase) {
     const size_t end = slots_.size();
     ++passes_;
     for (size_t i = 0; i < end && i < slots_.size(); ++i) {
-        const TaskWait& wait = slots_[i].wait;
+        const Slot slot = slots_[i];
         bool due = false;
         if (phase == TaskWait::Kind::EndOfFrame) {
-            due = wait.kind == TaskWait::Kind::EndOfFrame;
+            due = slot.kind == TaskWait::Kind::EndOfFrame;
         } else {
-            switch (wait.kind) {
+            switch (slot.kind) {
                 case TaskWait::Kind::NextFrame:
                     due = true;
                     break;
                 case TaskWait::Kind::Seconds:
-                    due = now_ >= wait.until;
+                    due = now_ >= slot.until;
                     break;
                 case TaskWait::Kind::Condition:
-                    due = wait.ready && wait.ready();
+                    // The test lives in the entry, which stays put if it starts tasks.
+                    due = slot.entry->ready && slot.entry->ready();
                     break;
                 default:
                     break;
             }
         }
+        // Read again: the test may have stopped this task.
         Entry* e = slots_[i].entry;
         if (due && e && !Resume(*e)) {
             std::unique_ptr<Entry> gone = Unlink(*e);

@@ -4,7 +4,9 @@
 // owner's tasks (destroyed or deactivated owner) costs no search of the whole table,
 // and a frame's pass over the waiting tasks allocates nothing.
 
+#include <coroutine>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,15 +50,18 @@ private:
         ObjectId owner;
         TaskRunState run;  // before the task: its frames point here
         Task task;
-        bool running = false;  // a running frame cannot be destroyed: stop it afterwards
+        std::coroutine_handle<> leaf;  // the innermost frame, resumed when the wait is over
+        std::function<bool()> ready;   // a Condition wait's test
+        bool running = false;          // a running frame cannot be destroyed: stop it afterwards
         bool stopped = false;
         Entry* ownerPrev = nullptr;  // the same owner's tasks
         Entry* ownerNext = nullptr;
     };
     // What each task waits for, in start order and side by side, so a frame's pass reads
-    // one contiguous table and touches only the tasks that are due.
+    // one small contiguous table and touches only the tasks that are due.
     struct Slot {
-        TaskWait wait;
+        TaskWait::Kind kind = TaskWait::Kind::None;
+        double until = 0;
         Entry* entry = nullptr;  // null: a task that has gone
     };
 
@@ -82,7 +87,8 @@ private:
     size_t count_ = 0;
     std::vector<Slot> slots_;
     size_t holes_ = 0;
-    int passes_ = 0;  // passes under way: no compaction inside one
+    int passes_ = 0;                                // passes under way: no compaction inside one
+    std::vector<std::unique_ptr<Entry>> stopping_;  // StopAll's entries, kept for reuse
     double now_ = 0;
 };
 
