@@ -341,7 +341,8 @@ public:
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") {
                 continue;
             }
-            const std::string name = run.run_name.str();
+            std::string name = run.run_name.str();
+            name = name.substr(0, name.find("/repeats:"));
             times[name] = run.GetAdjustedRealTime();
             for (const auto& [key, counter] : run.counters) {
                 counters[name + "#" + key] = counter.value;
