@@ -1,12 +1,29 @@
-// The binding layer against hand-written Lua C API code doing the same work, measured in
-// the same run; prints host/raw time ratios at the end.
+// The binding layer against hand-written Lua C API code doing the same work in its best
+// form (the same traceback handler, the same argument and self checks, the self checked
+// by comparing its metatable's address), measured in the same run. Prints the time
+// ratios, then counts the instructions of both sides under callgrind (when valgrind is
+// installed) and prints them side by side: instruction counts do not move with the load
+// of a shared machine, times do.
+//   --no-callgrind   times only
+//   --count-instructions   (internal) the counting run under callgrind
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
+
+#include "BenchReport.h"
 
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
@@ -35,8 +52,23 @@ struct Box {
     double get() const { return var; }
 };
 
-// Hand-written: a userdata with a metatable, methods checking their self with
-// luaL_checkudata, and an __index / __newindex that serve the field "var" and the methods.
+// Hand-written: a userdata with a metatable, methods checking their self by comparing
+// its metatable with the class's (an address compare, not a registry lookup by name),
+// and an __index / __newindex that serve the field "var" and the methods.
+const void* rawBoxMetatable = nullptr;
+
+Box* RawCheckBox(lua_State* L, int index) {
+    void* box = lua_touserdata(L, index);
+    if (box && lua_getmetatable(L, index)) {
+        const void* metatable = lua_topointer(L, -1);
+        lua_pop(L, 1);
+        if (metatable == rawBoxMetatable) {
+            return static_cast<Box*>(box);
+        }
+    }
+    luaL_typerror(L, index, "RawBox");
+    return nullptr;
+}
 int RawNew(lua_State* L) {
     new (lua_newuserdata(L, sizeof(Box))) Box();
     luaL_getmetatable(L, "RawBox");
@@ -44,11 +76,11 @@ int RawNew(lua_State* L) {
     return 1;
 }
 int RawSet(lua_State* L) {
-    static_cast<Box*>(luaL_checkudata(L, 1, "RawBox"))->var = luaL_checknumber(L, 2);
+    RawCheckBox(L, 1)->set(luaL_checknumber(L, 2));
     return 0;
 }
 int RawGet(lua_State* L) {
-    lua_pushnumber(L, static_cast<Box*>(luaL_checkudata(L, 1, "RawBox"))->var);
+    lua_pushnumber(L, RawCheckBox(L, 1)->get());
     return 1;
 }
 int RawIndex(lua_State* L) {
@@ -133,6 +165,7 @@ struct Fixture {
             .Method<&Box::get>("get")
             .Field<&Box::var>("var");
         luaL_newmetatable(L, "RawBox");
+        rawBoxMetatable = lua_topointer(L, -1);
         lua_newtable(L);
         lua_pushcfunction(L, RawSet);
         lua_setfield(L, -2, "set");
@@ -175,142 +208,276 @@ Fixture& Shared() {
     return fixture;
 }
 
-void BM_CallbackHost(benchmark::State& state) {
-    lua_State* L = Shared().lua.Raw();
-    lua_getglobal(L, "callback");
-    luahost::LuaFunction f = luahost::LuaFunction::FromStack(L, -1);
-    lua_pop(L, 1);
+// The host -> Lua callback, both sides with the state's traceback handler below the
+// function, one typed result.
+struct Callbacks {
+    luahost::LuaFunction host;
+    int handlerRef = LUA_NOREF;
+    int functionRef = LUA_NOREF;
     double i = 0;
-    for (auto _ : state) {
-        double result = f.CallAs<double>(i++).value_or(0);
-        benchmark::DoNotOptimize(result);
+
+    Callbacks() {
+        lua_State* L = Shared().lua.Raw();
+        lua_getglobal(L, "callback");
+        host = luahost::LuaFunction::FromStack(L, -1);
+        functionRef = luaL_ref(L, LUA_REGISTRYINDEX);
+        lua_pushcfunction(L, luahost::TracebackHandler);
+        handlerRef = luaL_ref(L, LUA_REGISTRYINDEX);
     }
-}
-void BM_CallbackRaw(benchmark::State& state) {
-    lua_State* L = Shared().lua.Raw();
-    lua_getglobal(L, "callback");
-    int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    double i = 0;
-    for (auto _ : state) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    void Host() { benchmark::DoNotOptimize(host.CallAs<double>(i++).value_or(0)); }
+    void HostAllResults() { benchmark::DoNotOptimize(host.Call(i++)); }
+    void Raw() {
+        lua_State* L = Shared().lua.Raw();
+        lua_rawgeti(L, LUA_REGISTRYINDEX, handlerRef);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, functionRef);
         lua_pushnumber(L, i++);
-        double result = lua_pcall(L, 1, 1, 0) == 0 ? lua_tonumber(L, -1) : 0;
-        benchmark::DoNotOptimize(result);
-        lua_pop(L, 1);
-    }
-    luaL_unref(L, LUA_REGISTRYINDEX, ref);
-}
-void BM_CallbackHostAllResults(benchmark::State& state) {
-    lua_State* L = Shared().lua.Raw();
-    lua_getglobal(L, "callback");
-    luahost::LuaFunction f = luahost::LuaFunction::FromStack(L, -1);
-    lua_pop(L, 1);
-    double i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(f.Call(i++));
-    }
-}
-
-void BM_FreeHost(benchmark::State& state) {
-    for (auto _ : state)
-        Shared().Loop("free_host");
-}
-void BM_FreeRaw(benchmark::State& state) {
-    for (auto _ : state)
-        Shared().Loop("free_raw");
-}
-void BM_MemberHost(benchmark::State& state) {
-    for (auto _ : state)
-        Shared().Loop("member_host");
-}
-void BM_MemberRaw(benchmark::State& state) {
-    for (auto _ : state)
-        Shared().Loop("member_raw");
-}
-void BM_FieldHost(benchmark::State& state) {
-    for (auto _ : state)
-        Shared().Loop("field_host");
-}
-void BM_FieldRaw(benchmark::State& state) {
-    for (auto _ : state)
-        Shared().Loop("field_raw");
-}
-
-void BM_ReflectedFieldHost(benchmark::State& state) {
-    for (auto _ : state)
-        Shared().Loop("reflected_host");
-}
-void BM_ReflectedFieldRaw(benchmark::State& state) {
-    for (auto _ : state)
-        Shared().Loop("reflected_raw");
-}
-
-BENCHMARK(BM_CallbackHost);
-BENCHMARK(BM_CallbackRaw);
-BENCHMARK(BM_CallbackHostAllResults);
-BENCHMARK(BM_FreeHost);
-BENCHMARK(BM_FreeRaw);
-BENCHMARK(BM_MemberHost);
-BENCHMARK(BM_MemberRaw);
-BENCHMARK(BM_FieldHost);
-BENCHMARK(BM_FieldRaw);
-BENCHMARK(BM_ReflectedFieldHost);
-BENCHMARK(BM_ReflectedFieldRaw);
-
-// Keeps each benchmark's time per iteration for the ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // With repetitions the median stands for the benchmark.
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !times.count(run.run_name.str() + "#median")) {
-                times[run.run_name.str()] = run.GetAdjustedCPUTime();
-            } else if (run.aggregate_name == "median") {
-                times[run.run_name.str()] = run.GetAdjustedCPUTime();
-                times[run.run_name.str() + "#median"] = 1;
-            }
+        double result = 0;
+        if (lua_pcall(L, 1, 1, -3) == 0) {
+            result = lua_tonumber(L, -1);
+            lua_pop(L, 2);
+        } else {
+            lua_pop(L, 2);  // the error, the handler
         }
-        ConsoleReporter::ReportRuns(runs);
+        benchmark::DoNotOptimize(result);
     }
 };
+
+Callbacks& SharedCallbacks() {
+    static Callbacks callbacks;
+    return callbacks;
+}
+
+// One unit of work of a benchmark: one call for the callbacks, one Lua loop of kLoop
+// rounds for the Lua -> host cases.
+struct Case {
+    const char* name;
+    std::function<void()> unit;
+};
+
+const std::vector<Case>& Cases() {
+    static const std::vector<Case> cases = {
+        {"BM_CallbackHost", [] { SharedCallbacks().Host(); }},
+        {"BM_CallbackRaw", [] { SharedCallbacks().Raw(); }},
+        {"BM_CallbackHostAllResults", [] { SharedCallbacks().HostAllResults(); }},
+        {"BM_FreeHost", [] { Shared().Loop("free_host"); }},
+        {"BM_FreeRaw", [] { Shared().Loop("free_raw"); }},
+        {"BM_MemberHost", [] { Shared().Loop("member_host"); }},
+        {"BM_MemberRaw", [] { Shared().Loop("member_raw"); }},
+        {"BM_FieldHost", [] { Shared().Loop("field_host"); }},
+        {"BM_FieldRaw", [] { Shared().Loop("field_raw"); }},
+        {"BM_ReflectedFieldHost", [] { Shared().Loop("reflected_host"); }},
+        {"BM_ReflectedFieldRaw", [] { Shared().Loop("reflected_raw"); }},
+    };
+    return cases;
+}
+
+struct Pair {
+    const char* what;
+    const char* host;
+    const char* raw;
+    double target;
+    int callsPerUnit;
+};
+
+const Pair kPairs[] = {
+    {"host -> Lua callback (function ref, typed result)", "BM_CallbackHost", "BM_CallbackRaw", 1.1,
+     1},
+    {"host -> Lua callback (function ref, all results)", "BM_CallbackHostAllResults",
+     "BM_CallbackRaw", 0, 1},
+    {"Lua -> host free function x = f(i)", "BM_FreeHost", "BM_FreeRaw", 1.1, kLoop},
+    {"Lua -> host member calls b:set(i) x = b:get()", "BM_MemberHost", "BM_MemberRaw", 1.2,
+     2 * kLoop},
+    {"Lua field write and read b.var = i x = b.var", "BM_FieldHost", "BM_FieldRaw", 1.5, 2 * kLoop},
+    {"reflected component field c.speed = i x = c.speed", "BM_ReflectedFieldHost",
+     "BM_ReflectedFieldRaw", 0, 2 * kLoop},
+};
+
+double ThreadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e9 + now.tv_nsec;
+}
+
+const Case& CaseNamed(const std::string& name) {
+    for (const Case& c : Cases()) {
+        if (name == c.name) {
+            return c;
+        }
+    }
+    return Cases().front();
+}
+
+// Both sides in alternating short batches, so a change in the machine's load falls on
+// both alike: the medians of the per-batch times and of the per-batch ratios.
+struct Interleaved {
+    double host = 0;
+    double raw = 0;
+    double ratio = 0;
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+Interleaved MeasureInterleaved(const Pair& pair, double rawNsPerUnit) {
+    const Case& host = CaseNamed(pair.host);
+    const Case& raw = CaseNamed(pair.raw);
+    // About 2 ms a batch.
+    const int units = std::max(1, static_cast<int>(2e6 / std::max(rawNsPerUnit, 1.0)));
+    auto batch = [units](const Case& c) {
+        double start = ThreadCpuNs();
+        for (int i = 0; i < units; ++i) {
+            c.unit();
+        }
+        return (ThreadCpuNs() - start) / units;
+    };
+    std::vector<double> hostTimes, rawTimes, ratios;
+    for (int round = 0; round < 41; ++round) {
+        double h = 0, r = 0;
+        if (round % 2 == 0) {
+            h = batch(host);
+            r = batch(raw);
+        } else {
+            r = batch(raw);
+            h = batch(host);
+        }
+        hostTimes.push_back(h);
+        rawTimes.push_back(r);
+        ratios.push_back(r > 0 ? h / r : 0);
+    }
+    return {Median(hostTimes), Median(rawTimes), Median(ratios)};
+}
+
+// Under callgrind: each case warmed up (so the JIT has compiled its loop), then its
+// instructions counted alone and dumped under its name.
+void CountInstructions() {
+    constexpr int kUnits = 50;
+    for (const Case& c : Cases()) {
+        int units = std::string(c.name).starts_with("BM_Callback") ? kUnits * kLoop : kUnits;
+        for (int i = 0; i < units; ++i) {
+            c.unit();
+        }
+        CALLGRIND_ZERO_STATS;
+        for (int i = 0; i < units; ++i) {
+            c.unit();
+        }
+        CALLGRIND_DUMP_STATS_AT(c.name);
+    }
+    std::printf("units %d\n", kUnits);
+}
+
+// Runs this program under callgrind and reads the instructions per unit of each case;
+// empty when valgrind is not there or the run failed.
+std::map<std::string, double> InstructionsPerUnit(const char* self) {
+    std::map<std::string, double> counts;
+    if (std::system("command -v valgrind >/dev/null 2>&1") != 0) {
+        std::printf("\n(valgrind not installed: no instruction counts)\n");
+        return counts;
+    }
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "binding_callgrind_XXXXXX").string();
+    fs::path dir = ::mkdtemp(pattern.data());
+    std::string command = "valgrind --tool=callgrind --callgrind-out-file='" +
+                          (dir / "cg.out").string() + "' '" + self +
+                          "' --count-instructions >/dev/null 2>'" + (dir / "log").string() + "'";
+    if (std::system(command.c_str()) != 0) {
+        std::printf("\n(the callgrind run failed; see %s)\n", (dir / "log").c_str());
+        return counts;
+    }
+    constexpr double kUnits = 50;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        std::ifstream in(entry.path());
+        std::string name;
+        double total = 0;
+        for (std::string line; std::getline(in, line);) {
+            const std::string trigger = "desc: Trigger: Client Request: ";
+            if (line.starts_with(trigger)) {
+                name = line.substr(trigger.size());
+            } else if (line.starts_with("summary: ") || line.starts_with("totals: ")) {
+                total = std::strtod(line.c_str() + line.find(' ') + 1, nullptr);
+            }
+        }
+        if (!name.empty() && total > 0) {
+            bool callback = name.starts_with("BM_Callback");
+            counts[name] = total / (callback ? kUnits * kLoop : kUnits);
+        }
+    }
+    fs::remove_all(dir);
+    return counts;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     engine::Log::SetStderrEnabled(false);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bool callgrind = true;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--count-instructions") == 0) {
+            CountInstructions();
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--no-callgrind") == 0) {
+            callgrind = false;
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    for (const Case& c : Cases()) {
+        auto unit = c.unit;
+        benchmark::RegisterBenchmark(c.name,
+                                     [unit](benchmark::State& state) {
+                                         for (auto _ : state) {
+                                             unit();
+                                         }
+                                     })
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    // CPU time: on a loaded machine it leaves out the time others had the core.
+    bench::TimesReporter reporter(true);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    struct Pair {
-        const char* what;
-        const char* host;
-        const char* raw;
-        double target;
-    } pairs[] = {
-        {"host -> Lua callback (function ref, typed result)", "BM_CallbackHost", "BM_CallbackRaw",
-         1.1},
-        {"host -> Lua callback (function ref, all results)", "BM_CallbackHostAllResults",
-         "BM_CallbackRaw", 0},
-        {"Lua -> host free function x = f(i)", "BM_FreeHost", "BM_FreeRaw", 1.1},
-        {"Lua -> host member calls b:set(i) x = b:get()", "BM_MemberHost", "BM_MemberRaw", 1.2},
-        {"Lua field write and read b.var = i x = b.var", "BM_FieldHost", "BM_FieldRaw", 1.5},
-        {"reflected component field c.speed = i x = c.speed", "BM_ReflectedFieldHost",
-         "BM_ReflectedFieldRaw", 0},
-    };
-    std::printf("\nratio host / hand-written (same run):\n");
-    for (const auto& p : pairs) {
-        auto host = reporter.times.find(p.host);
-        auto raw = reporter.times.find(p.raw);
-        if (host == reporter.times.end() || raw == reporter.times.end() || raw->second <= 0) {
+
+    std::vector<bench::Figure> figures;
+    std::map<std::string, double> instructions;
+    if (callgrind) {
+        instructions = InstructionsPerUnit(argv[0]);
+    }
+    std::printf("\n%-52s %27s %27s\n", "binding / hand-written, same run",
+                "time, interleaved (ns/unit)", "instructions (per unit)");
+    for (const Pair& p : kPairs) {
+        double raw = reporter.Time(p.raw);
+        if (reporter.Time(p.host) <= 0 || raw <= 0) {
             continue;
         }
-        double ratio = host->second / raw->second;
-        if (p.target > 0) {
-            std::printf("  %-52s %.2f (target <= %.1f)\n", p.what, ratio, p.target);
-        } else {
-            std::printf("  %-52s %.2f\n", p.what, ratio);
+        Interleaved t = MeasureInterleaved(p, raw);
+        double hostIr = instructions.count(p.host) ? instructions[p.host] : 0;
+        double rawIr = instructions.count(p.raw) ? instructions[p.raw] : 0;
+        std::printf("  %-50s %9.0f / %-9.0f %.2f", p.what, t.host, t.raw, t.ratio);
+        if (hostIr > 0 && rawIr > 0) {
+            std::printf("   %9.0f / %-9.0f %.2f", hostIr, rawIr, hostIr / rawIr);
         }
+        if (p.target > 0) {
+            std::printf("   (time target <= %.1f)", p.target);
+        }
+        std::printf("\n");
+        std::string note = std::to_string(p.callsPerUnit) +
+                           (p.callsPerUnit == 1 ? " call" : " calls") +
+                           " per unit; median of 41 interleaved batches";
+        figures.push_back(
+            {p.what, "binding", t.host, "hand-written", t.raw, "ns CPU", p.target, note});
+        if (hostIr > 0 && rawIr > 0) {
+            figures.push_back({std::string(p.what) + " [callgrind]", "binding", hostIr,
+                               "hand-written", rawIr, "instructions", 0,
+                               note.substr(0, note.find(';'))});
+        }
+    }
+    std::printf("\n");
+    for (const bench::Figure& f : figures) {
+        bench::PrintFigure(f);
     }
     benchmark::Shutdown();
     return 0;

@@ -1,9 +1,12 @@
 // Loading 100 assets from one bundle through ResourceManager (the bundle read from disk
-// each time, then unloaded) against `unzip -p` of the same entries, in the same run.
-// RESOURCE_BENCH_KB (default 32) sets the size of each asset.
+// each time, then unloaded) against libzip reading the same entries in process (opened
+// with the same consistency check), and, as a second line, against `unzip -p` processes;
+// in the same run, at 100 and at 1,000 assets. RESOURCE_BENCH_KB (default 32) sets the
+// size of each asset.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <zip.h>
 
 #include <cstdio>
 #include <cstring>
@@ -13,6 +16,7 @@
 #include <random>
 #include <string>
 
+#include "BenchReport.h"
 #include "engine/bundle/AssetBundleWriter.h"
 #include "engine/bundle/BundleManifest.h"
 #include "engine/io/ContentReader.h"
@@ -24,7 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kAssets = 100;
 const std::string kBundle = "ui/assets.unity3d";
 
 void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
@@ -38,14 +41,14 @@ struct BundleSet {
     fs::path root;
     std::vector<std::string> names;
 
-    BundleSet() {
+    explicit BundleSet(int assets) {
         std::string pattern = (fs::temp_directory_path() / "resource_bench_XXXXXX").string();
         root = ::mkdtemp(pattern.data());
         const char* kb = std::getenv("RESOURCE_BENCH_KB");
         const size_t size = (kb ? std::strtoull(kb, nullptr, 10) : 32) * 1024;
         std::mt19937 random(7);
         engine::AssetBundleWriter bundle;
-        for (int i = 0; i < kAssets; ++i) {
+        for (int i = 0; i < assets; ++i) {
             // Text-like bytes, so the entries compress as real assets do.
             std::string body;
             body.reserve(size);
@@ -70,13 +73,18 @@ struct BundleSet {
     }
 };
 
-BundleSet& Set() {
-    static BundleSet set;
-    return set;
+BundleSet& Set(int assets) {
+    static std::map<int, std::unique_ptr<BundleSet>> sets;
+    std::unique_ptr<BundleSet>& set = sets[assets];
+    if (!set) {
+        set = std::make_unique<BundleSet>(assets);
+    }
+    return *set;
 }
 
 void BM_ResourceManagerLoad(benchmark::State& state) {
-    BundleSet& set = Set();
+    const int assets = static_cast<int>(state.range(0));
+    BundleSet& set = Set(assets);
     luagame::PlatformFolders folders;
     folders.kind = luagame::PlatformKind::LinuxDesktop;
     folders.packagedContentFolder = set.root.string();
@@ -99,7 +107,8 @@ void BM_ResourceManagerLoad(benchmark::State& state) {
         size_t bytes = 0;
         int loaded = 0;
         bool done = false;
-        manager.LoadPrefab(kBundle, set.names, [&](const luagame::ResourceManager::Assets& assets) {
+        // Text assets: their bytes, as unzip and libzip give them.
+        auto onLoaded = [&](const luagame::ResourceManager::Assets& assets) {
             for (const auto& asset : assets) {
                 if (asset) {
                     bytes += asset->bytes.size();
@@ -107,14 +116,18 @@ void BM_ResourceManagerLoad(benchmark::State& state) {
                 }
             }
             done = true;
-        });
+        };
+        manager.LoadAsset(luagame::AssetType::Text, kBundle, set.names, onLoaded, {});
         int frames = 0;
         while (!done && frames < 10000) {
             engine.Frame();
             ++frames;
         }
-        if (!done || loaded != kAssets) {
-            state.SkipWithError("the assets did not load");
+        if (!done || loaded != assets) {
+            state.SkipWithError(("the assets did not load (" + std::to_string(loaded) + " of " +
+                                 std::to_string(assets) + " after " + std::to_string(frames) +
+                                 " frames)")
+                                    .c_str());
             break;
         }
         // Unloaded, so the next round reads the bundle file again, as unzip does.
@@ -124,8 +137,44 @@ void BM_ResourceManagerLoad(benchmark::State& state) {
     }
 }
 
+// The same entries read in process, the best hand-written form: the archive opened from
+// the file with the same consistency check, each entry read whole into memory.
+void BM_Libzip(benchmark::State& state) {
+    BundleSet& set = Set(static_cast<int>(state.range(0)));
+    const std::string path = (set.root / kBundle).string();
+    for (auto _ : state) {
+        int error = 0;
+        zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        if (!archive) {
+            state.SkipWithError("zip_open failed");
+            break;
+        }
+        size_t bytes = 0;
+        for (const std::string& name : set.names) {
+            zip_stat_t stat;
+            zip_file_t* file = nullptr;
+            if (zip_stat(archive, name.c_str(), 0, &stat) == 0) {
+                file = zip_fopen_index(archive, stat.index, 0);
+            }
+            if (!file) {
+                state.SkipWithError("an entry is missing");
+                break;
+            }
+            std::string body(stat.size, '\0');
+            if (zip_fread(file, body.data(), stat.size) != static_cast<zip_int64_t>(stat.size)) {
+                state.SkipWithError("an entry did not read whole");
+            }
+            zip_fclose(file);
+            bytes += body.size();
+            benchmark::DoNotOptimize(body.data());
+        }
+        zip_discard(archive);
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
 void BM_UnzipP(benchmark::State& state) {
-    BundleSet& set = Set();
+    BundleSet& set = Set(static_cast<int>(state.range(0)));
     std::string command = "unzip -p '" + (set.root / kBundle).string() + "'";
     for (const auto& name : set.names) {
         command += " " + name;
@@ -139,34 +188,45 @@ void BM_UnzipP(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_UnzipP)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_ResourceManagerLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
+BENCHMARK(BM_Libzip)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
+BENCHMARK(BM_UnzipP)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
+BENCHMARK(BM_ResourceManagerLoad)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    engine::Log::SetStderrEnabled(false);
+    engine::Log::SetStderrEnabled(std::getenv("BENCH_LOG") != nullptr);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ours = reporter.times.find("BM_ResourceManagerLoad");
-    auto reference = reporter.times.find("BM_UnzipP");
-    if (ours != reporter.times.end() && reference != reporter.times.end() &&
-        reference->second > 0) {
-        const double ratio = ours->second / reference->second;
-        std::printf("100 assets via ResourceManager vs unzip -p    ratio %.2f (target <= 1.2) %s\n",
-                    ratio, ratio <= 1.2 ? "ok" : "ABOVE TARGET");
+    for (const char* count : {"100", "1000"}) {
+        const std::string n = count;
+        const double ours = reporter.Time("BM_ResourceManagerLoad/" + n);
+        bench::PrintFigure({n + " assets from one bundle", "ResourceManager", ours,
+                            "libzip in process", reporter.Time("BM_Libzip/" + n), "ms", 1.2, ""});
+        bench::PrintFigure({n + " assets from one bundle (processes)", "ResourceManager", ours,
+                            "unzip -p", reporter.Time("BM_UnzipP/" + n), "ms", 0, ""});
+    }
+    const double at100 = reporter.Time("BM_ResourceManagerLoad/100");
+    const double at1000 = reporter.Time("BM_ResourceManagerLoad/1000");
+    if (at100 > 0 && at1000 > 0) {
+        bench::PrintFigure({"ResourceManager cost growth, 1000 vs 100 assets", "1000 assets",
+                            at1000, "100 assets", at100, "ms", 11, "linear growth is 10"});
     }
     benchmark::Shutdown();
     return 0;

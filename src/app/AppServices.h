@@ -48,6 +48,10 @@ struct AppServices {
     // The start cannot go on (the content is damaged); the reason is shown and logged
     // already. A headless run ends there instead of running on with nothing to do.
     std::function<void(const std::string& reason)> onStartFailed;
+    // Every frame lasts the fixed frame time (headless, recorded and replayed runs): work
+    // spread over frames is then split by its own steps, never by the wall clock, so the
+    // same input gives the same frames under any machine load.
+    bool fixedFrames = false;
 };
 
 }  // namespace luagame

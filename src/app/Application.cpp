@@ -14,8 +14,8 @@
 #include "app/lua/AppConstLua.h"
 #include "app/lua/StartupLua.h"
 #include "base/AppConst.h"
-#include "engine/audio/AudioTypes.h"
 #include "engine/anim/SkeletonAnimation.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/DrawList.h"
@@ -137,6 +137,7 @@ Application::Application(LaunchOptions options)
                 Quit(1);
             }
         }});
+    services_->fixedFrames = options_.headless || options_.fixedFrameTime;
     InstallPlayerServices();
     combat_ = std::make_unique<combat::CombatHost>(*this);
     fillSummary = [this](RunSummary& summary) { combat_->FillSummary(summary); };

@@ -15,19 +15,46 @@
 namespace luagame {
 namespace {
 
+// A rectangle of `size` whose centre sits `y` above the middle of its parent.
+engine::RectTransform& Place(engine::GameObject& object, engine::Vector2 size, float y) {
+    auto& rect = object.AddComponent<engine::RectTransform>();
+    rect.sizeDelta = size;
+    object.transform().SetLocalPosition({0, y, 0});
+    return rect;
+}
+
+// The loading screen covers the start-up: a dark page, the progress text, a bar that
+// fills from the left and three dots that light in turn.
 void BuildLoadingScreen(engine::Scene& scene, engine::GameObject& loadingRoot) {
+    auto& page = loadingRoot.AddComponent<engine::RectTransform>();
+    page.anchorMin = {0, 0};
+    page.anchorMax = {1, 1};
+    page.sizeDelta = {0, 0};
+    loadingRoot.AddComponent<engine::Image>().SetColor({0.1f, 0.12f, 0.18f, 1});
     loadingRoot.AddComponent<LoadingComponent>();
     engine::GameObject& text = scene.CreateGameObject("TextProgress", &loadingRoot);
-    text.AddComponent<engine::Text>();
+    Place(text, {900, 100}, -160);
+    auto& label = text.AddComponent<engine::Text>();
+    label.fontSize = 48;
+    label.raycastTarget = false;
+    engine::GameObject& track = scene.CreateGameObject("ImgTrack", &loadingRoot);
+    Place(track, {800, 28}, -260);
+    track.AddComponent<engine::Image>().SetColor({0.25f, 0.28f, 0.36f, 1});
     engine::GameObject& bar = scene.CreateGameObject("ImgProgress", &loadingRoot);
+    Place(bar, {800, 28}, -260);
     auto& image = bar.AddComponent<engine::Image>();
+    image.SetColor({0.35f, 0.75f, 0.45f, 1});
     image.filled = true;
     image.SetFillAmount(0);
     engine::GameObject& animation = scene.CreateGameObject("LoadAnimation", &loadingRoot);
+    Place(animation, {240, 60}, 0);
     for (int k = 1; k <= 3; ++k) {
         engine::GameObject& frame =
             scene.CreateGameObject(std::to_string(k), &animation, /*active=*/k == 1);
-        frame.AddComponent<engine::Image>().SetSpriteName("loading_" + std::to_string(k));
+        Place(frame, {48, 48}, 0).transform().SetLocalPosition({(k - 2) * 80.0f, 0, 0});
+        auto& dot = frame.AddComponent<engine::Image>();
+        dot.SetSpriteName("loading_" + std::to_string(k));
+        dot.SetColor({0.95f, 0.75f, 0.3f, 1});
     }
 }
 

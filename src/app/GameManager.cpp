@@ -165,8 +165,12 @@ engine::Task GameManager::OnExtractResource() {
     options.readAhead = kExtractReadAhead;
     content::ContentInstaller installer(dataPath, source, onProgress, options);
     // Several files per frame within the budget, then the frame ends, so the screen stays
-    // live and the order of files and progress calls is kept.
-    while (installer.Step(kExtractBudget) == content::ContentInstaller::State::Running) {
+    // live and the order of files and progress calls is kept. With fixed frames a frame
+    // takes every file whose read is in (at most the read-ahead), whatever the machine's
+    // load, so a replay sees the same frames.
+    const std::chrono::microseconds budget =
+        services_.fixedFrames ? std::chrono::hours(1) : kExtractBudget;
+    while (installer.Step(budget) == content::ContentInstaller::State::Running) {
         co_await engine::EndOfFrame{};
     }
     if (installer.state() == content::ContentInstaller::State::Failed) {

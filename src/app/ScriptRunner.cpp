@@ -48,7 +48,26 @@ engine::Task ScriptRunner::Run() {
     } while (Step());
 }
 
+void ScriptRunner::OnDisable() {
+    // Only the object going inactive (or away) stops the task; a disabled runner goes on.
+    if (enabled() && thread_.Valid() && !finished_) {
+        engine::Log::Error("--script " + path_ +
+                           " stopped: the object running it was deactivated or destroyed");
+        End(1);
+    }
+}
+
+void ScriptRunner::OnDestroy() {
+    if (thread_.Valid() && !finished_) {
+        engine::Log::Error("--script " + path_ + " stopped: the object running it was destroyed");
+        End(1);
+    }
+}
+
 bool ScriptRunner::Step() {
+    if (finished_) {
+        return false;
+    }
     luahost::LuaManager* lua = lua_.Get();
     if (!lua || !lua->IsRunning() || !thread_.Valid()) {
         engine::Log::Error("--script " + path_ + ": the Lua host went away");
@@ -59,7 +78,13 @@ bool ScriptRunner::Step() {
     thread_.Push(L);
     lua_State* co = lua_tothread(L, -1);
     lua_pop(L, 1);
+    resuming_ = true;
     int rc = lua_resume(co, 0);
+    resuming_ = false;
+    if (finished_) {
+        thread_ = {};  // ended while it ran (its object was deactivated)
+        return false;
+    }
     if (rc == LUA_YIELD) {
         lua_settop(co, 0);  // values given to yield mean nothing here
         return true;
@@ -78,7 +103,9 @@ bool ScriptRunner::Step() {
 
 void ScriptRunner::End(int exitCode) {
     finished_ = true;
-    thread_ = {};
+    if (!resuming_) {
+        thread_ = {};
+    }
     if (on_end_) {
         on_end_(exitCode);
     }

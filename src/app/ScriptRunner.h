@@ -2,7 +2,8 @@
 // Runs a Lua file given with --script in the game's state: the chunk is a coroutine
 // resumed once per frame in the task phase, so coroutine.yield() waits one frame. When
 // the chunk returns, `onEnd(0)`; when it raises (or does not compile), the message and
-// traceback are logged and `onEnd(1)`.
+// traceback are logged and `onEnd(1)`. When its object is deactivated or destroyed before
+// the chunk ends (the Lua host goes with it), that is logged and `onEnd(1)` too.
 
 #include <functional>
 #include <string>
@@ -23,6 +24,8 @@ public:
 
     const char* TypeName() const override { return "ScriptRunner"; }
     bool WantsUpdate() const override { return false; }
+    void OnDisable() override;
+    void OnDestroy() override;
 
     // Loads the file and starts resuming it from the next frame on. The object must be
     // active.
@@ -40,6 +43,7 @@ private:
     OnEnd on_end_;
     luahost::LuaRef thread_;
     bool finished_ = false;
+    bool resuming_ = false;  // inside lua_resume: the thread must stay referenced
 };
 
 }  // namespace luagame

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "combat/CombatClick.h"
 #include "combat/RoleBase.h"
 #include "combat/monsters/MonsterBase.h"
 #include "combat/player/Player.h"
@@ -9,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/UiSystem.h"
 
 namespace combat {
 namespace {
@@ -133,20 +135,32 @@ void Autoplay::OnFrame() {
         planned_at_ = last_tap_ + settings_.turnGap;
         return;
     }
-    Tap(side);
+    if (!Tap(side)) {
+        planned_at_ = now + kWaitStep;
+        return;
+    }
     last_tap_ = now;
     last_side_ = side;
     next_allowed_ = now + Draw(settings_.tapGapMin, settings_.tapGapMax);
     planned_at_ = next_allowed_;
 }
 
-void Autoplay::Tap(int direction) {
+bool Autoplay::Tap(int direction) {
     // The middle of the left or right half; pointer positions have their origin at the
     // lower left of the screen.
-    last_point_ = {direction == 1 ? width_ * 0.25f : width_ * 0.75f, height_ * 0.5f};
+    const engine::Vector2 point{direction == 1 ? width_ * 0.25f : width_ * 0.75f, height_ * 0.5f};
+    // A panel over the fight takes the tap instead: a player does not tap the fight then.
+    if (const auto* ui = engine_.scene().Service<engine::UiSystem>()) {
+        const engine::RaycastResult hit = ui->Raycast(point);
+        if (!hit.isValid() || !hit.gameObject.Get()->GetComponent<CombatClick>()) {
+            return false;
+        }
+    }
+    last_point_ = point;
     engine_.input().QueuePointer({kPointerId, engine::PointerEvent::Phase::Down, last_point_});
     release_at_ = engine_.time().unscaledTime + settings_.pressSeconds;
     ++taps_;
+    return true;
 }
 
 }  // namespace combat

@@ -56,7 +56,8 @@ private:
     };
     View Look() const;
     void OnFrame();
-    void Tap(int direction);
+    // False when something other than the tap areas lies under the tap (a panel).
+    bool Tap(int direction);
     float Draw(float min, float max) { return random_.RangeFloat(min, max); }
 
     engine::Engine& engine_;

@@ -44,7 +44,9 @@ CombatHost::CombatHost(luagame::Application& app) : app_(app) {
         autoplay_ = std::make_unique<Autoplay>(app.engine());
         const engine::Vector2 screen = app.ui().screenSize();
         autoplay_->SetScreenSize(screen.x, screen.y);
-        engine::Log::Info("autoplay: taps toward the nearest monster in view");
+        autoplayPanels_ = std::make_unique<AutoplayPanels>(app.engine());
+        engine::Log::Info(
+            "autoplay: taps toward the nearest monster in view and through the panels");
     }
 }
 

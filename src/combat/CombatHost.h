@@ -2,12 +2,13 @@
 // The fight inside the running application: registers the combat types, provides the
 // combat services to the scene, feeds the skeletons of the "skeletons" bundle to the
 // animation system, binds the fight for the scripts, reports the run in the summary
-// line and, with --autoplay, starts the automatic player.
+// line and, with --autoplay, starts the automatic player (the fight and the panels).
 
 #include <memory>
 #include <optional>
 
 #include "combat/Autoplay.h"
+#include "combat/AutoplayPanels.h"
 #include "combat/CombatServices.h"
 #include "engine/bundle/AssetBundleArchive.h"
 
@@ -41,6 +42,7 @@ private:
     luagame::Application& app_;
     std::unique_ptr<CombatServices> services_;
     std::unique_ptr<Autoplay> autoplay_;
+    std::unique_ptr<AutoplayPanels> autoplayPanels_;
     std::optional<engine::AssetBundleArchive> skeletons_;
 };
 

@@ -79,7 +79,7 @@ void Monster(const char* name) {
     Inherited(b, "previousState", &MonsterController::previousState);
     Inherited(b, "currentState", &MonsterController::currentState);
     if constexpr (requires(T & t) { t.monsterKill; }) {
-        b.Field("monsterKill", &T::monsterKill);
+        Inherited(b, "monsterKill", &Monster2::monsterKill);
     }
 }
 

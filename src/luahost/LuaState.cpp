@@ -49,6 +49,14 @@ std::shared_ptr<StateLink> LinkOf(lua_State* L) {
     return holder ? *holder : nullptr;
 }
 
+StateLink* RawLinkOf(lua_State* L) {
+    lua_pushlightuserdata(L, const_cast<char*>(&kLinkKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    auto* holder = static_cast<std::shared_ptr<StateLink>*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return holder ? holder->get() : nullptr;
+}
+
 bool LuaState::Start() {
     if (IsOpen()) {
         engine::Log::Warning("Lua host: Start() called on a running state");

@@ -31,6 +31,35 @@ void PushErrorHandler(lua_State* L) {
 
 namespace detail {
 
+namespace {
+
+int RaiseTooDeep(lua_State* L) {
+    return luaL_error(L, "host calls into Lua nested more than %d deep; not called",
+                      kMaxHostCallNesting);
+}
+
+}  // namespace
+
+HostCallNesting::HostCallNesting(lua_State* L) {
+    StateLink* link = RawLinkOf(L);
+    counter_ = link ? &link->hostCallDepth : nullptr;
+    depth_ = counter_ ? ++*counter_ : 0;
+}
+
+HostCallNesting::~HostCallNesting() {
+    if (counter_) {
+        --*counter_;
+    }
+}
+
+CallStatus RefuseTooDeep(lua_State* L, int nargs, int nresults, int handlerIndex,
+                         std::string_view what) {
+    lua_pushcfunction(L, RaiseTooDeep);
+    lua_replace(L, -(nargs + 2));
+    int rc = lua_pcall(L, nargs, nresults, handlerIndex);
+    return rc == 0 ? CallStatus::Ok : ReportCallError(L, rc, what);
+}
+
 CallStatus ReportCallError(lua_State* L, int rc, std::string_view what) {
     size_t len = 0;
     const char* msg = lua_tolstring(L, -1, &len);
@@ -51,7 +80,7 @@ CallStatus ReportCallError(lua_State* L, int rc, std::string_view what) {
 
 }  // namespace detail
 
-#ifndef NDEBUG
+#ifdef LUAGAME_STACK_GUARD
 StackGuard::~StackGuard() {
     int top = lua_gettop(L_);
     if (top != expected_) {

@@ -20,6 +20,11 @@ enum class CallStatus {
     Closed,        // the state is not started or already closed
 };
 
+// Host calls into Lua nest when the Lua code calls the host back (a callback that calls
+// Util.CallMethod that calls ...). Each level costs C stack, so past this depth a call is
+// refused with a Lua error instead of overflowing the stack.
+inline constexpr int kMaxHostCallNesting = 200;
+
 // The message handler: the error message with a traceback appended.
 int TracebackHandler(lua_State* L);
 
@@ -29,25 +34,49 @@ void PushErrorHandler(lua_State* L);
 // Calls the function below `nargs` arguments at the top of L. `handlerIndex` is the
 // index of the handler pushed with PushErrorHandler (below the function), or 0 for none.
 // On success `nresults` results are left (all with LUA_MULTRET); on error nothing is left
-// and "<what>: <message and traceback>" is logged as an error.
+// and "<what>: <message and traceback>" is logged as an error. Nested deeper than
+// kMaxHostCallNesting, the function is not called and the call fails with that error.
 inline CallStatus ProtectedCall(lua_State* L, int nargs, int nresults, int handlerIndex,
                                 std::string_view what);
 
 namespace detail {
 // Logs the error at the top of L (and pops it); the status for pcall's result `rc`.
 CallStatus ReportCallError(lua_State* L, int rc, std::string_view what);
+
+// Counts the host calls into L's state for as long as it lives.
+class HostCallNesting {
+public:
+    explicit HostCallNesting(lua_State* L);
+    ~HostCallNesting();
+    HostCallNesting(const HostCallNesting&) = delete;
+    HostCallNesting& operator=(const HostCallNesting&) = delete;
+    bool TooDeep() const { return depth_ > kMaxHostCallNesting; }
+
+private:
+    int* counter_;
+    int depth_;
+};
+
+// Calls, in place of the function, one that raises the nesting error.
+CallStatus RefuseTooDeep(lua_State* L, int nargs, int nresults, int handlerIndex,
+                         std::string_view what);
 }  // namespace detail
 
 inline CallStatus ProtectedCall(lua_State* L, int nargs, int nresults, int handlerIndex,
                                 std::string_view what) {
+    detail::HostCallNesting nesting(L);
+    if (nesting.TooDeep()) {
+        return detail::RefuseTooDeep(L, nargs, nresults, handlerIndex, what);
+    }
     int rc = lua_pcall(L, nargs, nresults, handlerIndex);
     return rc == 0 ? CallStatus::Ok : detail::ReportCallError(L, rc, what);
 }
 
-// Logs an error unless the stack top is `expected` when the scope ends (debug builds).
+// Logs an error unless the stack top is `expected` when the scope ends (Debug, sanitizer
+// and fuzz builds).
 class StackGuard {
 public:
-#ifndef NDEBUG
+#ifdef LUAGAME_STACK_GUARD
     StackGuard(lua_State* L, std::string_view what, int delta = 0)
         : L_(L), what_(what), expected_(lua_gettop(L) + delta) {}
     ~StackGuard();
@@ -57,7 +86,7 @@ public:
     StackGuard(const StackGuard&) = delete;
     StackGuard& operator=(const StackGuard&) = delete;
 
-#ifndef NDEBUG
+#ifdef LUAGAME_STACK_GUARD
 private:
     lua_State* L_;
     std::string_view what_;

@@ -3,6 +3,7 @@
 // reference holds the link, not the state: after Close() the link's state is null and
 // every reference call or release does nothing.
 
+#include <cstdint>
 #include <memory>
 
 #include <lua.hpp>
@@ -16,10 +17,16 @@ struct StateLink {
     int handlerRef = LUA_NOREF;  // registry slot of the traceback handler
     int liveRefs = 0;            // registry references held by host objects
     ApiListing* api = nullptr;   // what the binding layer recorded for this state
+    int hostCallDepth = 0;       // protected calls from the host into Lua now running
+    // The scene object whose manager owns the state (0: none): destroying it closes the
+    // state, so Lua may not do that at once.
+    uint64_t hostObject = 0;
 };
 
 // The link of the state `L` belongs to (any thread of it); null for a state that was not
 // made by LuaState.
 std::shared_ptr<StateLink> LinkOf(lua_State* L);
+// The same without sharing ownership, for the hot paths; valid while the state is open.
+StateLink* RawLinkOf(lua_State* L);
 
 }  // namespace luahost

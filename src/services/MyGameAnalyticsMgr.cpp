@@ -46,6 +46,36 @@ MyGameAnalyticsMgr::MyGameAnalyticsMgr(const AnalyticsConfig& config, AnalyticsH
       iv(config.iv),
       host_(std::move(host)) {}
 
+std::vector<std::string> MyGameAnalyticsMgr::MissingSettings(const AnalyticsConfig& config) {
+    std::vector<std::string> missing;
+    if (!config.baseUrl.starts_with("http://") && !config.baseUrl.starts_with("https://")) {
+        missing.push_back("service.host");
+    }
+    if (config.aesKey.empty()) {
+        missing.push_back("analytics.aes_key");
+    }
+    if (config.iv.empty()) {
+        missing.push_back("analytics.iv");
+    }
+    return missing;
+}
+
+void MyGameAnalyticsMgr::LogMissingSettings(const AnalyticsConfig& config) {
+    std::string names;
+    for (const std::string& name : MissingSettings(config)) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    if (!names.empty()) {
+        engine::Log::Warning("game service client: no " + names +
+                             " in the settings; events, leaderboard reads and score posts are "
+                             "not sent");
+    }
+}
+
+bool MyGameAnalyticsMgr::CanSend(const std::string& url) const {
+    return MissingSettings(AnalyticsConfig{url, AesKey, iv}).empty();
+}
+
 MyGameAnalyticsMgr::~MyGameAnalyticsMgr() {
     *alive_ = false;
     if (instance == this) {
@@ -126,7 +156,7 @@ void MyGameAnalyticsMgr::Send(const std::string& url, engine::HttpCallback onDon
 }
 
 StringResult MyGameAnalyticsMgr::Dot(int type, const ordered_json& param) {
-    if (type <= 0 || param.is_null()) {
+    if (type <= 0 || param.is_null() || !CanSend(dotUrl)) {
         return StringResult::Ok("");
     }
     int version = GetVersion();
@@ -149,6 +179,9 @@ void MyGameAnalyticsMgr::SdkDot(const std::string& eventName,
 }
 
 StringResult MyGameAnalyticsMgr::GetRank(int topnum, TextCallback callback) {
+    if (!CanSend(getRankUrl)) {
+        return StringResult::Ok("");
+    }
     GetRankCallBack = std::move(callback);
     StringResult query = EncodeQuery(RankReadDocument(topnum));
     if (!query.ok()) {
@@ -178,6 +211,9 @@ StringResult MyGameAnalyticsMgr::GetRank(int topnum, TextCallback callback) {
 }
 
 StringResult MyGameAnalyticsMgr::SetRank(const std::string& cenum, const std::string& level) {
+    if (!CanSend(setRankUrl)) {
+        return StringResult::Ok("");
+    }
     StringResult query = EncodeQuery(ScorePostDocument(cenum, level));
     if (!query.ok()) {
         return query;

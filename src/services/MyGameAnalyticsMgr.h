@@ -52,9 +52,9 @@ public:
     MyGameAnalyticsMgr(const MyGameAnalyticsMgr&) = delete;
     MyGameAnalyticsMgr& operator=(const MyGameAnalyticsMgr&) = delete;
 
-    // Sends one event report. A type of 0 or less or a null `param` sends nothing (the
-    // result is then ok with an empty URL). Otherwise the result holds the URL sent, or
-    // the encryption error.
+    // Sends one event report. A type of 0 or less, a null `param` or a missing setting
+    // sends nothing (the result is then ok with an empty URL). Otherwise the result holds the URL
+    // sent, or the encryption error.
     engine::Outcome<std::string> Dot(int type, const nlohmann::ordered_json& param);
     void SdkDot(const std::string& eventName, const std::vector<AnalyticsParameter>& parameters);
     // Reads the top `topnum` entries; `callback` (replacing any pending one, which is then
@@ -87,6 +87,13 @@ public:
 
     bool HasRankCallback() const { return static_cast<bool>(GetRankCallBack); }
 
+    // The settings of `config` that are missing: "service.host" (no web address),
+    // "analytics.aes_key", "analytics.iv". Without them no request is sent.
+    static std::vector<std::string> MissingSettings(const AnalyticsConfig& config);
+    // One warning naming what MissingSettings() finds; nothing when all are there. The
+    // services say it once at start-up, so that requests can fail quietly afterwards.
+    static void LogMissingSettings(const AnalyticsConfig& config);
+
     // The singleton the scripts reach, published by its owner; cleared when it goes.
     static MyGameAnalyticsMgr* instance;
 
@@ -98,6 +105,9 @@ public:
     std::string iv;
 
 private:
+    // False while the address, key or IV is empty: the request is then not sent and
+    // raises nothing (it was said once at start-up).
+    bool CanSend(const std::string& url) const;
     void Send(const std::string& url, engine::HttpCallback onDone);
     std::string Udid() const;
 

@@ -68,6 +68,7 @@ PlayerServices::PlayerServices(ServiceParts parts)
         std::make_unique<FileAnalyticsSdk>(parts_.persistentFolder / settings.analyticsEventsFile);
 
     shared_->analyticsConfig = settings.analytics;
+    MyGameAnalyticsMgr::LogMissingSettings(settings.analytics);
     AnalyticsHost& host = shared_->analyticsHost;
     host.httpGet = HttpGetThrough(*parts_.http);
     host.getVersion = parts_.getVersion;

@@ -1,184 +1,135 @@
 #include "services/TextEncoding.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
-#include <vector>
+#include <cerrno>
 
 namespace {
 
-enum class Encoding { Utf8, Ascii, Latin1, Utf16Le, Utf16Be };
+constexpr std::string_view kReplacementUtf8 = "\xef\xbf\xbd";  // U+FFFD
 
-constexpr char32_t kReplacement = 0xfffd;
-
-std::optional<Encoding> Lookup(std::string_view name) {
+// The platform names whose meaning differs from iconv's: "unicode" and "utf-16" are
+// little-endian without a byte-order mark, "unicodefffe" big-endian. Every other name
+// goes to iconv as it stands.
+std::string IconvName(std::string_view name) {
     std::string lower(name);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (lower == "utf-8" || lower == "utf8")
-        return Encoding::Utf8;
-    if (lower == "us-ascii" || lower == "ascii")
-        return Encoding::Ascii;
-    if (lower == "iso-8859-1" || lower == "latin1")
-        return Encoding::Latin1;
-    if (lower == "utf-16" || lower == "unicode" || lower == "utf-16le")
-        return Encoding::Utf16Le;
-    if (lower == "utf-16be" || lower == "unicodefffe")
-        return Encoding::Utf16Be;
-    return std::nullopt;
+    if (lower == "utf-16" || lower == "unicode") {
+        return "UTF-16LE";
+    }
+    if (lower == "unicodefffe") {
+        return "UTF-16BE";
+    }
+    if (lower == "utf-32") {
+        return "UTF-32LE";
+    }
+    return lower;
 }
 
-std::vector<char32_t> DecodeUtf8(std::string_view bytes) {
-    std::vector<char32_t> points;
-    points.reserve(bytes.size());
-    size_t i = 0;
-    while (i < bytes.size()) {
-        auto lead = static_cast<unsigned char>(bytes[i]);
-        size_t length = lead < 0x80                   ? 1
-                        : lead >= 0xc2 && lead < 0xe0 ? 2
-                        : lead >= 0xe0 && lead < 0xf0 ? 3
-                        : lead >= 0xf0 && lead < 0xf5 ? 4
-                                                      : 0;
-        if (length == 0 || i + length > bytes.size()) {
-            points.push_back(kReplacement);
-            ++i;
-            continue;
+// An iconv descriptor, closed when it goes.
+class Converter {
+public:
+    Converter(const std::string& to, const std::string& from)
+        : cd_(iconv_open(to.c_str(), from.c_str())) {}
+    ~Converter() {
+        if (ok()) {
+            iconv_close(cd_);
         }
-        char32_t point = length == 1 ? lead : lead & (0x7f >> length);
-        bool valid = true;
-        for (size_t k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xc0) != 0x80) {
-                valid = false;
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts as much of `in` as it can onto `out`; returns 0 when all of it went, or
+    // the errno that stopped it (EILSEQ, EINVAL) with `in` advanced to the bad spot.
+    int Convert(std::string_view& in, std::string& out) {
+        char* source = const_cast<char*>(in.data());
+        size_t sourceLeft = in.size();
+        int error = 0;
+        for (;;) {
+            char buffer[512];
+            char* target = buffer;
+            size_t targetLeft = sizeof(buffer);
+            size_t rc = in.empty() ? iconv(cd_, nullptr, nullptr, &target, &targetLeft)
+                                   : iconv(cd_, &source, &sourceLeft, &target, &targetLeft);
+            out.append(buffer, target);
+            if (rc != static_cast<size_t>(-1)) {
                 break;
             }
-            point = (point << 6) | (next & 0x3f);
+            if (errno != E2BIG) {
+                error = errno;
+                break;
+            }
         }
-        constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (!valid || point < kMinimum[length] || point > 0x10ffff ||
-            (point >= 0xd800 && point < 0xe000)) {
-            points.push_back(kReplacement);
-            ++i;
-            continue;
-        }
-        points.push_back(point);
-        i += length;
+        in = std::string_view(source, sourceLeft);
+        return error;
     }
-    return points;
+
+    // Ends a stateful encoding's output (a shift back to its initial state).
+    void Finish(std::string& out) {
+        std::string_view none;
+        Convert(none, out);
+    }
+
+private:
+    iconv_t cd_;
+};
+
+// Bytes of the UTF-8 sequence that starts at `lead`; 1 for a byte that starts none.
+size_t SequenceLength(unsigned char lead) {
+    return lead >= 0xc2 && lead < 0xe0   ? 2
+           : lead >= 0xe0 && lead < 0xf0 ? 3
+           : lead >= 0xf0 && lead < 0xf5 ? 4
+                                         : 1;
 }
 
-void AppendUtf8(std::string& out, char32_t point) {
-    if (point < 0x80) {
-        out.push_back(static_cast<char>(point));
-    } else if (point < 0x800) {
-        out.push_back(static_cast<char>(0xc0 | (point >> 6)));
-        out.push_back(static_cast<char>(0x80 | (point & 0x3f)));
-    } else if (point < 0x10000) {
-        out.push_back(static_cast<char>(0xe0 | (point >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | (point & 0x3f)));
-    } else {
-        out.push_back(static_cast<char>(0xf0 | (point >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((point >> 12) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | (point & 0x3f)));
+// `text` with every malformed UTF-8 sequence replaced by U+FFFD.
+std::string ValidUtf8(std::string_view text) {
+    Converter check("UTF-8", "UTF-8");
+    std::string out;
+    out.reserve(text.size());
+    while (check.Convert(text, out) != 0 && !text.empty()) {
+        out += kReplacementUtf8;
+        text.remove_prefix(1);
     }
-}
-
-void AppendUnit(std::string& out, uint16_t unit, bool bigEndian) {
-    char high = static_cast<char>(unit >> 8);
-    char low = static_cast<char>(unit & 0xff);
-    out.push_back(bigEndian ? high : low);
-    out.push_back(bigEndian ? low : high);
+    return out;
 }
 
 }  // namespace
 
 std::optional<std::string> TextEncoding::Encode(std::string_view encodingName,
                                                 std::string_view utf8Text) {
-    std::optional<Encoding> encoding = Lookup(encodingName);
-    if (!encoding) {
+    Converter encode(IconvName(encodingName), "UTF-8");
+    if (!encode.ok()) {
         return std::nullopt;
     }
+    std::string valid = ValidUtf8(utf8Text);
+    std::string_view rest = valid;
     std::string out;
-    for (char32_t point : DecodeUtf8(utf8Text)) {
-        switch (*encoding) {
-            case Encoding::Utf8:
-                AppendUtf8(out, point);
-                break;
-            case Encoding::Ascii:
-                out.push_back(point < 0x80 ? static_cast<char>(point) : '?');
-                break;
-            case Encoding::Latin1:
-                out.push_back(point < 0x100 ? static_cast<char>(point) : '?');
-                break;
-            case Encoding::Utf16Le:
-            case Encoding::Utf16Be: {
-                bool bigEndian = *encoding == Encoding::Utf16Be;
-                if (point < 0x10000) {
-                    AppendUnit(out, static_cast<uint16_t>(point), bigEndian);
-                } else {
-                    char32_t offset = point - 0x10000;
-                    AppendUnit(out, static_cast<uint16_t>(0xd800 | (offset >> 10)), bigEndian);
-                    AppendUnit(out, static_cast<uint16_t>(0xdc00 | (offset & 0x3ff)), bigEndian);
-                }
-                break;
-            }
-        }
+    while (encode.Convert(rest, out) != 0 && !rest.empty()) {
+        // A character the encoding cannot hold becomes its "?".
+        std::string_view question = "?";
+        encode.Convert(question, out);
+        rest.remove_prefix(std::min(rest.size(), SequenceLength(rest.front())));
     }
+    encode.Finish(out);
     return out;
 }
 
 std::optional<std::string> TextEncoding::Decode(std::string_view encodingName,
                                                 std::string_view bytes) {
-    std::optional<Encoding> encoding = Lookup(encodingName);
-    if (!encoding) {
+    Converter decode("UTF-8", IconvName(encodingName));
+    if (!decode.ok()) {
         return std::nullopt;
     }
     std::string out;
-    switch (*encoding) {
-        case Encoding::Utf8:
-            for (char32_t point : DecodeUtf8(bytes)) {
-                AppendUtf8(out, point);
-            }
-            break;
-        case Encoding::Ascii:
-            for (char c : bytes) {
-                out.push_back(static_cast<unsigned char>(c) < 0x80 ? c : '?');
-            }
-            break;
-        case Encoding::Latin1:
-            for (char c : bytes) {
-                AppendUtf8(out, static_cast<unsigned char>(c));
-            }
-            break;
-        case Encoding::Utf16Le:
-        case Encoding::Utf16Be: {
-            bool bigEndian = *encoding == Encoding::Utf16Be;
-            auto unitAt = [&](size_t i) {
-                auto first = static_cast<unsigned char>(bytes[i]);
-                auto second = static_cast<unsigned char>(bytes[i + 1]);
-                return static_cast<char32_t>(bigEndian ? (first << 8) | second
-                                                       : (second << 8) | first);
-            };
-            size_t i = 0;
-            for (; i + 1 < bytes.size(); i += 2) {
-                char32_t unit = unitAt(i);
-                if (unit >= 0xd800 && unit < 0xdc00 && i + 3 < bytes.size()) {
-                    char32_t next = unitAt(i + 2);
-                    if (next >= 0xdc00 && next < 0xe000) {
-                        AppendUtf8(out, 0x10000 + ((unit - 0xd800) << 10) + (next - 0xdc00));
-                        i += 2;
-                        continue;
-                    }
-                }
-                AppendUtf8(out, unit >= 0xd800 && unit < 0xe000 ? kReplacement : unit);
-            }
-            if (i < bytes.size()) {
-                AppendUtf8(out, kReplacement);
-            }
-            break;
-        }
+    while (decode.Convert(bytes, out) != 0 && !bytes.empty()) {
+        out += kReplacementUtf8;
+        bytes.remove_prefix(1);
     }
     return out;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Character encodings by name, for the scripts' Base64 helpers. Texts on our side are
-// UTF-8; these convert them to and from the bytes of a named encoding. Known names (any
-// case): "utf-8", "utf8", "us-ascii", "ascii", "iso-8859-1", "latin1", "utf-16",
-// "unicode", "utf-16le", "utf-16be", "unicodefffe". Unencodable characters become "?",
+// UTF-8; these convert them to and from the bytes of a named encoding: any name iconv
+// knows ("gb2312", "shift_jis", "iso-8859-1", ...), in any case. "utf-16" and "unicode"
+// mean UTF-16 little-endian without a byte-order mark, "unicodefffe" big-endian, as on
+// the platform the scripts were written for. Unencodable characters become "?",
 // malformed input U+FFFD, as the usual platform encoders do.
 
 #include <optional>

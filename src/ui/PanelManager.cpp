@@ -9,7 +9,10 @@
 #include "engine/bundle/TemplateAsset.h"
 #include "engine/core/Scene.h"
 #include "engine/crypto/Guid.h"
+#include "engine/log/Log.h"
+#include "engine/ui/RectTransform.h"
 #include "resources/ResourceManager.h"
+#include "ui/widgets/NeedsSetUp.h"
 
 namespace luagame {
 namespace {
@@ -57,13 +60,20 @@ void PanelManager::CreatePanel(const std::string& name, PanelCallback func,
     engine::Ref<PanelManager> self(this);
     resources->LoadPrefab(
         bundle, assetName,
-        [self, assetName, func = std::move(func)](const ResourceManager::Assets& assets) {
+        [self, bundle, assetName, func = std::move(func)](const ResourceManager::Assets& assets) {
             PanelManager* manager = self.Get();
             if (!manager || assets.empty() || !assets[0]) {
                 return;
             }
             const engine::GameObject* original = assets[0]->Template();
             if (!original) {
+                return;
+            }
+            // A widget without the objects it works on would fail later, piece by piece;
+            // such a panel is not created at all.
+            if (const std::string missing = MissingSetUp(*original); !missing.empty()) {
+                engine::Log::Error("CreatePanel--->>>" + bundle + ": " + assetName + ": " +
+                                   missing);
                 return;
             }
             manager->PlacePanel(*original, assetName, func);
@@ -111,11 +121,17 @@ void PanelManager::SetShowGUI(bool isShow) {
 }
 
 void PanelManager::ResizeImage(engine::GameObject* window, float width, float height) {
-    if (!window) {
+    auto* rect = window ? window->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect) {
         return;
     }
-    (void)width;
-    (void)height;
+    // Exactly -1 is the scripts' way of saying "keep this one".
+    if (width != -1) {
+        rect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal, width);
+    }
+    if (height != -1) {
+        rect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical, height);
+    }
 }
 
 bool PanelManager::IsBeMainPanel() const {

@@ -17,10 +17,7 @@
 #include "engine/log/Log.h"
 
 #ifdef __ANDROID__
-#include <jni.h>
-
-// Provided by the Android platform layer: the JNI environment of the main thread.
-JNIEnv* AndroidMainThreadJniEnv();
+#include "util/android/AndroidJni.h"
 #endif
 
 namespace {
@@ -236,38 +233,10 @@ std::string GameTools::GetUdid(StringPrefs& prefs) {
 
 void GameTools::SetVibrator() {
 #ifdef __ANDROID__
-    JNIEnv* env = AndroidMainThreadJniEnv();
-    if (env == nullptr) {
-        return;
+    // Handles are made anew on every call, as the plug-in expects.
+    if (JNIEnv* env = AndroidMainThreadJniEnv()) {
+        android::VibrateThroughPlugin(*env);
     }
-    jclass utils = env->FindClass("com/borvex/gameutils/BorvexUtils");
-    if (utils == nullptr) {
-        env->ExceptionClear();
-        return;
-    }
-    jmethodID getInstance =
-        env->GetStaticMethodID(utils, "GetInstance", "(Ljava/lang/String;)Ljava/lang/Object;");
-    jstring module = env->NewStringUTF("Vibrator");
-    jobject vibrator =
-        getInstance != nullptr ? env->CallStaticObjectMethod(utils, getInstance, module) : nullptr;
-    if (vibrator != nullptr && !env->ExceptionCheck()) {
-        jclass vibratorClass = env->GetObjectClass(vibrator);
-        jmethodID setVibrator = env->GetMethodID(vibratorClass, "SetVibrator", "([JI)V");
-        if (setVibrator != nullptr) {
-            const jlong pattern[] = {0, 10};
-            jlongArray patternArray = env->NewLongArray(2);
-            env->SetLongArrayRegion(patternArray, 0, 2, pattern);
-            env->CallVoidMethod(vibrator, setVibrator, patternArray, static_cast<jint>(-1));
-            env->DeleteLocalRef(patternArray);
-        }
-        env->DeleteLocalRef(vibratorClass);
-        env->DeleteLocalRef(vibrator);
-    }
-    if (env->ExceptionCheck()) {
-        env->ExceptionClear();
-    }
-    env->DeleteLocalRef(module);
-    env->DeleteLocalRef(utils);
 #else
     engine::Log::Info("vibrate 10 ms");
 #endif

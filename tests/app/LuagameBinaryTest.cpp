@@ -65,6 +65,36 @@ explode()
     EXPECT_NE(syntax.err.find("syntax.lua:1:"), std::string::npos) << syntax.err;
 }
 
+// A script that takes away the object hosting the Lua state (the managers' object): the
+// destruction waits for the end of the frame, so the script's call returns, and the run
+// then ends with an error instead of crashing or going on without its script.
+TEST_F(LuagameBinaryTest, AScriptThatRemovesItsOwnHostEndsWithAnError) {
+    using testsupport::operator+;
+    struct Case {
+        std::string name;
+        std::string code;
+        std::string error;
+    };
+    const std::string game = "ManagerRegistry.GetManager('GameManager')";
+    for (const Case& c : std::vector<Case>{
+             {"manager_now", "GameObject.DestroyImmediate(" + game + ")", "Lua host went away"},
+             {"object_now", "GameObject.DestroyImmediate(" + game + ".gameObject)",
+              "the object running it was"},
+             {"object_later", "GameObject.Destroy(" + game + ".gameObject)",
+              "the object running it was"},
+             {"deactivated", game + ".gameObject:SetActive(false)",
+              "the object running it was deactivated"},
+         }) {
+        LuagameRun r = Luagame(Script(c.name + ".lua", c.code + R"(
+            print("the call returned")
+            while true do coroutine.yield() end
+        )") + std::vector<std::string>{"--frames", "300"});
+        EXPECT_EQ(r.code, 1) << c.name << "\n" << r.err;
+        EXPECT_NE(r.out.find("the call returned"), std::string::npos) << c.name;
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << c.name << "\n" << r.err;
+    }
+}
+
 // A bad flag value never starts a run: a folder as the script once ran as an empty
 // script and exited 0, and a NaN time limit ran for ever.
 TEST_F(LuagameBinaryTest, BadFlagValuesExitTwoWithTheReason) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "support/Luagame.h"
@@ -21,12 +24,18 @@ nlohmann::json SummaryOf(const std::string& out) {
 }
 
 TEST(AutoplayBinaryTest, TwoMinutesReachLevelThreeAndRepeatExactly) {
+    // The content is extracted once beforehand: extraction runs beside the frames, so a
+    // first start reaches the menu after a varying number of frames.
+    testsupport::TempDir root;
+    auto warm = testsupport::RunLuagame(testsupport::HeadlessIn(root.Path()) +
+                                        std::vector<std::string>{"--frames", "5"});
+    ASSERT_EQ(warm.code, 0) << warm.Output();
     std::vector<nlohmann::json> summaries;
     for (int run = 0; run < 2; ++run) {
-        testsupport::TempDir root;
-        auto result =
-            testsupport::RunLuagame(testsupport::HeadlessIn(root.Path()) +
-                                    std::vector<std::string>{"--autoplay", "--seconds", "120"});
+        const std::string prefs = root.File("prefs" + std::to_string(run) + ".sqlite");
+        std::filesystem::copy_file(root.File("prefs.sqlite"), prefs);
+        auto result = testsupport::RunLuagame({"--headless", "--data-dir", root.File("data"),
+                                               "--prefs", prefs, "--autoplay", "--seconds", "120"});
         ASSERT_EQ(result.code, 0) << result.Output();
         const std::string log = result.Output();
         EXPECT_NE(log.find("Combat: the fight is set up"), std::string::npos);
@@ -44,8 +53,16 @@ TEST(AutoplayBinaryTest, TwoMinutesReachLevelThreeAndRepeatExactly) {
 
 TEST(AutoplayBinaryTest, WithoutAutoplayNothingTapsAndTheHeroFallsAtTheFirstLevels) {
     testsupport::TempDir root;
-    auto result = testsupport::RunLuagame(testsupport::HeadlessIn(root.Path()) +
-                                          std::vector<std::string>{"--seconds", "60"});
+    // Past the menu straight into the fight, without the reward panels (which wait for a
+    // pick), then nobody taps.
+    std::ofstream(root.File("fight.lua")) << R"(
+        Combat.PanelHandler = nil
+        Game.PlayNow()
+        while Time.time < 59 do coroutine.yield() end
+    )";
+    auto result = testsupport::RunLuagame(
+        testsupport::HeadlessIn(root.Path()) +
+        std::vector<std::string>{"--seconds", "60", "--script", root.File("fight.lua")});
     ASSERT_EQ(result.code, 0) << result.Output();
     const nlohmann::json s = SummaryOf(result.out);
     EXPECT_EQ(s["kills"], 0);

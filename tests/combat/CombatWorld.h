@@ -16,17 +16,22 @@
 #include "combat/CombatManager.h"
 #include "combat/CombatPanelManager.h"
 #include "combat/CombatServices.h"
+#include "combat/EffectManager.h"
 #include "combat/CombatTypes.h"
 #include "combat/SkillManager.h"
 #include "combat/monsters/MonsterManager.h"
 #include "combat/monsters/Monsters.h"
 #include "combat/player/Player.h"
 #include "engine/anim/AnimationSystem.h"
+#include "engine/anim/SkeletonAnimation.h"
 #include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/reflect/Instantiate.h"
 #include "engine/reflect/SceneJson.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextMesh.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTypes.h"
@@ -126,6 +131,45 @@ struct CombatWorld {
             }
         }
         return list;
+    }
+    // A copy of the monster template `original` standing at local x `x` in the line, as a
+    // spawn leaves it (active, listed).
+    RoleBase* Place(RoleBase* original, float x) {
+        engine::GameObject* copy =
+            engine::Instantiate(original->gameObject(), &monsters().gameObject());
+        copy->transform().SetLocalPosition({x, 0, 0});
+        RoleBase* role = copy->GetComponent<RoleBase>();
+        role->SetFlip(x < hero().LocalX() ? -1.0f : 1.0f);
+        monsters().MonsterList.emplace_back(role);
+        copy->SetActive(true);
+        return role;
+    }
+    RoleBase* Fox(float x) { return Place(monsters().monster1.Get(), x); }
+    // The animation playing on a role's body (track 1), or "" when none.
+    static std::string Anim(const RoleBase& role) {
+        engine::SkeletonAnimation* body = role.skeletonAnimation.Get();
+        const engine::TrackEntry* entry =
+            body && body->state() ? body->state()->GetCurrent(1) : nullptr;
+        return entry ? entry->animationName() : "";
+    }
+    // The floating texts now shown (the active copies under the effect manager).
+    std::vector<const engine::TextMesh*> FloatingTexts() {
+        std::vector<const engine::TextMesh*> texts;
+        for (engine::GameObject* child : combat().effectManager->gameObject().children()) {
+            if (child->activeSelf() && !child->IsDestroying()) {
+                if (auto* text = child->GetComponent<engine::TextMesh>()) {
+                    texts.push_back(text);
+                }
+            }
+        }
+        return texts;
+    }
+    std::vector<std::string> FloatingTextStrings() {
+        std::vector<std::string> out;
+        for (const engine::TextMesh* t : FloatingTexts()) {
+            out.push_back(t->text);
+        }
+        return out;
     }
     // A tap on the left (1) or right (2) half of the screen, through the event system.
     void Tap(int direction) {

@@ -127,5 +127,24 @@ TEST_F(LuaStateTest, CloseIsIdempotentAndCallsAfterwardsDoNothing) {
     EXPECT_EQ(lua.DoString("x = 1"), CallStatus::Ok);
 }
 
+#ifdef LUAGAME_STACK_GUARD
+// Builds that hunt bugs check the stack balance of the host's Lua work.
+TEST_F(LuaStateTest, StackGuardReportsAnUnbalancedScope) {
+    lua_State* L = lua.Raw();
+    {
+        StackGuard balanced(L, "balanced work");
+        lua_pushinteger(L, 1);
+        lua_pop(L, 1);
+    }
+    {
+        StackGuard leaking(L, "leaking work");
+        lua_pushinteger(L, 1);
+    }
+    lua_pop(L, 1);
+    EXPECT_FALSE(log.Contains("after balanced work"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Lua stack unbalanced after leaking work"));
+}
+#endif
+
 }  // namespace
 }  // namespace luahost

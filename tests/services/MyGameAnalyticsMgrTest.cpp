@@ -134,6 +134,39 @@ TEST_F(AnalyticsTest, DotWithoutTypeOrParameterSendsNothing) {
     EXPECT_TRUE(service.Targets().empty());
 }
 
+// Settings missing from the build: said once (the services do it at start-up); afterwards
+// every request quietly sends nothing instead of failing on an empty key each time.
+TEST(AnalyticsSettingsTest, MissingHostKeyOrIvIsLoggedOnceAndNothingIsSent) {
+    const struct {
+        AnalyticsConfig config;
+        std::string missing;
+    } cases[] = {
+        {{"", kKey, kIv}, "service.host"},
+        {{"http://127.0.0.1:9", "", kIv}, "analytics.aes_key"},
+        {{"http://127.0.0.1:9", kKey, ""}, "analytics.iv"},
+        {{"", "", ""}, "service.host, analytics.aes_key, analytics.iv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
+        engine::CapturedLog log;
+        TestHttp http;
+        MyGameAnalyticsMgr::LogMissingSettings(c.config);
+        MyGameAnalyticsMgr mgr(c.config, MakeHost(http.Bind()));
+        ordered_json param;
+        param["a"] = 1;
+        bool called = false;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(mgr.Dot(7, param).ok());
+            EXPECT_TRUE(mgr.GetRank(10, [&](const std::string&) { called = true; }).ok());
+            EXPECT_TRUE(mgr.SetRank("120", "8").ok());
+        }
+        EXPECT_TRUE(http.sent.empty());
+        EXPECT_FALSE(called);
+        EXPECT_EQ(log.Count("game service client: no " + c.missing + " in the settings"), 1u);
+        EXPECT_EQ(log.Entries().size(), 1u) << "the requests add nothing to the log";
+    }
+}
+
 TEST_F(AnalyticsTest, RankReadAndScorePostDocuments) {
     std::vector<std::string> replies;
     ASSERT_TRUE(mgr.GetRank(10, [&](const std::string& body) { replies.push_back(body); }).ok());
@@ -267,15 +300,31 @@ TEST(AnalyticsCodecTest, EncryptDecryptRoundTripAndErrors) {
     EXPECT_EQ(mgr.Decrypt(withSecondIv, kKey).value(), "x");
 }
 
+// Any encoding the platform's converter knows, by name in any case; the platform's own
+// names for UTF-16 keep their meaning (little-endian, no byte-order mark).
 TEST(AnalyticsCodecTest, Base64WithNamedEncodings) {
     using M = MyGameAnalyticsMgr;
-    EXPECT_EQ(M::EncodeBase64("utf-8", "é").value(), "w6k=");
-    EXPECT_EQ(M::EncodeBase64("UTF-16", "A").value(), "QQA=");
+    const struct {
+        const char* encoding;
+        const char* text;
+        const char* base64;
+    } cases[] = {
+        {"utf-8", "é", "w6k="},        {"UTF-16", "A", "QQA="},     {"unicode", "狐", "0HI="},
+        {"unicodeFFFE", "狐", "ctA="}, {"iso-8859-1", "é", "6Q=="}, {"gb2312", "狐狸", "uvzA6g=="},
+        {"GBK", "狐狸", "uvzA6g=="},   {"shift_jis", "あ", "gqA="}, {"big5", "狐", "qrA="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        EXPECT_EQ(M::EncodeBase64(c.encoding, c.text).value(), c.base64);
+        EXPECT_EQ(M::DecodeBase64(c.encoding, c.base64).value(), c.text);
+    }
     EXPECT_EQ(M::EncodeBase64("us-ascii", "é").value(), "Pw==") << "unencodable becomes ?";
-    EXPECT_EQ(M::DecodeBase64("unicode", "QQA=").value(), "A");
-    EXPECT_EQ(M::DecodeBase64("iso-8859-1", "6Q==").value(), "é");
+    EXPECT_EQ(M::EncodeBase64("UTF-16", "\xff").value(), "/f8=") << "malformed becomes U+FFFD";
+    EXPECT_EQ(M::DecodeBase64("utf-8", "/w==").value(), "\xef\xbf\xbd");
     EXPECT_EQ(M::DecodeBase64("no-such-encoding", "w6k=").value(), "w6k=");
-    EXPECT_FALSE(M::EncodeBase64("no-such-encoding", "x").ok());
+    auto unknown = M::EncodeBase64("no-such-encoding", "x");
+    ASSERT_FALSE(unknown.ok());
+    EXPECT_EQ(unknown.error(), "EncodeBase64: unknown encoding \"no-such-encoding\"");
     auto malformed = M::DecodeBase64("utf-8", "w6k");
     EXPECT_FALSE(malformed.ok());
     EXPECT_NE(malformed.error().find("Base64"), std::string::npos);

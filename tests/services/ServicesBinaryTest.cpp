@@ -15,10 +15,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/TempDir.h"
 #include "services/LocalGameService.h"
 #include "support/LocalHttpServer.h"
 #include "support/Luagame.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -30,18 +30,19 @@ using ordered_json = nlohmann::ordered_json;
 class BoardService {
 public:
     BoardService() {
-        server_.Routes().Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-            std::unique_lock lock(mutex_);
-            targets_.push_back(request.target);
-            arrived_.notify_all();
-            if (request.path == "/gr") {
-                arrived_.wait_for(lock, std::chrono::seconds(5),
-                                  [this] { return Has("/r?") && Has("/ur?"); });
-                response.set_content("top: 玩家 120", "text/plain");
-            } else {
-                response.set_content("ok", "text/plain");
-            }
-        });
+        server_.Routes().Get(
+            ".*", [this](const httplib::Request& request, httplib::Response& response) {
+                std::unique_lock lock(mutex_);
+                targets_.push_back(request.target);
+                arrived_.notify_all();
+                if (request.path == "/gr") {
+                    arrived_.wait_for(lock, std::chrono::seconds(5),
+                                      [this] { return Has("/r?") && Has("/ur?"); });
+                    response.set_content("top: 玩家 120", "text/plain");
+                } else {
+                    response.set_content("ok", "text/plain");
+                }
+            });
         server_.Start();
     }
     ~BoardService() { server_.Stop(); }
@@ -115,10 +116,10 @@ TEST(ServicesBinaryTest, AScriptReportsReadsAndPostsAgainstTheConfiguredService)
         print("board: " .. board)
     )";
     using testsupport::operator+;
-    testsupport::LuagameRun run = testsupport::RunLuagame(
-        testsupport::HeadlessIn(dir.Path()) +
-        std::vector<std::string>{"--settings", dir.File("settings.json"), "--script",
-                                 dir.File("services.lua")});
+    testsupport::LuagameRun run =
+        testsupport::RunLuagame(testsupport::HeadlessIn(dir.Path()) +
+                                std::vector<std::string>{"--settings", dir.File("settings.json"),
+                                                         "--script", dir.File("services.lua")});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.out.find("board: top: 玩家 120"), std::string::npos) << run.out;
 
@@ -141,6 +142,42 @@ TEST(ServicesBinaryTest, AScriptReportsReadsAndPostsAgainstTheConfiguredService)
     ASSERT_TRUE(read.is_object());
     EXPECT_EQ(read["topn"], 10);
     EXPECT_EQ(read["uid"], post["uid"]) << "one device identifier for both";
+}
+
+// A build without the service's settings: said once at start-up; the script's requests
+// raise nothing and nothing is sent.
+TEST(ServicesBinaryTest, WithoutServiceSettingsScriptsRunAndNothingIsSent) {
+    testsupport::TempDir dir;
+    ordered_json settings =
+        ordered_json::parse(ReadFile(std::string(LUAGAME_SOURCE_DIR) + "/config/settings.json"));
+    settings["service"].erase("host");
+    settings["analytics"].erase("aes_key");
+    settings["analytics"].erase("iv");
+    std::ofstream(dir.File("settings.json")) << settings.dump(2);
+    std::ofstream(dir.File("services.lua")) << R"(
+        local mgr = MyGameAnalyticsMgr.GetInstance()
+        for i = 1, 5 do
+            mgr:Dot(7, {stage = i})
+            mgr:SetRank("120", "8")
+            mgr:GetRank(10, function() error("no request, no reply") end)
+        end
+        for i = 1, 10 do coroutine.yield() end
+        print("requests done")
+    )";
+    using testsupport::operator+;
+    testsupport::LuagameRun run =
+        testsupport::RunLuagame(testsupport::HeadlessIn(dir.Path()) +
+                                std::vector<std::string>{"--settings", dir.File("settings.json"),
+                                                         "--script", dir.File("services.lua")});
+    ASSERT_EQ(run.code, 0) << run.Output();
+    EXPECT_NE(run.out.find("requests done"), std::string::npos) << run.out;
+    const std::string warning =
+        "game service client: no service.host, analytics.aes_key, analytics.iv in the settings";
+    std::string output = run.Output();
+    size_t first = output.find(warning);
+    ASSERT_NE(first, std::string::npos) << output;
+    EXPECT_EQ(output.find(warning, first + 1), std::string::npos) << "said once";
+    EXPECT_EQ(output.find("Encrypt"), std::string::npos) << output;
 }
 
 }  // namespace

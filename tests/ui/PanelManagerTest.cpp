@@ -86,6 +86,62 @@ TEST(PanelManagerTest, DelayedCallsRunOnceUnlessStopped) {
     EXPECT_EQ(first, 1);
 }
 
+TEST(PanelManagerTest, ScriptsStopDelayedCallsByTheirHandles) {
+    UiWorld w;
+    ASSERT_TRUE(w.Run(R"(
+        panels = ManagerRegistry.GetManager("PanelManager")
+        ran = {done = 0, stopped = 0, kept = 0}
+        finished = panels:StartDelayedCall(0.1, function() ran.done = ran.done + 1 end)
+        stopped = panels:StartDelayedCall(0.2, function() ran.stopped = ran.stopped + 1 end)
+        kept = panels:StartDelayedCall(0.3, function() ran.kept = ran.kept + 1 end)
+        assert(finished ~= stopped and stopped ~= kept)
+        panels:StopDelayedCall(stopped)
+    )"));
+    w.Seconds(0.15);
+    // The handle of a finished call, a stopped one again, and what is no handle at all are
+    // ignored; the waiting call is left alone.
+    ASSERT_TRUE(w.Run(R"(
+        assert(ran.done == 1)
+        panels:StopDelayedCall(finished)
+        panels:StopDelayedCall(stopped)
+        for _, nothing in ipairs({0, -1, 2.5, "x", {}}) do panels:StopDelayedCall(nothing) end
+        panels:StopDelayedCall(nil)
+    )"));
+    w.Seconds(0.3);
+    ASSERT_TRUE(w.Run("assert(ran.done == 1 and ran.stopped == 0 and ran.kept == 1)"));
+    EXPECT_EQ(w.panels->PendingDelayedCalls(), 0u);
+}
+
+TEST(PanelManagerTest, ResizeImageSetsSizesRelativeToTheAnchorsAndKeepsMinusOne) {
+    UiWorld w;
+    engine::Scene& scene = w.engine.scene();
+    engine::GameObject& window = scene.CreateGameObject("Window", w.uiRoot);
+    auto& rect = window.AddComponent<engine::RectTransform>();
+    rect.sizeDelta = {200, 100};
+    engine::GameObject& stretched = scene.CreateGameObject("Stretched", w.uiRoot);
+    auto& full = stretched.AddComponent<engine::RectTransform>();
+    full.anchorMin = {0, 0};
+    full.anchorMax = {1, 1};
+    full.sizeDelta = {0, 0};
+    engine::GameObject& plain = scene.CreateGameObject("Plain", w.uiRoot);
+    w.Frames(1);
+    ASSERT_TRUE(w.Run(R"(
+        local panels = ManagerRegistry.GetManager("PanelManager")
+        panels:ResizeImage(GameObject.Find("Window"), -1, 300)
+        panels:ResizeImage(GameObject.Find("Stretched"), 500, -1)
+        panels:ResizeImage(GameObject.Find("Plain"), 10, 10)
+        panels:ResizeImage(nil, 10, 10)
+    )"));
+    EXPECT_EQ(rect.rect().width, 200);
+    EXPECT_EQ(rect.rect().height, 300);
+    EXPECT_EQ(full.rect().width, 500);
+    EXPECT_EQ(full.rect().height, 1920) << "the height still follows the anchors";
+    EXPECT_EQ(full.sizeDelta.x, 500 - 1080);
+    EXPECT_EQ(plain.GetComponent<engine::RectTransform>(), nullptr);
+    w.panels->ResizeImage(&window, -1, -1);
+    EXPECT_EQ(rect.sizeDelta, (engine::Vector2{200, 300}));
+}
+
 // A handle is the panel manager's own: it never stops another component's task that
 // happens to carry the same number.
 struct Ticker : engine::Component {

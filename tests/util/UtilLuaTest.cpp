@@ -171,6 +171,34 @@ TEST_F(UtilLuaTest, CallMethodReturnsTheResultsAsAnArray) {
     EXPECT_TRUE(log.Contains("stack traceback"));
 }
 
+// Each host call back into Lua costs C stack: recursion through the host ends in a Lua
+// error at a bounded depth, and the count unwinds so later calls work.
+TEST_F(UtilLuaTest, RecursionThroughCallMethodEndsInALuaError) {
+    EXPECT_TRUE(Run(R"(
+        Rec = { depth = 0, deepest = 0 }
+        function Rec.go()
+            Rec.depth = Rec.depth + 1
+            Rec.deepest = math.max(Rec.deepest, Rec.depth)
+            Util.CallMethod("Rec", "go")
+            Rec.depth = Rec.depth - 1
+            return "back"
+        end
+        for round = 1, 2 do
+            Rec.deepest = 0
+            assert(Util.CallMethod("Rec", "go")[1] == "back")
+            assert(Rec.depth == 0)
+            assert(Rec.deepest > 150 and Rec.deepest <= 200, Rec.deepest)
+        end
+        -- from a coroutine too, as --script runs
+        local co = coroutine.create(function() return Util.CallMethod("Rec", "go")[1] end)
+        local ok, r = coroutine.resume(co)
+        assert(ok and r == "back", tostring(r))
+        Shallow = { go = function() return 1 end }
+        assert(Util.CallMethod("Shallow", "go")[1] == 1)
+    )"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "nested more than 200 deep"));
+}
+
 TEST_F(UtilLuaTest, WithoutALuaManagerCallMethodAndClearMemoryDoNothing) {
     // Util bound into a state of its own, in a scene without a registry.
     engine::Engine bare;

@@ -47,14 +47,18 @@ local codeNames = {
     [5] = "settlement", [6] = "weapon gift", [7] = "add skill", [8] = "skill offer",
 }
 
--- The HUD's callback. The panels come later; for now the codes are logged, and the
--- hero's death restarts the fight from its checkpoint after a short pause.
+-- The HUD's callback. The codes are logged and handed to the game's panels when it has
+-- them; without panels the hero's death restarts the fight after a short pause.
 function Combat.OnHud(code, skillId)
     local text = "Combat: HUD code " .. code .. " (" .. (codeNames[code] or "?") .. ")"
     if skillId then
         text = text .. " skill " .. skillId
     end
     Util.Log(text)
+    if Combat.PanelHandler then
+        Combat.PanelHandler(code, skillId)
+        return
+    end
     if code == 5 then
         local panels = ManagerRegistry.GetManager("PanelManager")
         panels:StartDelayedCall(Combat.RestartPause, function()

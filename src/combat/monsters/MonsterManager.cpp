@@ -185,6 +185,9 @@ void MonsterManager::AddMonster(bool isLeft, int tempIdx) {
 }
 
 void MonsterManager::ResetData() {
+    // A reset starts the fight afresh: a level check still waiting from before would
+    // raise the level over the new wave.
+    StopAllTasks();
     for (const engine::Ref<RoleBase>& monster : MonsterList) {
         if (RoleBase* role = monster.Get()) {
             scene().Destroy(role->gameObject());
@@ -196,8 +199,13 @@ void MonsterManager::ResetData() {
     MonsterBeAttackList = {};
     MonsterBeSkillAttackList = {};
     PlayerBeAttackList = {};
-    StartDelayedLevelCheck();
     CheckGenerateMonsters(false);
+    // The delayed check is the retry for a handler that gave no wave. Once a wave is in
+    // hand it would find the queue emptied by the first spawns and raise the level again
+    // with the restarted level's monsters still on the field.
+    if (!curMonsterQueue || curMonsterQueue->empty()) {
+        StartDelayedLevelCheck();
+    }
 }
 
 void MonsterManager::RemoveMonster(RoleBase* rb) {

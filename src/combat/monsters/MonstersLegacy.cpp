@@ -14,126 +14,133 @@
 
 namespace combat {
 
-void LegacyMonster::Start() {
+template <class Current>
+void LegacyMonster<Current>::Start() {
     if (KindBeforeStats()) {
-        MonsterType = kind().number;
+        this->MonsterType = this->kind().number;
     }
-    InitRoleBaseInfo();
-    Listen();
+    this->InitRoleBaseInfo();
+    this->Listen();
     if (!KindBeforeStats()) {
-        MonsterType = SetUpKind();
+        this->MonsterType = SetUpKind();
     }
-    UpdateHp();
-    if (!Manager()) {
-        engine::Log::Error(std::string(TypeName()) + " on " + gameObject().name() +
+    this->UpdateHp();
+    if (!this->Manager()) {
+        engine::Log::Error(std::string(this->TypeName()) + " on " + this->gameObject().name() +
                            ": no MonsterManager; the monster stands still");
     }
 }
 
-void LegacyMonster::Update() {
-    if (CombatManager::IsGameSuspend || IsDie) {
+template <class Current>
+void LegacyMonster<Current>::Update() {
+    if (CombatManager::IsGameSuspend || this->IsDie) {
         return;
     }
     FindPlayer();
-    if (!IsAttacking) {
-        autoAttTimer += scene().time().deltaTime;
-        if (autoAttTimer >= autoAttInterval) {
-            currentState = CharacterState::Attack;
-            autoAttTimer = 0;
+    if (!this->IsAttacking) {
+        this->autoAttTimer += this->scene().time().deltaTime;
+        if (this->autoAttTimer >= this->autoAttInterval) {
+            this->currentState = CharacterState::Attack;
+            this->autoAttTimer = 0;
         }
     }
-    if (currentState != previousState) {
+    if (this->currentState != this->previousState) {
         HandleStateChanged();
     }
 }
 
-bool LegacyMonster::Arrived(float place) const {
-    const float d = std::fabs(std::fabs(place) - std::fabs(LocalX()));
+template <class Current>
+bool LegacyMonster<Current>::Arrived(float place) const {
+    const float d = std::fabs(std::fabs(place) - std::fabs(this->LocalX()));
     return ArriveInclusive() ? d <= ArriveDistance() : d < ArriveDistance();
 }
 
-void LegacyMonster::FindPlayer() {
-    const MonsterManager* monsters = Manager();
+template <class Current>
+void LegacyMonster<Current>::FindPlayer() {
+    const MonsterManager* monsters = this->Manager();
     if (!monsters) {
         return;
     }
     const int idx = monsters->GetMonsterIndex(*this);
     const float px = monsters->PlayerX();
-    const float x = LocalX();
-    SetFlip(x <= px ? -1.0f : 1.0f);
+    const float x = this->LocalX();
+    this->SetFlip(x <= px ? -1.0f : 1.0f);
     const float gap = static_cast<float>(idx - 1) * kLegacySpacing;
     float place = 0;
     if (x <= px) {
-        place = px - gap - kFrontDistance;
+        place = px - gap - this->kFrontDistance;
         if (place < x) {
             return;
         }
     } else {
-        place = px + gap + kFrontDistance;
+        place = px + gap + this->kFrontDistance;
         if (place > x) {
             return;
         }
     }
-    monsterTargetX = place;
-    const bool busy =
-        currentState == CharacterState::Death || currentState == CharacterState::InJured;
+    this->monsterTargetX = place;
+    const bool busy = this->currentState == CharacterState::Death ||
+                      this->currentState == CharacterState::InJured;
     if (Arrived(place)) {
         if (idx != 1 && !busy) {
-            currentState = CharacterState::Idle;
+            this->currentState = CharacterState::Idle;
         }
         return;
     }
     if (!busy) {
-        currentState = CharacterState::Walk;
+        this->currentState = CharacterState::Walk;
     }
-    StepToward(place);
+    this->StepToward(place);
 }
 
-void LegacyMonster::HandleStateChanged() {
+template <class Current>
+void LegacyMonster<Current>::HandleStateChanged() {
     if (CombatManager::IsGameSuspend) {
         return;
     }
-    engine::SkeletonAnimation* body = skeletonAnimation.Get();
+    engine::SkeletonAnimation* body = this->skeletonAnimation.Get();
     if (!body && !AnimatesWithoutSkeleton()) {
         return;
     }
-    if (MonsterManager* monsters = Manager()) {
-        monsters->RemovePlayerBeAttState(&gameObject());
+    if (MonsterManager* monsters = this->Manager()) {
+        monsters->RemovePlayerBeAttState(&this->gameObject());
     }
-    IsAttacking = currentState == CharacterState::Attack;
-    if (currentState == CharacterState::Death) {
-        IsDie = true;
+    this->IsAttacking = this->currentState == CharacterState::Attack;
+    if (this->currentState == CharacterState::Death) {
+        this->IsDie = true;
     }
     if (body) {
         body->ClearTracks();
     }
-    if (currentState != CharacterState::None) {
-        const char* name = AnimationOf(currentState);
+    if (this->currentState != CharacterState::None) {
+        const char* name = this->AnimationOf(this->currentState);
         if (body) {
-            body->SetAnimation(1, name, currentState == CharacterState::Idle && LoopsIdle());
+            body->SetAnimation(1, name, this->currentState == CharacterState::Idle && LoopsIdle());
         }
         NoteStateChange(name);
     }
-    previousState = currentState;
+    this->previousState = this->currentState;
 }
 
-void LegacyMonster::OnActionComplete(const engine::TrackEntry*) {
-    if (currentState == CharacterState::Attack) {
-        OnAttackEnded();
+template <class Current>
+void LegacyMonster<Current>::OnActionComplete(const engine::TrackEntry*) {
+    if (this->currentState == CharacterState::Attack) {
+        this->OnAttackEnded();
     }
-    switch (currentState) {
+    switch (this->currentState) {
         case CharacterState::Attack:
         case CharacterState::InJured:
-            currentState = CharacterState::Idle;
+            this->currentState = CharacterState::Idle;
             break;
         case CharacterState::Death:
-            RemoveEvent();
-            scene().Destroy(gameObject());
+            this->RemoveEvent();
+            this->scene().Destroy(this->gameObject());
             return;
         case CharacterState::Walk:
-            currentState = std::fabs(std::fabs(monsterTargetX) - std::fabs(LocalX())) < 0.3f
-                               ? CharacterState::Idle
-                               : CharacterState::Walk;
+            this->currentState =
+                std::fabs(std::fabs(this->monsterTargetX) - std::fabs(this->LocalX())) < 0.3f
+                    ? CharacterState::Idle
+                    : CharacterState::Walk;
             break;
         default:
             break;
@@ -141,7 +148,8 @@ void LegacyMonster::OnActionComplete(const engine::TrackEntry*) {
     HandleStateChanged();
 }
 
-void LegacyMonster::ExcTriggerEnter(engine::Collider2D* coll, bool) {
+template <class Current>
+void LegacyMonster<Current>::ExcTriggerEnter(engine::Collider2D* coll, bool) {
     if (!coll) {
         return;
     }
@@ -156,61 +164,69 @@ void LegacyMonster::ExcTriggerEnter(engine::Collider2D* coll, bool) {
     }
 }
 
-void LegacyMonster::MeleeHit(const CollisionData& attacker) {
-    MonsterManager* monsters = Manager();
-    if (currentState == CharacterState::Death ||
-        (monsters && monsters->IsMonsterBeAttacking(&gameObject()))) {
+template <class Current>
+void LegacyMonster<Current>::MeleeHit(const CollisionData& attacker) {
+    MonsterManager* monsters = this->Manager();
+    if (this->currentState == CharacterState::Death ||
+        (monsters && monsters->IsMonsterBeAttacking(&this->gameObject()))) {
         return;
     }
     const int direction = monsters ? monsters->PlayerAttackDirection : 1;
-    if ((LocalX() < HeroX() ? 1 : 2) != direction) {
+    if ((this->LocalX() < this->HeroX() ? 1 : 2) != direction) {
         return;
     }
-    IsDie = HurtSettlement(attacker.HitDamage());
-    if (IsDie) {
+    this->IsDie = this->HurtSettlement(attacker.HitDamage());
+    if (this->IsDie) {
         if (monsters) {
             monsters->RemoveMonster(this);
         }
-        currentState = CharacterState::Death;
+        this->currentState = CharacterState::Death;
         HandleStateChanged();
     } else {
-        if (currentState != CharacterState::Attack) {
-            currentState = CharacterState::InJured;
+        if (this->currentState != CharacterState::Attack) {
+            this->currentState = CharacterState::InJured;
             HandleStateChanged();
         }
-        PlayHitAnim();
+        this->PlayHitAnim();
     }
     if (monsters) {
-        monsters->AddMonsterBeAttState(&gameObject());
+        monsters->AddMonsterBeAttState(&this->gameObject());
     }
-    ShowHurtText(NumberText("-", attacker.attackValue + attacker.skillAddAttackVal));
+    this->ShowHurtText(NumberText("-", attacker.attackValue + attacker.skillAddAttackVal));
     if (attacker.extraAttackVal > 0) {
-        ShowHurtText(NumberText("-", attacker.extraAttackVal));
+        this->ShowHurtText(NumberText("-", attacker.extraAttackVal));
     }
-    UpdateHp();
+    this->UpdateHp();
 }
 
-void LegacyMonster::BeAttackedHandle(RoleBase* beRB) {
+template <class Current>
+void LegacyMonster<Current>::BeAttackedHandle(RoleBase* beRB) {
     if (beRB) {
         MeleeHit(*beRB);
     }
 }
 
-void LegacyMonster::BeSkillAttack(CollisionData* cd) {
+template <class Current>
+void LegacyMonster<Current>::BeSkillAttack(CollisionData* cd) {
     if (cd && SkillHitsAsMelee()) {
         MeleeHit(*cd);
     }
 }
 
-void LegacyMonster::SetCurrentState(CharacterState state) {
-    if (currentState == CharacterState::Death) {
+template <class Current>
+void LegacyMonster<Current>::SetCurrentState(CharacterState state) {
+    if (this->currentState == CharacterState::Death) {
         return;
     }
-    if (currentState == CharacterState::InJured && state != CharacterState::Death) {
+    if (this->currentState == CharacterState::InJured && state != CharacterState::Death) {
         return;
     }
-    currentState = state;
+    this->currentState = state;
 }
+
+template class LegacyMonster<Monster1>;
+template class LegacyMonster<Monster2>;
+template class LegacyMonster<Monster3>;
 
 void Monster1__::BeSkillAttack(CollisionData* cd) {
     if (!cd || currentState == CharacterState::Death ||
@@ -242,10 +258,6 @@ void Monster1__::BeSkillAttack(CollisionData* cd) {
 void Monster1__::NoteStateChange(const std::string& animation) {
     engine::Log::Info(":::::::::::::::状态切换" + std::to_string(gameObject().Id()) +
                       ":::::::::::::::" + animation);
-}
-
-void Monster2__::OnAttackEnded() {
-    DropFallingAttack(*this, monsterKill.Get());
 }
 
 }  // namespace combat

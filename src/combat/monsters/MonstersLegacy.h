@@ -2,7 +2,8 @@
 // The older monster controllers, kept selectable in templates: every frame they walk
 // (spacing 2) and attack whenever their timer runs out, wherever they stand; they
 // restart their animation on each state change, always clearing the tracks, and skip
-// that while the fight is paused.
+// that while the fight is paused. Each derives from the current class of its number, so
+// a template (and the monster manager's typed template fields) takes either.
 
 #include <string>
 
@@ -10,8 +11,10 @@
 
 namespace combat {
 
-class LegacyMonster : public MonsterController {
+template <class Current>
+class LegacyMonster : public Current {
 public:
+    using CharacterState = MonsterController::CharacterState;
     static constexpr float kLegacySpacing = 2;
 
     void Start() override;
@@ -29,7 +32,7 @@ public:
     void DieAni() {}
 
 protected:
-    // How near its place counts as arrived (exclusive), and whether that bound is inclusive.
+    // How near its place counts as arrived, and whether that bound is inclusive.
     virtual float ArriveDistance() const { return 0.2f; }
     virtual bool ArriveInclusive() const { return false; }
     virtual bool LoopsIdle() const { return false; }
@@ -42,18 +45,18 @@ protected:
     // Logs each state change (the older fox).
     virtual void NoteStateChange(const std::string& animation) { (void)animation; }
     // Number written as the kind at set-up.
-    virtual int SetUpKind() const { return kind().number; }
+    virtual int SetUpKind() const { return this->kind().number; }
+
+    // The melee rule of the older controllers (a projectile may be taken as one).
+    void MeleeHit(const CollisionData& attacker);
 
 private:
     bool Arrived(float place) const;
-    // The melee rule of the older controllers (a projectile may be taken as one).
-    void MeleeHit(const CollisionData& attacker);
 };
 
-class Monster1__ : public LegacyMonster {
+class Monster1__ : public LegacyMonster<Monster1> {
 public:
     const char* TypeName() const override { return "Monster1__"; }
-    const Kind& kind() const override { return kFoxKind; }
     void BeSkillAttack(CollisionData* cd) override;
 
 protected:
@@ -61,12 +64,11 @@ protected:
     void NoteStateChange(const std::string& animation) override;
 };
 
-class Monster2__ : public LegacyMonster {
+// Drops the falling attack after each attack, as the current monkey does (its
+// monsterKill field), but keeps the body the template names (no "RoleRoot" look-up).
+class Monster2__ : public LegacyMonster<Monster2> {
 public:
     const char* TypeName() const override { return "Monster2__"; }
-    const Kind& kind() const override { return kMonkeyKind; }
-
-    engine::Ref<MonsterKillBase> monsterKill;
 
 protected:
     float ArriveDistance() const override { return 2; }
@@ -74,17 +76,19 @@ protected:
     bool LoopsIdle() const override { return true; }
     bool KindBeforeStats() const override { return true; }
     bool AnimatesWithoutSkeleton() const override { return false; }
-    void OnAttackEnded() override;
 };
 
-class Monster3__ : public LegacyMonster {
+class Monster3__ : public LegacyMonster<Monster3> {
 public:
     const char* TypeName() const override { return "Monster3__"; }
-    const Kind& kind() const override { return kBirdKind; }
 
 protected:
     bool LoopsIdle() const override { return true; }
     int SetUpKind() const override { return 1; }
 };
+
+extern template class LegacyMonster<Monster1>;
+extern template class LegacyMonster<Monster2>;
+extern template class LegacyMonster<Monster3>;
 
 }  // namespace combat

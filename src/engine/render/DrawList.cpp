@@ -13,6 +13,8 @@
 namespace engine {
 namespace {
 
+constexpr int kDefaultQueue = 3000;  // what a material has unless it says otherwise
+
 // Depth first in hierarchy order over active objects; `visit` sees each active, enabled
 // component. Recursive rather than with a stack of its own, so a frame allocates nothing.
 template <class Visit>
@@ -48,20 +50,24 @@ void CollectDrawList(const Scene& scene, std::vector<DrawItem>& out) {
         auto sequence = static_cast<uint32_t>(out.size());
         if (type == typeid(SpriteRenderer)) {
             auto& s = static_cast<SpriteRenderer&>(c);
-            out.push_back({DrawItem::Kind::Sprite, &s, s.sortingLayer, s.sortingOrder,
+            const int queue = s.sharedMaterial ? s.sharedMaterial->renderQueue : kDefaultQueue;
+            out.push_back({DrawItem::Kind::Sprite, &s, queue, s.sortingLayer, s.sortingOrder,
                            c.transform().position().z, sequence});
         } else if (type == typeid(TextMesh)) {
             auto& t = static_cast<TextMesh&>(c);
-            out.push_back({DrawItem::Kind::Text, &t, t.sortingLayer, t.sortingOrder,
+            out.push_back({DrawItem::Kind::Text, &t, kDefaultQueue, t.sortingLayer, t.sortingOrder,
                            c.transform().position().z, sequence});
         } else if (type == typeid(SkeletonAnimation)) {
             auto& k = static_cast<SkeletonAnimation&>(c);
-            out.push_back({DrawItem::Kind::Skeleton, &k, k.sortingLayer, k.sortingOrder,
-                           c.transform().position().z, sequence});
+            out.push_back({DrawItem::Kind::Skeleton, &k, kDefaultQueue, k.sortingLayer,
+                           k.sortingOrder, c.transform().position().z, sequence});
         }
     });
     // std::sort with the hierarchy order as the last key: stable_sort would allocate.
     std::sort(out.begin(), out.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.renderQueue != b.renderQueue) {
+            return a.renderQueue < b.renderQueue;
+        }
         if (a.sortingLayer != b.sortingLayer) {
             return a.sortingLayer < b.sortingLayer;
         }

@@ -2,7 +2,8 @@
 // The order in which a renderer draws the world: every active and enabled sprite, text
 // mesh and skeleton of a scene, back to front.
 //
-// Order: ascending sortingLayer, then ascending sortingOrder, then larger world z first
+// Order: ascending render queue (a sprite's shared material's; 3000 for everything
+// else), then ascending sortingLayer, then ascending sortingOrder, then larger world z first
 // (the cameras look from negative z, so a smaller z is nearer), then hierarchy order
 // (depth first, children after their parent, siblings in order).
 
@@ -19,6 +20,7 @@ struct DrawItem {
     enum class Kind { Sprite, Text, Skeleton };
     Kind kind;
     Component* component;  // a SpriteRenderer, TextMesh or SkeletonAnimation
+    int renderQueue;
     int sortingLayer;
     int sortingOrder;
     float z;

@@ -12,10 +12,13 @@
 // - `pivot`: the point of the rectangle, 0..1 from its lower left corner, that sits on
 //   the object's position (0, 0.5 keeps the left edge still while a bar shrinks);
 // - `color`: tint and alpha, multiplied with the sprite;
+// - `sharedMaterial`: shared with every renderer given the same one; its render queue
+//   comes first in the draw order (none: the default queue, 3000);
 // - the draw order: see CollectDrawList (engine/render/DrawList.h).
 
 #include <string>
 
+#include "engine/bundle/Material.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/tween/ColorTarget.h"
@@ -39,8 +42,9 @@ public:
     Vector2 pivot{0.5f, 0.5f};
     bool flipX = false;
     bool flipY = false;
-    int sortingLayer = 0;  // drawn in ascending layer,
-    int sortingOrder = 0;  // then ascending order within the layer
+    int sortingLayer = 0;        // drawn in ascending layer,
+    int sortingOrder = 0;        // then ascending order within the layer
+    MaterialPtr sharedMaterial;  // set by code; templates leave it empty
 };
 
 }  // namespace engine

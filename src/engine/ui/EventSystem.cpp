@@ -121,7 +121,12 @@ void EventSystem::Process(const PointerEvent& e) {
             }
             break;
     }
-    ui_.MarkStale();
+    // Only a handler can have changed what the next event hits; without one the last
+    // pass still holds.
+    if (handlers_ran_) {
+        handlers_ran_ = false;
+        ui_.MarkStale();
+    }
 }
 
 void EventSystem::Press(PointerEventData& data, GameObject* hit) {

@@ -51,13 +51,13 @@ public:
     // Components forwarding events (a card handing its drag to a scroll view) call the
     // handler directly instead.
     template <class H, class D>
-    static bool Execute(GameObject* target, D& data, void (H::*fn)(D&));
+    bool Execute(GameObject* target, D& data, void (H::*fn)(D&));
     // The first object from `start` upwards with an enabled handler of type H.
     template <class H>
     static GameObject* GetEventHandler(GameObject* start);
     // Execute on GetEventHandler<H>(start); the object that took it, or null.
     template <class H, class D>
-    static GameObject* ExecuteHierarchy(GameObject* start, D& data, void (H::*fn)(D&));
+    GameObject* ExecuteHierarchy(GameObject* start, D& data, void (H::*fn)(D&));
 
 private:
     PointerEventData& StateOf(int pointerId);
@@ -73,6 +73,8 @@ private:
     Ref<GameObject> selected_;
     std::vector<std::pair<int, PointerEventData>> pointers_;
     std::vector<int> pressed_;  // ids of pointers that are down
+    // A handler ran since the last canvas pass, so the scene may have changed.
+    bool handlers_ran_ = false;
 };
 
 template <class H>
@@ -115,6 +117,7 @@ bool EventSystem::Execute(GameObject* target, D& data, void (H::*fn)(D&)) {
     for (ObjectId id : more) {
         call(id);
     }
+    handlers_ran_ = handlers_ran_ || count > 0;
     return count > 0;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/core/Scene.h"
 #include "engine/ui/Canvas.h"
@@ -107,13 +108,35 @@ void UiSystem::Refresh() {
     }
 }
 
+uint8_t UiSystem::RolesOf(const Component& component) const {
+    // The exact type's entry; a cast per type, once, rather than per component per pass.
+    const std::type_info* type = &typeid(component);
+    for (const auto& [known, roles] : roles_) {
+        if (known == type) {
+            return roles;
+        }
+    }
+    uint8_t roles = 0;
+    roles |= dynamic_cast<const RectTransform*>(&component) ? kRectRole : 0;
+    roles |= dynamic_cast<const LayoutGroup*>(&component) ? kLayoutRole : 0;
+    roles |= dynamic_cast<const CanvasGroup*>(&component) ? kGroupRole : 0;
+    roles |= dynamic_cast<const RaycastFilter*>(&component) ? kFilterRole : 0;
+    roles |= dynamic_cast<const Canvas*>(&component) ? kCanvasRole : 0;
+    roles |= dynamic_cast<const Graphic*>(&component) ? kGraphicRole : 0;
+    roles |= dynamic_cast<const Image*>(&component) ? kImageRole : 0;
+    roles_.emplace_back(type, roles);
+    return roles;
+}
+
 void UiSystem::Walk(GameObject& object, const WalkState& parent, const Canvas& root, bool isRoot) {
     WalkState state = parent;
     RectTransform* rt = nullptr;
+    uint8_t present = 0;  // the roles of all the object's components
     for (const auto& c : object.components()) {
-        if (auto* r = dynamic_cast<RectTransform*>(c.get())) {
-            rt = r;
-            break;
+        const uint8_t roles = RolesOf(*c);
+        present |= roles;
+        if (!rt && (roles & kRectRole)) {
+            rt = static_cast<RectTransform*>(c.get());
         }
     }
     if (!isRoot) {
@@ -121,10 +144,13 @@ void UiSystem::Walk(GameObject& object, const WalkState& parent, const Canvas& r
         Vector3 p = t.localPosition(), s = t.localScale();
         state.matrix = parent.matrix * Affine2::Trs({p.x, p.y}, t.localRotation(), {s.x, s.y});
         if (rt) {
-            for (const auto& c : object.components()) {
-                if (auto* layout = dynamic_cast<LayoutGroup*>(c.get());
-                    layout && layout->enabled()) {
-                    layout->Fit(*rt, parent.rect);
+            if (present & kLayoutRole) {
+                for (const auto& c : object.components()) {
+                    if (RolesOf(*c) & kLayoutRole) {
+                        if (auto* layout = static_cast<LayoutGroup*>(c.get()); layout->enabled()) {
+                            layout->Fit(*rt, parent.rect);
+                        }
+                    }
                 }
             }
             Vector2 size{
@@ -133,63 +159,81 @@ void UiSystem::Walk(GameObject& object, const WalkState& parent, const Canvas& r
             state.rect = {-rt->pivot.x * size.x, -rt->pivot.y * size.y, size.x, size.y};
         }
     }
-    // Layout groups place the children before the children are walked.
-    for (const auto& c : object.components()) {
-        if (auto* layout = dynamic_cast<LayoutGroup*>(c.get()); layout && layout->enabled()) {
-            layout->Arrange(state.rect);
+    if (present & (kLayoutRole | kGroupRole | kFilterRole | kCanvasRole)) {
+        // Layout groups place the children before the children are walked.
+        for (const auto& c : object.components()) {
+            if (RolesOf(*c) & kLayoutRole) {
+                if (auto* layout = static_cast<LayoutGroup*>(c.get()); layout->enabled()) {
+                    layout->Arrange(state.rect);
+                }
+            }
+        }
+        for (const auto& c : object.components()) {
+            Component* component = c.get();
+            const uint8_t roles = RolesOf(*component);
+            if (roles & kGroupRole) {
+                auto* group = static_cast<CanvasGroup*>(component);
+                if (!group->enabled()) {
+                    continue;
+                }
+                if (group->ignoreParentGroups) {
+                    state.alpha = group->alpha;
+                    state.blocks = group->blocksRaycasts;
+                    state.interactable = group->interactable;
+                } else {
+                    state.alpha *= group->alpha;
+                    state.blocks = state.blocks && group->blocksRaycasts;
+                    state.interactable = state.interactable && group->interactable;
+                }
+            } else if (roles & kFilterRole) {
+                state.filtered = state.filtered || component->enabled();
+            } else if (roles & kCanvasRole) {
+                auto* nested = static_cast<Canvas*>(component);
+                if (!isRoot && nested->enabled() && nested->overrideSorting) {
+                    state.sortKey = nested->sortingOrder;
+                    needs_sort_ = true;
+                }
+            }
         }
     }
-    for (const auto& c : object.components()) {
-        Component* component = c.get();
-        if (auto* group = dynamic_cast<CanvasGroup*>(component)) {
-            if (!group->enabled()) {
+    if (present & kGraphicRole) {
+        // Hit tests map screen points back through this.
+        Affine2 inverse;
+        const bool invertible = state.matrix.Invert(inverse);
+        for (const auto& c : object.components()) {
+            const uint8_t roles = RolesOf(*c);
+            if (!(roles & kGraphicRole)) {
                 continue;
             }
-            if (group->ignoreParentGroups) {
-                state.alpha = group->alpha;
-                state.blocks = group->blocksRaycasts;
-                state.interactable = group->interactable;
-            } else {
-                state.alpha *= group->alpha;
-                state.blocks = state.blocks && group->blocksRaycasts;
-                state.interactable = state.interactable && group->interactable;
+            auto* graphic = static_cast<Graphic*>(c.get());
+            if (!graphic->enabled()) {
+                continue;
             }
-        } else if (auto* filter = dynamic_cast<RaycastFilter*>(component)) {
-            (void)filter;
-            state.filtered = state.filtered || component->enabled();
-        } else if (auto* nested = dynamic_cast<Canvas*>(component)) {
-            if (!isRoot && nested->enabled() && nested->overrideSorting) {
-                state.sortKey = nested->sortingOrder;
-                needs_sort_ = true;
+            if (roles & kImageRole) {
+                auto* image = static_cast<Image*>(graphic);
+                image->Resolve(image->sprite_, resolve_sprite_, sprite_generation_);
+                image->Resolve(image->override_, resolve_sprite_, sprite_generation_);
             }
+            graphic->RefreshMesh(state.rect);
+            UiDrawItem& item = items_.emplace_back();
+            item.graphic = graphic;
+            item.graphicId = graphic->Id();
+            item.canvas = &root;
+            item.toCanvas = state.matrix;
+            item.fromCanvas = inverse;
+            item.invertible = invertible;
+            item.rect = state.rect;
+            item.alpha = state.alpha;
+            Color color = graphic->GetColor();
+            color.a *= state.alpha;
+            item.color = color;
+            item.scaleFactor = root.scaleFactor();
+            item.raycastTarget = graphic->raycastTarget && state.blocks;
+            item.interactable = state.interactable;
+            item.filtered = state.filtered;
+            item.sortKey = state.sortKey;
+            item.treeOrder = static_cast<int>(items_.size()) - 1;
         }
-    }
-    for (const auto& c : object.components()) {
-        auto* graphic = dynamic_cast<Graphic*>(c.get());
-        if (!graphic || !graphic->enabled()) {
-            continue;
-        }
-        if (auto* image = dynamic_cast<Image*>(graphic)) {
-            image->Resolve(image->sprite_, resolve_sprite_, sprite_generation_);
-            image->Resolve(image->override_, resolve_sprite_, sprite_generation_);
-        }
-        graphic->RefreshMesh(state.rect);
-        UiDrawItem& item = items_.emplace_back();
-        item.graphic = graphic;
-        item.graphicId = graphic->Id();
-        item.canvas = &root;
-        item.toCanvas = state.matrix;
-        item.rect = state.rect;
-        item.alpha = state.alpha;
-        Color color = graphic->GetColor();
-        color.a *= state.alpha;
-        item.color = color;
-        item.scaleFactor = root.scaleFactor();
-        item.raycastTarget = graphic->raycastTarget && state.blocks;
-        item.interactable = state.interactable;
-        item.filtered = state.filtered;
-        item.sortKey = state.sortKey;
-        item.treeOrder = static_cast<int>(items_.size()) - 1;
     }
     for (GameObject* child : object.children()) {
         if (child->activeInHierarchy()) {
@@ -203,12 +247,11 @@ bool UiSystem::HitTest(size_t index, Vector2 screen, RaycastResult& hit) const {
     if (!item.raycastTarget) {
         return false;
     }
-    Vector2 design{screen.x / item.scaleFactor, screen.y / item.scaleFactor};
-    Affine2 inverse;
-    if (!item.toCanvas.Invert(inverse)) {
+    if (!item.invertible) {
         return false;
     }
-    Vector2 local = inverse.Apply(design);
+    Vector2 design{screen.x / item.scaleFactor, screen.y / item.scaleFactor};
+    Vector2 local = item.fromCanvas.Apply(design);
     if (!item.rect.Contains(local)) {
         return false;
     }

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/bundle/Texture.h"
@@ -41,6 +43,8 @@ struct UiDrawItem {
     ObjectId graphicId = kNoObject;
     const Canvas* canvas = nullptr;  // the root canvas
     Affine2 toCanvas;                // element local space -> design space
+    Affine2 fromCanvas;              // its inverse, when `invertible`
+    bool invertible = false;         // false for a zero scale: nothing can hit it
     Rect rect;                       // the element's rectangle, local
     Color color;                     // the graphic's colour, alpha * groups' alpha
     float alpha = 1;                 // the canvas groups' alpha
@@ -118,6 +122,17 @@ private:
         bool filtered = false;
         int sortKey = 0;
     };
+    // What a component is to the pass, by its exact type.
+    enum : uint8_t {
+        kRectRole = 1,
+        kLayoutRole = 2,
+        kGroupRole = 4,
+        kFilterRole = 8,
+        kCanvasRole = 16,
+        kGraphicRole = 32,
+        kImageRole = 64,
+    };
+    uint8_t RolesOf(const Component& component) const;
     void Walk(GameObject& object, const WalkState& parent, const Canvas& root, bool isRoot);
     bool HitTest(size_t index, Vector2 screen, RaycastResult& hit) const;
     bool CanvasPoint(const Canvas& root, Vector2 screen, Vector3& canvasLocal) const;
@@ -127,6 +142,8 @@ private:
     std::vector<Canvas*> canvases_;
     std::vector<Canvas*> roots_;  // reused by each pass
     std::vector<UiDrawItem> items_;
+    // Roles by exact type; grows by one entry per new type, never per pass.
+    mutable std::vector<std::pair<const std::type_info*, uint8_t>> roles_;
     SpriteResolver resolve_sprite_;
     uint64_t sprite_generation_ = 1;
     bool needs_sort_ = false;

@@ -41,11 +41,13 @@ const ClassInfo* DynamicOwner(const ClassInfo* info) {
 int IndexBody(lua_State* L) {
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(1));
-    auto* entry = static_cast<const PropertyEntry*>(lua_touserdata(L, 3));
-    if (entry) {
+    // One type test serves the common case, a method, at once.
+    int type = lua_type(L, 3);
+    if (type == LUA_TUSERDATA) {
+        auto* entry = static_cast<const PropertyEntry*>(lua_touserdata(L, 3));
         return entry->get(L, entry, PropertySelf(L, entry));
     }
-    if (!lua_isnil(L, 3)) {
+    if (type != LUA_TNIL) {
         return 1;  // a method
     }
     auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));

@@ -6,44 +6,22 @@
 
 namespace luahost::detail {
 
-namespace {
-
-// Every method call checks its self, and the full check of a metatable takes four more
-// Lua API calls than comparing its address. So the last metatable found to be a class's
-// is remembered (per thread, as states are). Destroying any ClassInfo, which happens
-// only when its state closes, moves the epoch on, so a remembered pair never outlives
-// its state, whichever thread closes it.
-std::atomic<uint64_t> infoEpoch{1};
-struct LastClass {
-    const void* metatable = nullptr;
-    const ClassInfo* info = nullptr;
-    uint64_t epoch = 0;
-};
-thread_local LastClass lastClass;
-
-}  // namespace
+constinit std::atomic<uint64_t> infoEpoch{1};
+thread_local constinit KnownClass knownClasses[kKnownClassSlots];
 
 void ForgetClassInfos() {
     infoEpoch.fetch_add(1, std::memory_order_relaxed);
 }
 
-const ClassInfo* InfoAt(lua_State* L, int index) {
-    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) {
-        return nullptr;
-    }
-    const void* metatable = lua_topointer(L, -1);
-    if (metatable == lastClass.metatable &&
-        lastClass.epoch == infoEpoch.load(std::memory_order_relaxed)) {
-        lua_pop(L, 1);
-        return lastClass.info;
-    }
+const ClassInfo* InfoOfMetatableAtTop(lua_State* L, const void* metatable) {
     lua_rawgeti(L, -1, 1);
     const ClassInfo* info = nullptr;
     if (lua_type(L, -1) == LUA_TUSERDATA && lua_objlen(L, -1) == sizeof(ClassInfo)) {
         auto* candidate = static_cast<const ClassInfo*>(lua_touserdata(L, -1));
         if (candidate->magic == ClassInfo::kMagic) {
             info = candidate;
-            lastClass = {metatable, info, infoEpoch.load(std::memory_order_relaxed)};
+            KnownClassSlot(metatable) = {metatable, info,
+                                         infoEpoch.load(std::memory_order_relaxed)};
         }
     }
     lua_pop(L, 2);
@@ -104,8 +82,7 @@ void* SelfAs(lua_State* L, int index, const ClassInfo* info, const void* owner) 
     return object;
 }
 
-void* ObjectAt(lua_State* L, int index, const void* tag, bool nullable) {
-    const ClassInfo* info = InfoAt(L, index);
+void* ObjectAtSlow(lua_State* L, int index, const void* tag, bool nullable, const ClassInfo* info) {
     if (info) {
         for (const ClassInfo* c = info; c; c = c->base) {
             if (c->tag == tag) {

@@ -6,6 +6,7 @@
 // Each class has a metatable kept in the registry under its type tag; mt[1] is its
 // ClassInfo, mt[2] the identity cache of handle classes (id -> userdata, weak values).
 
+#include <atomic>
 #include <concepts>
 #include <cstdint>
 #include <new>
@@ -69,8 +70,41 @@ struct HandleBox {
     uint64_t id;
 };
 
+// Every bound call checks its self, and the full check of a metatable takes four more
+// Lua API calls than comparing its address. So the metatables found to be classes' are
+// remembered per thread (as states are), in a few slots chosen by address. Destroying any
+// ClassInfo, which happens only when its state closes, moves the epoch on, so a
+// remembered pair never outlives its state, whichever thread closes it.
+struct KnownClass {
+    const void* metatable = nullptr;
+    const ClassInfo* info = nullptr;
+    uint64_t epoch = 0;
+};
+constexpr size_t kKnownClassSlots = 32;
+extern constinit std::atomic<uint64_t> infoEpoch;
+extern thread_local constinit KnownClass knownClasses[kKnownClassSlots];
+
+inline KnownClass& KnownClassSlot(const void* metatable) {
+    // Metatables lie some 64 bytes apart or more; the bits above that pick the slot.
+    return knownClasses[(reinterpret_cast<uintptr_t>(metatable) >> 6) % kKnownClassSlots];
+}
+
+// The ClassInfo of the metatable at the top of the stack (popped), or null.
+const ClassInfo* InfoOfMetatableAtTop(lua_State* L, const void* metatable);
+
 // The ClassInfo of our userdata at `index`, or null for anything else.
-const ClassInfo* InfoAt(lua_State* L, int index);
+inline const ClassInfo* InfoAt(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) {
+        return nullptr;
+    }
+    const void* metatable = lua_topointer(L, -1);
+    const KnownClass& known = KnownClassSlot(metatable);
+    if (known.metatable == metatable && known.epoch == infoEpoch.load(std::memory_order_relaxed)) {
+        lua_pop(L, 1);
+        return known.info;
+    }
+    return InfoOfMetatableAtTop(L, metatable);
+}
 // Drops what InfoAt remembers; called whenever a ClassInfo is destroyed.
 void ForgetClassInfos();
 // Pushes the metatable of the class tagged `tag`; returns false (pushing nothing) when
@@ -81,10 +115,20 @@ const ClassInfo* InfoOfMetatable(lua_State* L, int index);
 // The bound name of the class, or "object" when it is not bound.
 std::string ClassName(lua_State* L, const void* tag);
 
+// ObjectAt past its common case (a value of exactly the class): `info` is what InfoAt
+// found at `index`.
+void* ObjectAtSlow(lua_State* L, int index, const void* tag, bool nullable, const ClassInfo* info);
+
 // The object at `index` as the class tagged `tag` (upcast from a derived class when
 // needed). Throws ArgError for a wrong type; for nil returns null when `nullable`.
 // Throws ScriptError when a handle's object is gone.
-void* ObjectAt(lua_State* L, int index, const void* tag, bool nullable);
+inline void* ObjectAt(lua_State* L, int index, const void* tag, bool nullable) {
+    const ClassInfo* info = InfoAt(L, index);
+    if (info && info->tag == tag && !info->handle) {
+        return lua_touserdata(L, index);
+    }
+    return ObjectAtSlow(L, index, tag, nullable, info);
+}
 // The object behind userdata at `index` whose class is known to be `info`, as the class
 // tagged `owner` (one of info's bases or info itself).
 void* SelfAs(lua_State* L, int index, const ClassInfo* info, const void* owner);

@@ -5,6 +5,7 @@
 
 #include "engine/bundle/TemplateAsset.h"
 #include "engine/core/Scene.h"
+#include "engine/log/Log.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "luahost/binding/ClassBinder.h"
 #include "luahost/engine/EngineHandles.h"
@@ -22,12 +23,6 @@ void DestroyObject(GameObject& object) {
 }
 void DestroyComponent(Component& component) {
     component.scene().Destroy(component);
-}
-void DestroyObjectNow(GameObject& object) {
-    object.scene().DestroyImmediate(object);
-}
-void DestroyComponentNow(Component& component) {
-    component.scene().DestroyImmediate(component);
 }
 
 Component* GetComponent(const GameObject& object, std::string_view typeName) {
@@ -79,7 +74,75 @@ struct Stack<ParentArg> {
     static std::string Name(lua_State*) { return "GameObject|Transform?"; }
 };
 
+// What GameObject.DestroyImmediate takes: a GameObject or any component.
+struct DestroyTarget {
+    GameObject* object = nullptr;
+    Component* component = nullptr;
+};
+
+template <>
+struct Stack<DestroyTarget> {
+    static DestroyTarget Check(lua_State* L, int index) {
+        for (const detail::ClassInfo* c = detail::InfoAt(L, index); c; c = c->base) {
+            if (c->tag == detail::TagOf<GameObject>()) {
+                return {static_cast<GameObject*>(
+                            detail::ObjectAt(L, index, detail::TagOf<GameObject>(), false)),
+                        nullptr};
+            }
+            if (c->tag == detail::TagOf<Component>()) {
+                return {nullptr, static_cast<Component*>(detail::ObjectAt(
+                                     L, index, detail::TagOf<Component>(), false))};
+            }
+        }
+        ThrowTypeError(L, index, "GameObject or Component");
+    }
+    static int Match(lua_State* L, int index) {
+        for (const detail::ClassInfo* c = detail::InfoAt(L, index); c; c = c->base) {
+            if (c->tag == detail::TagOf<GameObject>() || c->tag == detail::TagOf<Component>()) {
+                return 2;
+            }
+        }
+        return 0;
+    }
+    static std::string Name(lua_State*) { return "GameObject|Component"; }
+};
+
 namespace {
+
+// The object hosting the state of `L`, or null.
+const GameObject* HostOf(lua_State* L) {
+    StateLink* link = RawLinkOf(L);
+    if (!link || link->hostObject == engine::kNoObject) {
+        return nullptr;
+    }
+    return dynamic_cast<GameObject*>(engine::ObjectTable::Resolve(link->hostObject));
+}
+
+// At once, except for the object hosting the calling state (or one above it) and that
+// object's components: their destruction closes the state the caller runs in, so it waits
+// for the end of the frame.
+void DestroyNow(lua_State* L, DestroyTarget target) {
+    const GameObject* host = HostOf(L);
+    GameObject& object = target.object ? *target.object : target.component->gameObject();
+    bool hostGoes = false;
+    if (target.object) {
+        for (const GameObject* o = host; o && !hostGoes; o = o->parent()) {
+            hostGoes = o == target.object;
+        }
+    } else {
+        hostGoes = host == &object;
+    }
+    if (hostGoes) {
+        engine::Log::Warning("GameObject.DestroyImmediate: '" + object.name() +
+                             "' hosts the running Lua state; destroyed at the end of the frame");
+    }
+    engine::Scene& scene = object.scene();
+    if (target.object) {
+        hostGoes ? scene.Destroy(object) : scene.DestroyImmediate(object);
+    } else {
+        hostGoes ? scene.Destroy(*target.component) : scene.DestroyImmediate(*target.component);
+    }
+}
 
 // A copy of a template (active as its file says) or of a scene object, under `parent`
 // or at the top of the game scene; nil, with the cause logged, when it cannot be copied.
@@ -112,7 +175,7 @@ void BindGameObjects(lua_State* L, engine::Scene& scene, const engine::TypeRegis
                     return InstantiateIn(scene, original, parent);
                 })
         .Static<&DestroyObject, &DestroyComponent>("Destroy")
-        .Static<&DestroyObjectNow, &DestroyComponentNow>("DestroyImmediate")
+        .Static("DestroyImmediate", [L](DestroyTarget target) { DestroyNow(L, target); })
         .Property<&GameObject::name, &GameObject::SetName>("name")
         .Property<&GameObject::tag, &GameObject::SetTag>("tag")
         .Property<&GameObject::layer, &GameObject::SetLayer>("layer")

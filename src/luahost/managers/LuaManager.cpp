@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "luahost/binding/Errors.h"
 
@@ -92,6 +93,13 @@ std::optional<LuaManager::Chunk> ReadLoose(const std::vector<std::string>& folde
 
 LuaManager::~LuaManager() {
     Close();
+}
+
+void LuaManager::Awake() {
+    host_object_ = gameObject().Id();
+    if (StateLink* link = IsRunning() ? RawLinkOf(lua_.Raw()) : nullptr) {
+        link->hostObject = host_object_;
+    }
 }
 
 void LuaManager::AddBinder(Binder binder) {
@@ -202,6 +210,7 @@ bool LuaManager::OpenState() {
         return false;
     }
     lua_State* L = lua_.Raw();
+    RawLinkOf(L)->hostObject = host_object_;
     for (const Binder& binder : binders_) {
         binder(L);
     }

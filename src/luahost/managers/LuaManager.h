@@ -48,6 +48,7 @@ public:
 
     const char* TypeName() const override { return "LuaManager"; }
     bool WantsUpdate() const override { return false; }
+    void Awake() override;
     void OnDestroy() override { Close(); }
 
     // Both take effect when the state opens; on a running state a binder runs at once and
@@ -109,6 +110,7 @@ private:
     std::vector<std::string> search_folders_;
     int dofile_ref_ = LUA_NOREF;
     bool sealed_ = false;
+    engine::ObjectId host_object_ = engine::kNoObject;  // known once awake in a scene
 };
 
 }  // namespace luahost

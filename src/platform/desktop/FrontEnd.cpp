@@ -1,14 +1,17 @@
 #include "platform/desktop/FrontEnd.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 
 #include "engine/log/Log.h"
+#include "platform/desktop/WindowFocus.h"
 
 namespace desktop {
 
 FrontEnd::FrontEnd(luagame::Application& app, FontLibrary& fonts, DesktopWindow* window,
-                   std::optional<InputRecording> replay, uint32_t seed)
-    : app_(app), fonts_(fonts), window_(window) {
+                   std::optional<InputRecording> replay, uint32_t seed, MixerAudio* mixer)
+    : app_(app), fonts_(fonts), window_(window), mixer_(mixer) {
     const luagame::LaunchOptions& o = app.options();
     for (const auto& shot : o.screenshots) {
         // Frames count from 1; a shot of frame 0 is the first frame's picture.
@@ -30,7 +33,7 @@ FrontEnd::~FrontEnd() {
 
 void FrontEnd::Start() {
     if (replayer_) {
-        replayer_->QueueFor(1, app_.engine().input());
+        replayer_->QueueFor(1, app_.engine().input(), [this](bool f) { ApplyFocus(f); });
     }
     PumpEvents();
 }
@@ -60,12 +63,27 @@ void FrontEnd::OnRender() {
     if (window_) {
         renderer_.Draw(e.scene(), window_->painter());
         window_->Present();
+        ApplyNeverSleep(e.neverSleep);
         pacer_.Wait(e.targetFrameRate);
         PumpEvents();
     }
     if (replayer_) {
-        replayer_->QueueFor(frame + 1, e.input());
+        replayer_->QueueFor(frame + 1, e.input(), [this](bool f) { ApplyFocus(f); });
     }
+}
+
+void FrontEnd::ApplyNeverSleep(bool neverSleep) {
+    if (appliedNeverSleep_ == neverSleep) {
+        return;
+    }
+    appliedNeverSleep_ = neverSleep;
+    if (neverSleep) {
+        SDL_DisableScreenSaver();
+    } else {
+        SDL_EnableScreenSaver();
+    }
+    engine::Log::Info(SDL_IsScreenSaverEnabled() ? "screen saver on"
+                                                 : "screen saver off: the game never sleeps");
 }
 
 void FrontEnd::TakeScreenshots(int64_t frame) {
@@ -111,6 +129,18 @@ void FrontEnd::SetFocus(bool focused) {
     }
     focused_ = focused;
     engine::Log::Info(focused ? "window focused: resuming" : "window lost focus: pausing");
+    if (recorder_) {
+        // Reported now, so before the next frame's events, as a replay reports it.
+        recorder_->WriteFocus(app_.engine().time().frameCount + 1, focused);
+    }
+    ApplyFocus(focused);
+}
+
+void FrontEnd::ApplyFocus(bool focused) {
+    ReportWindowFocus(app_.engine().application(), focused);
+    if (mixer_) {
+        mixer_->PauseAll(!focused);
+    }
 }
 
 }  // namespace desktop

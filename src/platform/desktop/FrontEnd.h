@@ -1,7 +1,9 @@
 #pragma once
 // The desktop front end around a running application: draws each frame to the window,
-// paces the loop, turns window events into the engine's input, writes the screenshots
-// asked for, and records or replays the run's input.
+// paces the loop to the engine's target frame rate (windowed runs only; headless runs are
+// unpaced), keeps the screen awake while the game asks it to, turns window events into
+// the engine's input, writes the screenshots asked for, and records or replays the run's
+// input.
 
 #include <cstdint>
 #include <map>
@@ -14,6 +16,7 @@
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/FramePacer.h"
 #include "platform/desktop/InputRecording.h"
+#include "platform/desktop/MixerAudio.h"
 #include "platform/desktop/Offscreen.h"
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/desktop/SdlInput.h"
@@ -23,9 +26,11 @@ namespace desktop {
 class FrontEnd {
 public:
     // `window` may be null (headless). The options' screenshots, --record and the given
-    // replay are served; `seed` is what a recording writes down.
+    // replay are served; `seed` is what a recording writes down. `mixer` (may be null: no
+    // sound device or headless) is the application's audio back end, held while the
+    // window is away.
     FrontEnd(luagame::Application& app, FontLibrary& fonts, DesktopWindow* window,
-             std::optional<InputRecording> replay, uint32_t seed);
+             std::optional<InputRecording> replay, uint32_t seed, MixerAudio* mixer = nullptr);
     ~FrontEnd();
     FrontEnd(const FrontEnd&) = delete;
     FrontEnd& operator=(const FrontEnd&) = delete;
@@ -39,7 +44,11 @@ private:
     void OnRender();
     void PumpEvents();
     void TakeScreenshots(int64_t frame);
+    // The window's focus changed: recorded, and reported to the application.
     void SetFocus(bool focused);
+    void ApplyFocus(bool focused);
+    // The screen saver follows the engine's never-sleep setting.
+    void ApplyNeverSleep(bool neverSleep);
 
     luagame::Application& app_;
     FontLibrary& fonts_;
@@ -51,7 +60,9 @@ private:
     std::map<int64_t, std::vector<std::string>> screenshots_;
     std::unique_ptr<InputRecorder> recorder_;
     std::optional<InputReplayer> replayer_;
+    MixerAudio* mixer_;
     bool focused_ = true;
+    std::optional<bool> appliedNeverSleep_;
     uint64_t render_hook_ = 0;
 };
 

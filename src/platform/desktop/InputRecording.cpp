@@ -113,6 +113,13 @@ std::optional<InputRecording> InputRecording::Parse(const std::string& text, std
                 return fail("a key line is 'key FRAME NAME down|up'");
             }
             event.key = {*key, b == "down"};
+        } else if (kind == "focus") {
+            if ((a != "lost" && a != "gained") || !b.empty()) {
+                return fail("a focus line is 'focus FRAME lost|gained'");
+            }
+            event.isKey = false;
+            event.isFocus = true;
+            event.focused = a == "gained";
         } else if (kind == "pointer") {
             std::optional<engine::PointerEvent::Phase> phase = PhaseFromName(b);
             event.isKey = false;
@@ -197,6 +204,12 @@ void InputRecorder::Write(int64_t frame, const std::vector<engine::KeyEvent>& ke
     }
 }
 
+void InputRecorder::WriteFocus(int64_t frame, bool focused) {
+    if (ok() && !finished_) {
+        out_ << "focus " << frame << ' ' << (focused ? "gained" : "lost") << '\n';
+    }
+}
+
 void InputRecorder::Finish(int64_t endFrame) {
     Detach();
     if (!ok() || finished_) {
@@ -210,11 +223,16 @@ void InputRecorder::Finish(int64_t endFrame) {
     }
 }
 
-void InputReplayer::QueueFor(int64_t frame, engine::Input& input) {
+void InputReplayer::QueueFor(int64_t frame, engine::Input& input,
+                             const std::function<void(bool focused)>& onFocus) {
     const std::vector<RecordedEvent>& events = recording_.events;
     while (next_ < events.size() && events[next_].frame <= frame) {
         const RecordedEvent& e = events[next_++];
-        if (e.isKey) {
+        if (e.isFocus) {
+            if (onFocus) {
+                onFocus(e.focused);
+            }
+        } else if (e.isKey) {
             input.QueueKey(e.key.key, e.key.down);
         } else {
             input.QueuePointer(e.pointer);

@@ -1,11 +1,13 @@
 #pragma once
 // A run's input as a text file: the seed, then every key and pointer event with the
-// frame in which the engine applied it, then the frame the run ended on.
+// frame in which the engine applied it, and every change of the window's focus with the
+// frame before which it was reported, then the frame the run ended on.
 //
 //   luagame-input 1
 //   seed 2749301
 //   key 40 a down
 //   pointer 52 0 down 270 960
+//   focus 70 lost
 //   end 600
 //
 // Replaying it headless with the fixed frame time, from the same starting state (fresh
@@ -13,6 +15,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +27,8 @@ namespace desktop {
 struct RecordedEvent {
     int64_t frame = 0;
     bool isKey = true;
+    bool isFocus = false;  // then `focused` is what it says, and key and pointer are unused
+    bool focused = true;
     engine::KeyEvent key;
     engine::PointerEvent pointer;
 };
@@ -51,6 +56,8 @@ public:
     // Hooks into the input, so every queued event is written with `frameCount`'s value.
     void Attach(engine::Input& input, const int64_t& frameCount);
     void Detach();
+    // The window's focus changed before `frame` (reported to the application at once).
+    void WriteFocus(int64_t frame, bool focused);
     // Writes the end line; the recording is complete after this.
     void Finish(int64_t endFrame);
 
@@ -69,8 +76,10 @@ class InputReplayer {
 public:
     explicit InputReplayer(InputRecording recording) : recording_(std::move(recording)) {}
     const InputRecording& recording() const { return recording_; }
-    // Queues every event recorded for `frame` (and any earlier one not yet queued).
-    void QueueFor(int64_t frame, engine::Input& input);
+    // Queues every event recorded for `frame` (and any earlier one not yet queued);
+    // `onFocus` hears the focus changes among them, in their place.
+    void QueueFor(int64_t frame, engine::Input& input,
+                  const std::function<void(bool focused)>& onFocus = nullptr);
 
 private:
     InputRecording recording_;

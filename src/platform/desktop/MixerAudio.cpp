@@ -5,35 +5,38 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "engine/log/Log.h"
 
 namespace desktop {
 namespace {
 
-constexpr int kMusicChannel = 0;  // effects use 1..kEffectChannels
-
 int MixVolume(float volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+void SetPan(int channel, float pan) {
+    float p = std::clamp(pan, -1.0f, 1.0f);
+    Mix_SetPanning(channel, static_cast<Uint8>(std::lround(127 * (1 - p))),
+                   static_cast<Uint8>(std::lround(127 * (1 + p))));
 }
 
 }  // namespace
 
 MixerAudio::MixerAudio() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        engine::Log::Warning(std::string("no audio (") + SDL_GetError() + "); playing in silence");
+        error_ = SDL_GetError();
         return;
     }
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        engine::Log::Warning(std::string("no audio device (") + Mix_GetError() +
-                             "); playing in silence");
+        error_ = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
     Mix_QuerySpec(&frequency_, &format_, &channels_);
-    Mix_AllocateChannels(1 + kEffectChannels);
-    Mix_ReserveChannels(1);  // the music channel is never picked for an effect
-    playing_.resize(1 + kEffectChannels);
+    Mix_AllocateChannels(kChannels);
+    playing_.resize(kChannels);
     open_ = true;
 }
 
@@ -83,101 +86,117 @@ Mix_Chunk* MixerAudio::ChunkFor(const engine::AudioClipPtr& clip) {
     return result;
 }
 
-void MixerAudio::PlayMusic(const engine::AudioClipPtr& clip, bool loop, float volume) {
-    if (!open_) {
-        return;
+int MixerAudio::ChannelOf(engine::VoiceId voice) const {
+    if (!open_ || voice == engine::kNoVoice) {
+        return -1;
     }
-    Mix_HaltChannel(kMusicChannel);
-    Mix_Chunk* chunk = ChunkFor(clip);
-    if (!chunk) {
-        playing_[kMusicChannel].reset();
-        return;
-    }
-    playing_[kMusicChannel] = clip;
-    Mix_Volume(kMusicChannel, MixVolume(volume));
-    Mix_PlayChannel(kMusicChannel, chunk, loop ? -1 : 0);
-}
-
-void MixerAudio::StopMusic() {
-    if (open_) {
-        Mix_HaltChannel(kMusicChannel);
-        playing_[kMusicChannel].reset();
-    }
-}
-
-void MixerAudio::SetMusicVolume(float volume) {
-    if (open_) {
-        Mix_Volume(kMusicChannel, MixVolume(volume));
-    }
-}
-
-bool MixerAudio::musicPlaying() const {
-    return open_ && Mix_Playing(kMusicChannel) != 0;
-}
-
-void MixerAudio::PlayEffect(const engine::AudioClipPtr& clip, float volume, float pan) {
-    if (!open_) {
-        return;
-    }
-    Mix_Chunk* chunk = ChunkFor(clip);
-    if (!chunk) {
-        return;
-    }
-    int channel = Mix_PlayChannel(-1, chunk, 0);
-    if (channel < 0) {
-        // Every effect channel is busy: the one playing longest gives way.
-        channel = Mix_GroupOldest(-1);
-        if (channel < 0 || channel == kMusicChannel) {
-            return;
-        }
-        Mix_HaltChannel(channel);
-        channel = Mix_PlayChannel(channel, chunk, 0);
-        if (channel < 0) {
-            return;
+    for (size_t c = 0; c < playing_.size(); ++c) {
+        if (playing_[c].voice == voice) {
+            return static_cast<int>(c);
         }
     }
-    playing_[static_cast<size_t>(channel)] = clip;
-    Mix_Volume(channel, MixVolume(volume));
-    float p = std::clamp(pan, -1.0f, 1.0f);
-    Mix_SetPanning(channel, static_cast<Uint8>(std::lround(127 * (1 - p))),
-                   static_cast<Uint8>(std::lround(127 * (1 + p))));
-}
-
-void MixerAudio::StopEffects() {
-    if (!open_) {
-        return;
-    }
-    for (int c = 1; c <= kEffectChannels; ++c) {
-        Mix_HaltChannel(c);
-        playing_[static_cast<size_t>(c)].reset();
-    }
-}
-
-void MixerAudio::Pause(bool paused) {
-    if (!open_) {
-        return;
-    }
-    if (paused) {
-        Mix_Pause(-1);
-    } else {
-        Mix_Resume(-1);
-    }
+    return -1;
 }
 
 void MixerAudio::Sweep() {
-    if (!open_) {
-        return;
-    }
     for (size_t c = 0; c < playing_.size(); ++c) {
-        if (playing_[c] && !Mix_Playing(static_cast<int>(c))) {
-            playing_[c].reset();
+        if (playing_[c].voice != engine::kNoVoice && !Mix_Playing(static_cast<int>(c))) {
+            playing_[c] = Channel{};
         }
     }
     for (auto it = chunks_.begin(); it != chunks_.end();) {
-        if (it->second->clip.expired()) {
-            it = chunks_.erase(it);
-        } else {
-            ++it;
+        it = it->second->clip.expired() ? chunks_.erase(it) : std::next(it);
+    }
+}
+
+int MixerAudio::FreeChannel() {
+    Sweep();
+    int oldest = -1;
+    for (size_t c = 0; c < playing_.size(); ++c) {
+        const Channel& channel = playing_[c];
+        if (channel.voice == engine::kNoVoice) {
+            return static_cast<int>(c);
+        }
+        if (!channel.loop && (oldest < 0 || channel.started < playing_[oldest].started)) {
+            oldest = static_cast<int>(c);
+        }
+    }
+    if (oldest >= 0) {
+        Mix_HaltChannel(oldest);
+        playing_[static_cast<size_t>(oldest)] = Channel{};
+    }
+    return oldest;
+}
+
+engine::VoiceId MixerAudio::Play(const engine::VoiceParams& params) {
+    if (!open_) {
+        return engine::kNoVoice;
+    }
+    Mix_Chunk* chunk = ChunkFor(params.clip);
+    const int channel = chunk ? FreeChannel() : -1;
+    if (channel < 0) {
+        return engine::kNoVoice;
+    }
+    Mix_Volume(channel, MixVolume(params.volume));
+    SetPan(channel, params.pan);
+    if (Mix_PlayChannel(channel, chunk, params.loop ? -1 : 0) < 0) {
+        return engine::kNoVoice;
+    }
+    if (held_) {
+        Mix_Pause(channel);
+    }
+    Channel& c = playing_[static_cast<size_t>(channel)];
+    c = Channel{next_voice_++, params.clip, params.loop, false, ++plays_};
+    return c.voice;
+}
+
+void MixerAudio::Stop(engine::VoiceId voice) {
+    if (int c = ChannelOf(voice); c >= 0) {
+        Mix_HaltChannel(c);
+        playing_[static_cast<size_t>(c)] = Channel{};
+    }
+}
+
+void MixerAudio::Pause(engine::VoiceId voice) {
+    if (int c = ChannelOf(voice); c >= 0) {
+        playing_[static_cast<size_t>(c)].paused = true;
+        Mix_Pause(c);
+    }
+}
+
+void MixerAudio::Resume(engine::VoiceId voice) {
+    if (int c = ChannelOf(voice); c >= 0) {
+        playing_[static_cast<size_t>(c)].paused = false;
+        if (!held_) {
+            Mix_Resume(c);
+        }
+    }
+}
+
+void MixerAudio::SetVolume(engine::VoiceId voice, float volume, float pan) {
+    if (int c = ChannelOf(voice); c >= 0) {
+        Mix_Volume(c, MixVolume(volume));
+        SetPan(c, pan);
+    }
+}
+
+bool MixerAudio::IsPlaying(engine::VoiceId voice) const {
+    // A paused channel still counts as playing for the mixer.
+    const int c = ChannelOf(voice);
+    return c >= 0 && Mix_Playing(c) != 0;
+}
+
+void MixerAudio::PauseAll(bool paused) {
+    if (!open_ || paused == held_) {
+        return;
+    }
+    held_ = paused;
+    for (size_t c = 0; c < playing_.size(); ++c) {
+        const int channel = static_cast<int>(c);
+        if (paused) {
+            Mix_Pause(channel);
+        } else if (!playing_[c].paused) {
+            Mix_Resume(channel);
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "platform/desktop/FontLibrary.h"
 #include "platform/desktop/FrontEnd.h"
 #include "platform/desktop/InputRecording.h"
+#include "platform/desktop/MixerAudio.h"
 #include "platform/desktop/SdlLibraries.h"
 
 int main(int argc, char** argv) {
@@ -92,7 +93,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "luagame: %s; this start exits\n", busy.c_str());
         return 1;
     }
-    desktop::FrontEnd frontEnd(app, fonts, window.get(), std::move(replay), seed);
+    // Sound for a window only: a headless run (tests, replays) keeps the null back end.
+    desktop::MixerAudio* mixer = nullptr;
+    if (window) {
+        auto device = std::make_unique<desktop::MixerAudio>();
+        if (device->ok()) {
+            mixer = device.get();
+            app.audio().SetBackend(std::move(device));
+        } else {
+            engine::Log::Warning("no audio device (" + device->error() +
+                                 "); the game plays in silence on the null back end");
+        }
+    }
+    desktop::FrontEnd frontEnd(app, fonts, window.get(), std::move(replay), seed, mixer);
     app.StartGame();
     frontEnd.Start();
     int code = app.Run();

@@ -18,6 +18,10 @@ void CFixGridRect::Start() {
     }
 }
 
+std::string CFixGridRect::MissingSetUp() const {
+    return content ? std::string() : "content is not set";
+}
+
 float CFixGridRect::SnapTarget(float currentPosX, float itemWidth) {
     if (!(itemWidth > 0)) {
         return 0;  // no meaningful item to rest on

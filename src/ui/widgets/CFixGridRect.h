@@ -11,10 +11,11 @@
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "ui/widgets/NeedsSetUp.h"
 
 namespace luagame {
 
-class CFixGridRect : public engine::Component, public engine::EndDragHandler {
+class CFixGridRect : public engine::Component, public engine::EndDragHandler, public NeedsSetUp {
 public:
     static constexpr float kSnapSeconds = 0.2f;
 
@@ -25,6 +26,9 @@ public:
     void Start() override;
     // Snaps the strip; the event record is not used.
     void OnEndDrag(engine::PointerEventData& eventData) override;
+
+    // A snap moves the content; without one there is nothing to snap.
+    std::string MissingSetUp() const override;
 
     // The x the content comes to rest at for a release at `currentPosX`.
     static float SnapTarget(float currentPosX, float itemWidth);

@@ -77,6 +77,10 @@ void CUIShowCardsPanel::Start() {
     StartTask(BuildCards());
 }
 
+std::string CUIShowCardsPanel::MissingSetUp() const {
+    return Obj_ScrollViewContent ? std::string() : "Obj_ScrollViewContent is not set";
+}
+
 engine::Task CUIShowCardsPanel::BuildCards() {
     const std::vector<CLocalCharInfo> roles = roleInfo;
     for (size_t i = 0; i < roles.size(); ++i) {

@@ -28,6 +28,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "ui/widgets/CFixGridRect.h"
+#include "ui/widgets/NeedsSetUp.h"
 
 namespace luagame {
 
@@ -66,7 +67,7 @@ private:
     void _initContent();
 };
 
-class CUIShowCardsPanel : public engine::Component {
+class CUIShowCardsPanel : public engine::Component, public NeedsSetUp {
 public:
     static constexpr int kPlaceholderRoles = 20;
     static constexpr int kCardsPerFrame = 10;
@@ -79,6 +80,8 @@ public:
     void Awake() override;
     // Drops cards beyond the roles, then builds the cards, ten a frame.
     void Start() override;
+    // New cards need the strip's content to go into.
+    std::string MissingSetUp() const override;
 
     std::vector<engine::Ref<CUIPlayedCharCardWidget>> CardsList;
     std::vector<CLocalCharInfo> roleInfo;

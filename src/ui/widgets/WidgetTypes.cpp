@@ -10,6 +10,7 @@
 #include "ui/widgets/LuaMonoComponent.h"
 #include "ui/widgets/LuaUIEvent.h"
 #include "ui/widgets/RoleCards.h"
+#include "ui/widgets/SZUIRenderQueue.h"
 #include "ui/widgets/ShowFPS.h"
 #include "ui/widgets/UISkewImage.h"
 
@@ -72,6 +73,9 @@ void RegisterWidgetTypes() {
     Reflect<CIgnoreRayCast>("CIgnoreRayCast");
 
     Reflect<DUIRayIgnore>("DUIRayIgnore");
+    Reflect<SZUIRenderQueue>("SZUIRenderQueue")
+        .Field("renderQueue", &SZUIRenderQueue::renderQueue)
+        .Field("runOnlyOnce", &SZUIRenderQueue::runOnlyOnce);
     Reflect<ShowFPS>("ShowFPS").Field("UpdateInterval", &ShowFPS::UpdateInterval);
     Reflect<GameAdaptation>("GameAdaptation");
     Reflect<TipsComponent>("TipsComponent");

@@ -59,22 +59,30 @@ TEST_F(FrontEndBinaryTest, ScreenshotsAreWrittenAtTheirFramesAndLateOnesReported
         << r.out << r.err;
 }
 
-TEST_F(FrontEndBinaryTest, AReplayGivesTheSameSummaryAndPictures) {
+TEST_F(FrontEndBinaryTest, AReplayOfAnAutoplayRunGivesTheSameSummaryAndPictures) {
+    // The autoplay taps through the same input path as a person, so its taps are recorded;
+    // two levels in, with kills, so the replay has a fight to get wrong.
     const std::string rec = dir.File("run.rec");
-    RunResult first =
-        Luagame({"--frames", "90", "--record", rec, "--screenshot", dir.File("first.png") + "@80"},
-                "recorded");
+    RunResult first = Luagame(
+        {"--autoplay", "--frames", "2400", "--record", rec, "--screenshot",
+         dir.File("first-a.png") + "@300", "--screenshot", dir.File("first-b.png") + "@2300"},
+        "recorded");
     ASSERT_EQ(first.code, 0) << first.err;
     std::string recording = Read("run.rec");
     EXPECT_EQ(recording.rfind("luagame-input 1\nseed ", 0), 0u) << recording;
-    EXPECT_NE(recording.find("\nend 90\n"), std::string::npos) << recording;
+    EXPECT_NE(recording.find("\npointer "), std::string::npos) << recording;
+    EXPECT_NE(recording.find("\nend 2400\n"), std::string::npos) << recording;
+    EXPECT_EQ(SummaryOf(first.out).find("\"kills\":0"), std::string::npos) << first.out;
+    ASSERT_EQ(Read("first-b.png").substr(1, 3), "PNG");
 
     // The replay takes its length from the recording.
-    RunResult again =
-        Luagame({"--replay", rec, "--screenshot", dir.File("again.png") + "@80"}, "replayed");
+    RunResult again = Luagame({"--replay", rec, "--screenshot", dir.File("again-a.png") + "@300",
+                               "--screenshot", dir.File("again-b.png") + "@2300"},
+                              "replayed");
     ASSERT_EQ(again.code, 0) << again.err;
     EXPECT_EQ(SummaryOf(again.out), SummaryOf(first.out));
-    EXPECT_EQ(Read("again.png"), Read("first.png"));
+    EXPECT_EQ(Read("again-a.png"), Read("first-a.png"));
+    EXPECT_EQ(Read("again-b.png"), Read("first-b.png"));
 }
 
 TEST_F(FrontEndBinaryTest, ABadReplayFileStopsTheRunWithTheReason) {

@@ -102,6 +102,7 @@ TEST(InputRecordingTest, ABadFileIsRefusedWithTheLineAndWhy) {
               "line 3: a pointer line is 'pointer FRAME ID down|move|up X Y'"},
              {head + "pointer 5 0 down 1 2 3\n",
               "line 3: a pointer line is 'pointer FRAME ID down|move|up X Y'"},
+             {head + "focus 5 away\n", "line 3: a focus line is 'focus FRAME lost|gained'"},
              {head + "wheel 5\n", "line 3: unknown line 'wheel'"},
              {head + "end 9\nkey 9 a down\n", "line 4: nothing may follow the end line"},
          }) {
@@ -109,6 +110,38 @@ TEST(InputRecordingTest, ABadFileIsRefusedWithTheLineAndWhy) {
         EXPECT_FALSE(InputRecording::Parse(c.text, error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+}
+
+TEST(InputRecordingTest, FocusChangesReplayInTheirPlaceAmongTheEvents) {
+    testsupport::TempDir dir;
+    const std::string file = dir.File("focus.rec");
+    {
+        InputRecorder recorder(file, 1);
+        engine::Engine e;
+        recorder.Attach(e.input(), e.time().frameCount);
+        e.input().QueueKey(engine::KeyCode::D, true);
+        e.Frame();
+        recorder.WriteFocus(2, false);
+        e.Frame();
+        recorder.WriteFocus(3, true);
+        e.input().QueueKey(engine::KeyCode::D, false);
+        e.Frame();
+        recorder.Finish(3);
+    }
+    std::string error;
+    std::optional<InputRecording> recording = InputRecording::Load(file, error);
+    ASSERT_TRUE(recording) << error;
+    engine::Engine e;
+    InputReplayer replayer(*recording);
+    std::string seen;
+    for (int frame = 1; frame <= 3; ++frame) {
+        replayer.QueueFor(frame, e.input(), [&](bool focused) {
+            seen += std::to_string(frame) + (focused ? " gained " : " lost ");
+        });
+        e.Frame();
+        seen += e.input().GetKey(engine::KeyCode::D) ? "d " : "- ";
+    }
+    EXPECT_EQ(seen, "d 2 lost d 3 gained - ");
 }
 
 TEST(InputRecordingTest, ARecordingCutShortHasNoEndButReplays) {

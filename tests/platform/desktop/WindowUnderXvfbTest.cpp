@@ -92,6 +92,18 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    // Waits until the game's log says `line` (its frame loop is then taking input; a
+    // click sent to a window that is mapped but not yet pumped can be lost under load).
+    bool WaitForLog(const std::string& line) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (Read("out").find(line) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > until) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
     testsupport::XvfbDisplay xvfb;
     testsupport::TempDir dir;
 };
@@ -100,7 +112,7 @@ protected:
 std::vector<engine::Vector2> Downs(const InputRecording& r) {
     std::vector<engine::Vector2> downs;
     for (const RecordedEvent& e : r.events) {
-        if (!e.isKey && e.pointer.phase == engine::PointerEvent::Phase::Down) {
+        if (!e.isKey && !e.isFocus && e.pointer.phase == engine::PointerEvent::Phase::Down) {
             downs.push_back(e.pointer.position);
         }
     }
@@ -113,6 +125,7 @@ TEST_F(WindowUnderXvfbTest, ClicksAndKeysReachTheEngineInDesignPixels) {
     std::string window = Xdotool("search --sync --name '^LuaGame$' | head -1");
     ASSERT_FALSE(window.empty());
     window.erase(window.find_last_not_of("\n") + 1);
+    ASSERT_TRUE(WaitForLog("MenuPanel open")) << Read("out");
     Xdotool("mousemove --window " + window + " 135 480 click 1");
     Xdotool("mousemove --window " + window + " 405 240 click 1");
     Xdotool("key a d Escape");
@@ -158,6 +171,27 @@ TEST_F(WindowUnderXvfbTest, ClicksAndKeysReachTheEngineInDesignPixels) {
     EXPECT_EQ(at == std::string::npos ? "" : replay.substr(at), summary);
     EXPECT_NE(summary.find("\"frames\":" + std::to_string(*r->endFrame)), std::string::npos)
         << summary;
+}
+
+// A window run holds the game's 60 frames per second and keeps the screen awake, as the
+// game's start-up asks; an unpaced loop would run thousands of frames in the same time.
+TEST_F(WindowUnderXvfbTest, AWindowRunIsPacedAndNeverSleeps) {
+    auto started = std::chrono::steady_clock::now();
+    pid_t game = StartGame("--window 270x480");
+    ASSERT_GT(game, 0);
+    ASSERT_FALSE(Xdotool("search --sync --name '^LuaGame$' | head -1").empty());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(Interrupt(game), 130);
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::string error;
+    std::optional<InputRecording> r = InputRecording::Load(dir.File("run.rec"), error);
+    ASSERT_TRUE(r) << error;
+    ASSERT_TRUE(r->endFrame);
+    EXPECT_LE(*r->endFrame, 60 * seconds + 2) << "frames in " << seconds << " s";
+    EXPECT_GT(*r->endFrame, 30) << "frames in " << seconds << " s";
+    EXPECT_NE(Read("out").find("screen saver off: the game never sleeps"), std::string::npos)
+        << Read("out");
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 
 #include <ctime>
 #include <fstream>
-#include <regex>
 
 #include "engine/log/Log.h"
 #include "services/ServicesLuaFixture.h"
 #include "support/OpensslCli.h"
+#include "support/TextChecks.h"
 #include "util/GameTools.h"
 
 namespace servicetest {
@@ -50,7 +50,7 @@ TEST_F(AnalyticsLua, ScriptsReportEventsAndReadAndPostTheBoard) {
         EXPECT_EQ(request.method, "GET");
     }
     std::string udid = prefs->GetString("udid");
-    EXPECT_TRUE(std::regex_match(udid, std::regex("[0-9a-f]{32}"))) << udid;
+    EXPECT_TRUE(testsupport::IsLowerHex(udid, 32)) << udid;
 
     auto targets = service.Targets();
     std::string text = DecryptQueryText(QueryOf(targets, "/r?v=6&game_id=1003&q="), kKey, kIv);
@@ -69,8 +69,7 @@ TEST_F(AnalyticsLua, ScriptsReportEventsAndReadAndPostTheBoard) {
     EXPECT_EQ(user["ua"], "");
     EXPECT_EQ(user["ip"], GameTools::GetIP(ADDRESSFAM::IPv4).value().value_or(""));
     EXPECT_EQ(user["gaid"], udid);
-    EXPECT_TRUE(
-        std::regex_match(user["device"].get<std::string>(), std::regex("ANDROID\\|[^|]*\\|[^|]*")))
+    EXPECT_TRUE(testsupport::HasFields(user["device"].get<std::string>(), "ANDROID|", '|', 3))
         << user["device"];
     EXPECT_EQ(event["_param"].dump(), R"({"a":1})");
 
@@ -175,6 +174,14 @@ TEST_F(AnalyticsLua, ScriptsReplaceAddressesKeyAndIv) {
     EXPECT_FALSE(Global("ok").AsBool(true));
     EXPECT_NE(Global("message").AsString().find("key"), std::string::npos)
         << Global("message").AsString();
+    // No key at all is a client without settings: nothing goes out, nothing is raised.
+    Run(R"(
+        MyGameAnalyticsMgr.AesKey = ""
+        local mgr = MyGameAnalyticsMgr.GetInstance()
+        mgr:Dot(3, {b = 1})
+        mgr:SetRank("1", "1")
+        mgr:GetRank(3, function() error("never called") end)
+    )");
     Frames(0.2f);
     EXPECT_EQ(service.Requests().size(), 2u);
 }
@@ -188,7 +195,10 @@ TEST_F(AnalyticsLua, CodecsFromScripts) {
         escaped = MyGameAnalyticsMgr.UrlEncode("AB=")
         b64 = MyGameAnalyticsMgr.EncodeBase64("utf-8", "hi")
         unknownDecode = MyGameAnalyticsMgr.DecodeBase64("no-such-encoding", "aGk=")
-        unknownEncodeOk = pcall(MyGameAnalyticsMgr.EncodeBase64, "no-such-encoding", "hi")
+        gb = MyGameAnalyticsMgr.EncodeBase64("gb2312", "狐狸")
+        gbBack = MyGameAnalyticsMgr.DecodeBase64("GB2312", gb)
+        unknownEncodeOk, unknownEncodeError =
+            pcall(MyGameAnalyticsMgr.EncodeBase64, "no-such-encoding", "hi")
     )");
     EXPECT_EQ(Global("back").AsString(), "hello 狐狸");
     int exitCode = 0;
@@ -197,7 +207,12 @@ TEST_F(AnalyticsLua, CodecsFromScripts) {
     EXPECT_EQ(Global("escaped").AsString(), "%41%42%3d");
     EXPECT_EQ(Global("b64").AsString(), "aGk=");
     EXPECT_EQ(Global("unknownDecode").AsString(), "aGk=");
+    EXPECT_EQ(Global("gb").AsString(), "uvzA6g==");
+    EXPECT_EQ(Global("gbBack").AsString(), "狐狸");
     EXPECT_FALSE(Global("unknownEncodeOk").AsBool(true));
+    EXPECT_NE(Global("unknownEncodeError").AsString().find("unknown encoding \"no-such-encoding\""),
+              std::string::npos)
+        << Global("unknownEncodeError").AsString();
 }
 
 // Which failures there are is the codec's own test; here, that one reaches the script as

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 #include <string>
 
 #include "engine/core/Math.h"
@@ -14,6 +13,7 @@
 #include "luahost/binding/ClassBinder.h"
 #include "services/PlayerServices.h"
 #include "support/TempDir.h"
+#include "support/TextChecks.h"
 #include "util/GameTools.h"
 
 namespace {
@@ -156,7 +156,7 @@ TEST_F(GameToolsLua, TimeAddressAndVibration) {
 
 TEST_F(GameToolsLua, GetUdidIsKeptAcrossRestarts) {
     std::string first = Eval("GameTools.GetUdid()").AsString();
-    EXPECT_TRUE(std::regex_match(first, std::regex("[0-9a-f]{32}"))) << first;
+    EXPECT_TRUE(testsupport::IsLowerHex(first, 32)) << first;
     EXPECT_EQ(Eval("GameTools.GetUdid()").AsString(), first);
     Reopen();
     EXPECT_EQ(Eval("GameTools.GetUdid()").AsString(), first);

@@ -1,0 +1,304 @@
+// The fight's frame headless, in the application the binary runs (demo content, its Lua
+// scripts with their wave and HUD callbacks registered, physics, animation, tweens, UI):
+// - the worst case the rules allow: 9 monsters in their lines (three alive let a group
+//   of six spawn), the hero, 3 skill projectiles drifting over the strip, 10 floating
+//   texts; microseconds per frame and the share of a 60 fps frame (16.7 ms); heap
+//   allocations in the frames in which nothing spawns or dies (should be 0);
+// - the same at 10x monsters, projectiles and texts (the three-alive spawn cap lifted for
+//   this case only): how the frame cost grows, as the exponent of the count;
+// - a simulated minute of --autoplay from the first level: frames per CPU second, and how
+//   much faster than real time that is.
+// The reference of the frame cases is the frame budget itself: the whole frame of a game
+// has no hand-written twin to race.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "app/Application.h"
+#include "app/GameManager.h"
+#include "combat/CollisionHandle.h"
+#include "combat/CombatManager.h"
+#include "combat/EffectManager.h"
+#include "combat/monsters/MonsterManager.h"
+#include "combat/player/Player.h"
+#include "engine/core/Scene.h"
+#include "engine/log/Log.h"
+#include "engine/physics/Collider2D.h"
+
+namespace {
+
+size_t g_allocations = 0;
+
+}  // namespace
+
+// Out of line, so GCC does not pair the malloc inside with each delete and warn.
+__attribute__((noinline)) void* operator new(size_t size) {
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept {
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr double kBudgetUs = 1e6 / 60;
+
+// A skill projectile drifting to and fro above the monsters' heads.
+class Drift : public engine::Component {
+public:
+    const char* TypeName() const override { return "Drift"; }
+    float phase = 0;
+    void Update() override {
+        phase += scene().time().deltaTime;
+        transform().SetLocalPosition({8 * std::sin(phase), 4, 0});
+    }
+};
+
+fs::path Scratch(const std::string& name) {
+    fs::path dir = fs::temp_directory_path() / ("fight_bench_" + std::to_string(::getpid())) / name;
+    fs::create_directories(dir);
+    return dir;
+}
+
+// The application as the binary starts it, headless, run to the first level's wave.
+struct Fight {
+    explicit Fight(const std::string& name, bool autoplay) {
+        luagame::LaunchOptions o;
+        o.headless = true;
+        o.autoplay = autoplay;
+        o.dataDir = (Scratch(name) / "data").string();
+        o.prefsFile = (Scratch(name) / "prefs.sqlite").string();
+        luagame::GameManager::initialize = false;
+        app = std::make_unique<luagame::Application>(o);
+        app->random().Seed(1);
+        if (std::string busy = app->LockDataPath(); !busy.empty()) {
+            std::fprintf(stderr, "%s\n", busy.c_str());
+            std::exit(1);
+        }
+        app->StartGame();
+        for (int i = 0; i < 60 * 30; ++i) {
+            combat::MonsterManager* m = combat::MonsterManager::Instance();
+            if (m && combat::CombatManager::Instance() &&
+                combat::CombatManager::Instance()->curLevel >= 1 && m->MonsterList.size() >= 2) {
+                break;
+            }
+            Frame();
+        }
+        if (!combat::MonsterManager::Instance() ||
+            combat::MonsterManager::Instance()->MonsterList.empty()) {
+            std::fprintf(stderr, "the fight did not start\n");
+            std::exit(1);
+        }
+    }
+    void Frame() { app->engine().Frame(); }
+    engine::Scene& scene() { return app->engine().scene(); }
+
+    std::unique_ptr<luagame::Application> app;
+};
+
+// The worst case at `scale` x the counts, lined up and fighting.
+struct WorstCase {
+    explicit WorstCase(int scale) : fight("worst" + std::to_string(scale), false), scale(scale) {
+        combat::MonsterManager& m = *combat::MonsterManager::Instance();
+        combat::Player& hero = *m.player.Get();
+        hero.TotHP = hero.HP = 1e12;  // the hero must not die while measured
+        m.maxAliveForSpawn = 3 * scale;
+        // The first level's two foxes are on the right; with a monkey and groups of
+        // three there, and groups of six on the left, 9 x scale monsters.
+        for (int i = 0; i < scale; ++i) {
+            m.AddMonster(true, 5);
+            m.AddMonster(false, i == 0 ? 6 : 2);
+        }
+        for (int i = 0; i < 3 * scale; ++i) {
+            engine::GameObject& o = fight.scene().CreateGameObject("Projectile", &m.gameObject());
+            o.SetActive(false);
+            o.SetTag("Player");
+            o.AddComponent<Drift>().phase = static_cast<float>(i);
+            auto& data = o.AddComponent<combat::CollisionData>();
+            o.AddComponent<engine::BoxCollider2D>().size = {0.5f, 0.5f};
+            auto& handle = o.AddComponent<combat::CollisionHandle>();
+            handle.IsAttackArea = true;
+            handle.BeCollisionData = &data;
+            o.SetActive(true);
+        }
+        for (int i = 0; i < 60 * 15; ++i) {  // walk in and line up
+            fight.Frame();
+        }
+        monsters = m.MonsterList.size();
+    }
+    void ShowTexts() {
+        combat::EffectManager& effects = *combat::CombatManager::Instance()->effectManager.Get();
+        for (int i = 0; i < 10 * scale; ++i) {
+            std::string text = std::to_string(100 + i);
+            text.insert(0, 1, '-');
+            effects.ShowFloatTxt(text, static_cast<float>(i % 10) - 5);
+        }
+    }
+
+    Fight fight;
+    int scale;
+    size_t monsters = 0;
+};
+
+struct Measured {
+    double us = 0;
+    size_t monsters = 0;
+    double quietFrames = 0;       // frames in which no object was created or destroyed
+    double quietAllocations = 0;  // heap allocations over those frames
+    double maxQuietAllocations = 0;
+};
+std::map<int, Measured> g_measured;
+
+void RunWorstCase(benchmark::State& state, int scale) {
+    engine::Log::SetStderrEnabled(false);
+    WorstCase w(scale);
+    int sinceTexts = 1000;
+    size_t quiet = 0, quietAllocations = 0, maxQuiet = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The texts live one second: measure the first 50 frames of each set.
+        if (sinceTexts >= 50) {
+            for (int i = 0; i < 15; ++i) {
+                w.fight.Frame();
+            }
+            w.ShowTexts();
+            w.fight.Frame();
+            sinceTexts = 0;
+        }
+        const size_t objects = w.fight.scene().ObjectCount();
+        const size_t before = g_allocations;
+        state.ResumeTiming();
+        w.fight.Frame();
+        state.PauseTiming();
+        const size_t allocations = g_allocations - before;
+        if (w.fight.scene().ObjectCount() == objects) {
+            ++quiet;
+            quietAllocations += allocations;
+            maxQuiet = std::max(maxQuiet, allocations);
+        }
+        ++sinceTexts;
+        state.ResumeTiming();
+    }
+    Measured& m = g_measured[scale];
+    m.monsters = w.monsters;
+    m.quietFrames = static_cast<double>(quiet) / state.iterations();
+    m.quietAllocations = quiet ? static_cast<double>(quietAllocations) / quiet : 0;
+    m.maxQuietAllocations = static_cast<double>(maxQuiet);
+    state.counters["monsters"] = static_cast<double>(w.monsters);
+    state.counters["allocs/quiet frame"] = m.quietAllocations;
+}
+
+void BM_FightWorstCaseFrame(benchmark::State& state) {
+    RunWorstCase(state, 1);
+}
+void BM_FightWorstCaseFrame10x(benchmark::State& state) {
+    RunWorstCase(state, 10);
+}
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Minute {
+    double framesPerCpuSecond = 0;
+    int level = 0;
+    int kills = 0;
+} g_minute;
+
+void BM_AutoplayMinute(benchmark::State& state) {
+    engine::Log::SetStderrEnabled(false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Fight fight("minute", true);
+        state.ResumeTiming();
+        const double cpu = CpuSeconds();
+        for (int i = 0; i < 3600; ++i) {
+            fight.Frame();
+        }
+        const double spent = CpuSeconds() - cpu;
+        state.PauseTiming();
+        luagame::RunSummary summary = fight.app->Summary();
+        g_minute = {3600 / spent, summary.level, summary.kills};
+        state.ResumeTiming();
+    }
+    state.counters["frames/cpu s"] = g_minute.framesPerCpuSecond;
+}
+
+BENCHMARK(BM_FightWorstCaseFrame)->Unit(benchmark::kMicrosecond)->MinTime(2);
+BENCHMARK(BM_FightWorstCaseFrame10x)->Unit(benchmark::kMicrosecond)->MinTime(2);
+BENCHMARK(BM_AutoplayMinute)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            std::string name = run.benchmark_name();
+            wall[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
+        }
+    }
+    std::map<std::string, double> wall;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::error_code ec;
+    fs::remove_all(fs::temp_directory_path() / ("fight_bench_" + std::to_string(::getpid())), ec);
+
+    const char* one = "BM_FightWorstCaseFrame";
+    const char* ten = "BM_FightWorstCaseFrame10x";
+    if (reporter.wall.count(one)) {
+        const double us = reporter.wall[one];
+        const Measured& m = g_measured[1];
+        std::printf(
+            "fight worst-case frame (%zu monsters, hero, 3 projectiles, 10 texts): %.1f us, "
+            "%.2f%% of a 60 fps frame (target < 1%%)\n",
+            m.monsters, us, us / kBudgetUs * 100);
+        std::printf(
+            "frames with nothing spawned or destroyed: %.0f%%, heap allocations in them: "
+            "%.2f on average, %.0f at most\n",
+            m.quietFrames * 100, m.quietAllocations, m.maxQuietAllocations);
+        if (reporter.wall.count(ten)) {
+            const double us10 = reporter.wall[ten];
+            const Measured& m10 = g_measured[10];
+            const double growth =
+                std::log(us10 / us) / std::log(static_cast<double>(m10.monsters) / m.monsters);
+            std::printf(
+                "10x (%zu monsters, 30 projectiles, 100 texts): %.1f us, %.2f x the 1x frame, "
+                "growth exponent %.2f (target <= 1.1); allocations in quiet frames %.2f\n",
+                m10.monsters, us10, us10 / us, growth, m10.quietAllocations);
+        }
+    }
+    if (g_minute.framesPerCpuSecond > 0) {
+        std::printf(
+            "a simulated minute of autoplay: %.0f frames per CPU second, %.0f x real time "
+            "(reached level %d, %d kills)\n",
+            g_minute.framesPerCpuSecond, g_minute.framesPerCpuSecond / 60, g_minute.level,
+            g_minute.kills);
+    }
+    return 0;
+}

@@ -1,0 +1,88 @@
+-- Small helpers the game's panels share: opening a panel of the "gameui" bundle with the
+-- pop-in effect, finding its parts by path, texts, pictures and buttons with a click sound.
+Ui = {}
+
+Ui.Bundle = "gameui"
+
+local function panels()
+    return ManagerRegistry.GetManager("PanelManager")
+end
+
+local function sound()
+    return ManagerRegistry.GetManager("SoundManager")
+end
+
+-- Opens panel `name` ("<name>Panel" in the game's bundle) unless it is open already;
+-- `onOpen(panel)` runs once it is placed. Panels pop in.
+function Ui.Open(name, onOpen)
+    if Ui.IsOpen(name) then
+        return
+    end
+    panels():CreatePanel(name, function(panel)
+        panels():ShowOpenEffect(panel, 1)
+        Util.Log("Ui: " .. panel.name .. " open at frame " .. Time.frameCount)
+        if onOpen then
+            onOpen(panel)
+        end
+    end, Ui.Bundle)
+end
+
+function Ui.Close(name)
+    panels():ClosePanel(name)
+end
+
+function Ui.IsOpen(name)
+    local root = DefultObjectManager.getInstance().UIRoot
+    return root ~= nil and root.transform:Find(name .. "Panel") ~= nil
+end
+
+-- The object at `path` under `panel` (a GameObject); an error names what is missing.
+function Ui.Find(panel, path)
+    local t = panel.transform:Find(path)
+    if not t then
+        error("Ui: " .. panel.name .. " has no " .. path, 2)
+    end
+    return t.gameObject
+end
+
+function Ui.SetText(panel, path, text)
+    Ui.Find(panel, path):GetComponent("Text").text = text
+end
+
+function Ui.SetPicture(panel, path, sprite)
+    Ui.Find(panel, path):GetComponent("Image").sprite = sprite
+end
+
+function Ui.SetActive(panel, path, active)
+    Ui.Find(panel, path):SetActive(active)
+end
+
+-- Plays the click, then `onClick()`. A button is answered once per panel unless `again`.
+function Ui.OnClick(panel, path, onClick, again)
+    local button = Ui.Find(panel, path):GetComponent("Button")
+    local used = false
+    button.onClick:AddListener(function()
+        if used and not again then
+            return
+        end
+        used = true
+        sound():PlaySound("click")
+        onClick()
+    end)
+end
+
+-- A template of the game's bundle copied under `parent` (a GameObject); `onReady(copy)`.
+function Ui.Attach(templateName, parent, onReady)
+    local resources = ManagerRegistry.GetManager("ResourceManager")
+    resources:LoadPrefab(Ui.Bundle, templateName, function(assets)
+        local template = assets[1]
+        if not template or not parent or not parent.activeInHierarchy then
+            return
+        end
+        local copy = GameObject.Instantiate(template, parent)
+        copy.name = templateName
+        if onReady then
+            onReady(copy)
+        end
+    end)
+end

@@ -1,0 +1,63 @@
+#pragma once
+// The autoplay's eyes and finger on the game's panels. It reads what the screen shows:
+// the buttons in front (a button counts when a tap on its middle would reach it) and
+// their labels, and after a human's reading time taps one through the engine's pointer
+// input, as a finger would. Which one: a video to revive (once per run), Play, Fight,
+// Resume, Restart, else any offer at random; it leaves settings, the leaderboard and
+// closing buttons alone.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Random.h"
+#include "engine/loop/Engine.h"
+
+namespace combat {
+
+class AutoplayPanels {
+public:
+    struct Settings {
+        float readMin = 0.6f;  // seconds from a panel's buttons showing to the tap
+        float readMax = 1.2f;
+        float pressSeconds = 0.08f;
+        uint32_t seed = 20261225;
+    };
+
+    AutoplayPanels(engine::Engine& engine, Settings settings);
+    explicit AutoplayPanels(engine::Engine& engine) : AutoplayPanels(engine, Settings{}) {}
+    ~AutoplayPanels();
+    AutoplayPanels(const AutoplayPanels&) = delete;
+    AutoplayPanels& operator=(const AutoplayPanels&) = delete;
+
+    // Buttons tapped so far and whether the revive video was chosen, for the log and tests.
+    int taps() const { return taps_; }
+    bool revived() const { return revived_; }
+
+    // A button on screen: its label and the middle in screen pixels (origin lower left).
+    struct Shown {
+        std::string label;
+        engine::Vector2 point;
+    };
+    // The labelled buttons in front, in drawing order.
+    std::vector<Shown> Look() const;
+    // The one a player picks among `shown`, or -1; `revived` says whether the revive
+    // video was watched already. `draw` picks among equals.
+    static int Choose(const std::vector<Shown>& shown, bool revived, uint32_t draw);
+
+private:
+    void OnFrame();
+
+    engine::Engine& engine_;
+    Settings settings_;
+    engine::Random random_;
+    engine::Engine::HookId hook_ = 0;
+    std::string seen_;        // the labels last seen, joined; a change is a new screen
+    double planned_at_ = -1;  // when the tap on the current screen is due
+    double release_at_ = -1;
+    engine::Vector2 last_point_;
+    int taps_ = 0;
+    bool revived_ = false;
+};
+
+}  // namespace combat

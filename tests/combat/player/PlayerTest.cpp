@@ -1,0 +1,313 @@
+// The hero in the demo's combat scene: taps become swings with a hop, a four-step combo
+// queue, dodges and the hop cooldown; monster hits, the shield hook, death and the value
+// changes the rewards use. Also the older hero, selected in the template.
+
+#include "combat/player/Player.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "../CombatWorld.h"
+#include "combat/CollisionHandle.h"
+#include "combat/player/Player_.h"
+
+namespace combat::testing {
+namespace {
+
+using State = Player::CharacterState;
+
+// A world in which the monsters stand still and nothing hurts the hero unless asked.
+struct HeroWorld : CombatWorld {
+    explicit HeroWorld(const std::function<void(std::string&)>& edit = {}) : CombatWorld(edit) {
+        Frames(1);
+        CombatManager::IsGameSuspend = true;
+    }
+    // Runs until the hop tween has ended.
+    void Hop() { Seconds(0.15); }
+    RoleBase* Bird(float x) { return Place(monsters().monster3.Get(), x); }
+    // The attack-area relay of a monster (its weapon reach).
+    static CollisionHandle* AttackArea(RoleBase& monster) {
+        engine::Transform* area = monster.skeletonAnimation->transform().Find("AttackArea");
+        return area ? area->gameObject().GetComponent<CollisionHandle>() : nullptr;
+    }
+};
+
+TEST(PlayerTest, TapsRunTheComboQueueOneFollowUpAtATime) {
+    HeroWorld w;
+    Player& hero = w.hero();
+    std::vector<std::string> shown;
+    auto watch = [&](double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            w.Frames(1);
+            const std::string now = CombatWorld::Anim(hero);
+            if (shown.empty() || shown.back() != now) {
+                shown.push_back(now);
+            }
+        }
+    };
+    w.Tap(2);  // through the right tap area
+    EXPECT_EQ(hero.currentState, State::Attack1);
+    w.hud().OnClick(2);  // queued
+    w.hud().OnClick(2);  // dropped: the queue holds one
+    EXPECT_EQ(hero.operationList, std::vector<int>{2});
+    EXPECT_EQ(hero.curAttackIdx, 3);
+    watch(1.2);
+    // The follow-up runs the step the index reached: attack1, then attack3.
+    EXPECT_EQ(shown, (std::vector<std::string>{"attack1", "attack3", "idle"}));
+    w.hud().OnClick(2);
+    EXPECT_EQ(CombatWorld::Anim(hero), "attack4") << "a pause between taps: the next step";
+    EXPECT_EQ(hero.curAttackIdx, 1);
+    EXPECT_FLOAT_EQ(hero.LocalX(), 4) << "the follow-up hopped too";
+    w.Hop();
+    EXPECT_FLOAT_EQ(hero.LocalX(), 6) << "three free hops of 2 to the right";
+}
+
+TEST(PlayerTest, AnEmptySideWithMonstersBehindMakesHimDodgeFacingThem) {
+    HeroWorld w;
+    Player& hero = w.hero();
+    w.Fox(-5);
+    w.hud().OnClick(2);
+    EXPECT_EQ(hero.currentState, State::Dodge);
+    EXPECT_EQ(CombatWorld::Anim(hero), "dodge");
+    EXPECT_EQ(hero.skeletonAnimation->timeScale, 2);
+    EXPECT_FALSE(hero.skeletonAnimation->flipX()) << "facing left, toward the fox";
+    EXPECT_FALSE(hero.IsAttacking);
+    w.Hop();
+    EXPECT_FLOAT_EQ(hero.LocalX(), 2);
+    w.Seconds(0.2);  // 0.5 s of animation at double speed
+    EXPECT_EQ(hero.currentState, State::Idle);
+    EXPECT_EQ(hero.skeletonAnimation->timeScale, 1);
+    EXPECT_TRUE(w.sounds.empty()) << "a dodge is no swing";
+
+    // To the left the free hop is 3 long.
+    w.Living()[0]->transform().SetLocalPosition({12, 0, 0});
+    w.hud().OnClick(1);
+    w.Hop();
+    EXPECT_FLOAT_EQ(hero.LocalX(), -1);
+}
+
+TEST(PlayerTest, ASecondTapInsideTheCooldownSwingsWithoutMovingOrTurning) {
+    HeroWorld w;
+    Player& hero = w.hero();
+    w.hud().OnClick(2);
+    w.Seconds(0.1);
+    w.hud().OnClick(1);
+    EXPECT_EQ(hero.currentState, State::Attack1) << "the turn restarts the combo";
+    EXPECT_EQ(w.monsters().PlayerAttackDirection, 1);
+    w.Hop();
+    EXPECT_FLOAT_EQ(hero.LocalX(), 2) << "no hop inside 0.2 s";
+    EXPECT_TRUE(hero.skeletonAnimation->flipX()) << "still facing right";
+    w.Seconds(0.3);
+    hero.operationList.clear();
+    w.hud().OnClick(1);
+    w.Hop();
+    EXPECT_FLOAT_EQ(hero.LocalX(), -1) << "after the cooldown he hops again";
+}
+
+TEST(PlayerTest, AStrikeHopsNextToAMonsterInReachElseTheFreeDistance) {
+    struct Case {
+        float monster;
+        int tap;
+        float heroAfter;
+        int kills;  // a fox at level 0 dies of one swing that reaches it
+    } cases[] = {
+        {-2.5f, 1, -1.5f, 1},  // in reach on the left: ends 1 right of it
+        {1.4f, 2, 0.4f, 1},    // in reach on the right: ends 1 left of it
+        {-6, 1, -3, 0},        // out of reach: 3 to the left
+        {5, 2, 2, 0},          // out of reach: 2 to the right
+    };
+    for (const Case& c : cases) {
+        HeroWorld w;
+        w.Fox(c.monster);
+        w.Frames(1);
+        w.hud().OnClick(c.tap);
+        w.Seconds(0.6);
+        EXPECT_FLOAT_EQ(w.hero().LocalX(), c.heroAfter) << c.monster;
+        EXPECT_EQ(w.services->kills, c.kills) << c.monster;
+    }
+}
+
+TEST(PlayerTest, MonsterHitsHurtOnceTheShieldCancelsThemAndSwingsGoOn) {
+    HeroWorld w;
+    Player& hero = w.hero();
+    RoleBase* bird = w.Bird(5);
+    w.Frames(1);
+    CollisionHandle* claws = HeroWorld::AttackArea(*bird);
+    ASSERT_NE(claws, nullptr);
+    hero.ReStart();
+
+    hero.BeAttackedHandle(claws);
+    EXPECT_EQ(hero.HP, 500) << "a bird at level 0 hits for 200";
+    EXPECT_EQ(hero.currentState, State::InJured);
+    EXPECT_EQ(CombatWorld::Anim(hero), "injured");
+    EXPECT_TRUE(hero.hitAnimation->gameObject().activeSelf());
+    hero.BeAttackedHandle(claws);
+    EXPECT_EQ(hero.HP, 500) << "one attack hurts once";
+    w.monsters().RemovePlayerBeAttState(&bird->gameObject());  // its next attack
+
+    w.hud().OnClick(2);  // a swing that does not reach it
+    hero.BeAttackedHandle(claws);
+    EXPECT_EQ(hero.HP, 300);
+    EXPECT_EQ(hero.currentState, State::Attack1) << "a hit does not stop a swing";
+    w.monsters().RemovePlayerBeAttState(&bird->gameObject());
+
+    hero.AddBuffCaptainShield(true);
+    EXPECT_TRUE(hero.CheckDefenseCountBuff());
+    hero.BeAttackedHandle(claws);
+    EXPECT_EQ(hero.HP, 300) << "the shield cancels the hit";
+    EXPECT_EQ(w.FloatingTextStrings(), (std::vector<std::string>{"-200", "-200", "-200"}))
+        << "the text shows the attack also when cancelled";
+    hero.buff_CaptainShield->gameObject().SetActive(false);
+    EXPECT_FALSE(hero.CheckDefenseCountBuff()) << "a hidden shield cancels nothing";
+}
+
+TEST(PlayerTest, DeathOpensTheSettlementAfterTwoSecondsAndTapsAreIgnored) {
+    HeroWorld w;
+    Player& hero = w.hero();
+    std::vector<std::pair<int, double>> codes;
+    w.hud().AddPanelLuaHandle(
+        [&](int code, std::optional<int>) { codes.emplace_back(code, w.engine.time().time); });
+    RoleBase* fox = w.Fox(1.2f);
+    w.Frames(1);
+    hero.ReStart();
+    hero.HP = 100;
+    MonsterManager::curMonstersTotNum = 3;
+    w.prefs->SetInt("IsGamePlaying", 1);
+    hero.BeAttackedHandle(HeroWorld::AttackArea(*fox));
+    const double died = w.engine.time().time;
+    EXPECT_TRUE(hero.IsDie);
+    EXPECT_EQ(hero.currentState, State::Death);
+    EXPECT_EQ(CombatWorld::Anim(hero), "death");
+    EXPECT_EQ(MonsterManager::curMonstersTotNum, 2) << "the death counts as a removal";
+    EXPECT_EQ(w.prefs->GetInt("IsGamePlaying", -1), 0);
+    EXPECT_FALSE(hero.hpSpr->gameObject().activeSelf());
+
+    w.hud().OnClick(2);
+    w.Tap(1);
+    EXPECT_EQ(hero.currentState, State::Death) << "a dead hero takes no taps";
+    EXPECT_TRUE(w.sounds.empty());
+    hero.OnActionComplete(nullptr);
+    EXPECT_EQ(hero.currentState, State::Death);
+
+    w.hud().OpenSettltment();  // a second opening within the 2 s: still one code 5
+    ASSERT_TRUE(w.RunUntil([&] { return codes.size() == 2; }, 3));
+    w.Seconds(1);
+    ASSERT_EQ(codes.size(), 2u);
+    EXPECT_EQ(codes[0].first, 4) << "registration sends 4";
+    EXPECT_EQ(codes[1].first, 5);
+    EXPECT_NEAR(codes[1].second - died, 2.0, 0.02);
+
+    hero.ReStart();
+    EXPECT_FALSE(hero.IsDie);
+    EXPECT_EQ(hero.HP, 700);
+    EXPECT_EQ(CombatWorld::Anim(hero), "idle");
+}
+
+TEST(PlayerTest, ValueChangesRoundAndShowTheirTexts) {
+    HeroWorld w;
+    Player& hero = w.hero();
+    auto lastText = [&] { return w.FloatingTexts().back(); };
+    const engine::Color templateColour =
+        w.combat().effectManager->FloatTxt->GetComponent<engine::TextMesh>()->color;
+
+    hero.AddHp(-50);
+    EXPECT_EQ(hero.HP, 650);
+    EXPECT_EQ(lastText()->text, "-50");
+    EXPECT_EQ(lastText()->color, templateColour);
+    hero.AddHp(100);
+    EXPECT_EQ(hero.HP, 700) << "capped at the maximum";
+    hero.AddHp(30);
+    EXPECT_EQ(lastText()->text, "+30");
+    EXPECT_EQ(lastText()->color, (engine::Color{0, 1, 0, 1}));
+    hero.AddHp(2.5);
+    EXPECT_EQ(lastText()->text, "+2") << "half to even";
+
+    hero.ChangeArms(true);
+    hero.ChangeArms(true);
+    EXPECT_EQ(hero.attackValue, 200) << "the axe adds the base attack once";
+    EXPECT_EQ(lastText()->text, "Attack +100");
+    const size_t texts = w.FloatingTexts().size();
+    hero.ChangeArms(false);
+    EXPECT_EQ(hero.attackValue, 100);
+    EXPECT_EQ(w.FloatingTexts().size(), texts) << "putting the axe away shows nothing";
+    hero.AddAttack(-20);
+    EXPECT_EQ(lastText()->text, "Attack -20");
+    hero.AddHpLimit(50);
+    EXPECT_EQ(hero.HP, 750);
+    EXPECT_EQ(hero.TotHP, 750);
+    hero.AddExtraAtt(2.5);
+    EXPECT_EQ(hero.extraAttackVal, 2);
+    EXPECT_EQ(hero.GetAllAttackVal(), 82);
+
+    hero.UpdateSkillUseProgress(10, 3, 2);
+    engine::GameObject& counter = *hero.goSkillCount.Get();
+    EXPECT_TRUE(counter.activeSelf());
+    EXPECT_EQ(counter.transform()
+                  .Find("HpText_Skill")
+                  ->gameObject()
+                  .GetComponent<engine::TextMesh>()
+                  ->text,
+              "2/3");
+    EXPECT_FLOAT_EQ(counter.transform()
+                        .Find("hp_Skill")
+                        ->gameObject()
+                        .GetComponent<engine::SpriteRenderer>()
+                        ->size.x,
+                    1.0f);
+    hero.UpdateSkillUseProgress(10, 3, 0);
+    EXPECT_FALSE(counter.activeSelf());
+
+    hero.HP = 350;
+    hero.TotHP = 700;
+    hero.UpdateHp();
+    EXPECT_FLOAT_EQ(hero.hpSpr->size.x, 0.75f);
+    EXPECT_EQ(hero.hpTxt->text, "350");
+}
+
+// The scene with the older hero in the hero's place.
+void UseOlderHero(std::string& text) {
+    nlohmann::json scene = nlohmann::json::parse(text);
+    std::function<void(nlohmann::json&)> walk = [&](nlohmann::json& j) {
+        if (j.is_object()) {
+            if (j.contains("type") && j["type"] == "Player") {
+                j["type"] = "Player_";
+            }
+            for (auto& [key, value] : j.items()) {
+                if (key != "tag") {
+                    walk(value);
+                }
+            }
+        } else if (j.is_array()) {
+            for (auto& e : j) {
+                walk(e);
+            }
+        }
+    };
+    walk(scene);
+    text = scene.dump();
+}
+
+TEST(OlderPlayerTest, EveryTapSwingsAndHopsAtOnce) {
+    HeroWorld w(UseOlderHero);
+    Player& hero = w.hero();
+    ASSERT_NE(dynamic_cast<Player_*>(&hero), nullptr);
+    EXPECT_EQ(w.monsters().player.Get(), &hero) << "the manager takes it as its hero";
+    // Three taps 0.15 s apart, all inside one swing's time.
+    w.hud().OnClick(2);
+    w.Hop();
+    w.hud().OnClick(2);
+    EXPECT_EQ(CombatWorld::Anim(hero), "attack2") << "no queue: the next step at once";
+    EXPECT_TRUE(hero.operationList.empty());
+    w.Hop();
+    w.hud().OnClick(1);
+    EXPECT_EQ(CombatWorld::Anim(hero), "attack1") << "a turn starts the combo again";
+    w.Hop();
+    EXPECT_FLOAT_EQ(hero.LocalX(), 1) << "no cooldown: +2, +2, then -3";
+    EXPECT_FLOAT_EQ(hero.operCDTimer, 0) << "and no time counted between hops";
+    w.Seconds(0.6);
+    EXPECT_EQ(CombatWorld::Anim(hero), "idle");
+}
+
+}  // namespace
+}  // namespace combat::testing
