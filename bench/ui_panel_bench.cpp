@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchReport.h"
 #include "app/DefultObjectManager.h"
 #include "engine/bundle/AssetBundleWriter.h"
 #include "engine/bundle/BundleManifest.h"
@@ -455,6 +457,8 @@ BENCHMARK(BM_IdleCanvasPass)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond)
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, so that bench/run reads plain lines.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) {
             if (!run.error_occurred) {
@@ -549,6 +553,34 @@ int main(int argc, char** argv) {
                "BM_HandFlatPass/200", 0);
     PrintGrowth(r, "idle canvas pass 200 -> 2000 elements", "BM_IdleCanvasPass/200",
                 "BM_IdleCanvasPass/2000");
+
+    // The same for docs/benchmarks.md.
+    for (const char* n : {"200", "2000"}) {
+        const std::string run = std::string("BM_CreatePanelAgainstInstantiate/") + n;
+        bench::PrintFigure({std::string("panel of ") + n + " elements",
+                            "PanelManager.CreatePanel from a loaded bundle",
+                            r.Counter(run + ":CreatePanel_us"), "Instantiate of the template",
+                            r.Counter(run + ":Instantiate_us"), "us", 1.5,
+                            "placed, drawn, one more frame, closed; interleaved"});
+    }
+    for (const char* n : {"1000", "10000"}) {
+        const std::string ours = std::string("BM_PointerEvent/") + n;
+        bench::PrintFigure({std::string("pointer event over ") + n + " elements",
+                            "event system (move, hit test, enter/exit)", r.Time(ours),
+                            "reverse scan of screen rectangles",
+                            r.Time(std::string("BM_HandHitTest/") + n), "us", 0,
+                            "allocations per event: " + std::to_string(static_cast<int>(
+                                                            r.Counter(ours + ":allocs/event")))});
+    }
+    for (const char* n : {"200", "2000"}) {
+        const std::string ours = std::string("BM_IdleCanvasPass/") + n;
+        bench::PrintFigure(
+            {std::string("idle canvas pass, ") + n + " elements",
+             "UiSystem::Refresh, nothing changed", r.Time(ours), "flat hand-written pass",
+             r.Time(std::string("BM_HandFlatPass/") + n), "us", 0,
+             "allocations per pass: " +
+                 std::to_string(static_cast<int>(r.Counter(ours + ":allocs/pass")))});
+    }
     benchmark::Shutdown();
     return 0;
 }

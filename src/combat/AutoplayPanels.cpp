@@ -69,7 +69,7 @@ std::vector<AutoplayPanels::Shown> AutoplayPanels::Look() const {
     return shown;
 }
 
-int AutoplayPanels::Choose(const std::vector<Shown>& shown, bool revived, uint32_t draw) {
+int AutoplayPanels::Choose(const std::vector<Shown>& shown, uint32_t draw) {
     auto first = [&](auto&& wanted) -> int {
         for (size_t i = 0; i < shown.size(); ++i) {
             if (wanted(shown[i].label)) {
@@ -78,12 +78,7 @@ int AutoplayPanels::Choose(const std::vector<Shown>& shown, bool revived, uint32
         }
         return -1;
     };
-    if (!revived) {
-        if (int i = first([](const std::string& l) { return Has(l, "Revive"); }); i >= 0) {
-            return i;
-        }
-    }
-    for (const char* word : {"Play", "Fight", "Resume", "Restart"}) {
+    for (const char* word : {"Revive", "Play", "Fight", "Resume", "Restart"}) {
         if (int i = first([word](const std::string& l) { return Has(l, word); }); i >= 0) {
             return i;
         }
@@ -136,14 +131,14 @@ void AutoplayPanels::OnFrame() {
     if (planned_at_ < 0 || now < planned_at_) {
         return;
     }
-    const int pick = Choose(shown, revived_, static_cast<uint32_t>(random_.RangeInt(0, 1000)));
+    const int pick = Choose(shown, static_cast<uint32_t>(random_.RangeInt(0, 1000)));
     if (pick < 0) {
         planned_at_ = -1;
         return;
     }
     const Shown& choice = shown[static_cast<size_t>(pick)];
     if (Has(choice.label, "Revive")) {
-        revived_ = true;
+        ++revives_;
     }
     engine::Log::Info("autoplay: taps \"" + choice.label + "\"");
     last_point_ = choice.point;

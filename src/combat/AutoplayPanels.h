@@ -2,9 +2,10 @@
 // The autoplay's eyes and finger on the game's panels. It reads what the screen shows:
 // the buttons in front (a button counts when a tap on its middle would reach it) and
 // their labels, and after a human's reading time taps one through the engine's pointer
-// input, as a finger would. Which one: a video to revive (once per run), Play, Fight,
-// Resume, Restart, else any offer at random; it leaves settings, the leaderboard and
-// closing buttons alone.
+// input, as a finger would. Which one: the video that revives (the game offers it once a
+// life), Play, Fight, Resume, Restart, else an offer (healing and defence first, then the
+// stronger strikes, else any at random); it leaves settings, the leaderboard and closing
+// buttons alone.
 
 #include <string>
 #include <vector>
@@ -30,9 +31,9 @@ public:
     AutoplayPanels(const AutoplayPanels&) = delete;
     AutoplayPanels& operator=(const AutoplayPanels&) = delete;
 
-    // Buttons tapped so far and whether the revive video was chosen, for the log and tests.
+    // Buttons tapped so far and how many of them asked for the revive video.
     int taps() const { return taps_; }
-    bool revived() const { return revived_; }
+    int revives() const { return revives_; }
 
     // A button on screen: its label and the middle in screen pixels (origin lower left).
     struct Shown {
@@ -41,9 +42,8 @@ public:
     };
     // The labelled buttons in front, in drawing order.
     std::vector<Shown> Look() const;
-    // The one a player picks among `shown`, or -1; `revived` says whether the revive
-    // video was watched already. `draw` picks among equals.
-    static int Choose(const std::vector<Shown>& shown, bool revived, uint32_t draw);
+    // The one a player picks among `shown`, or -1. `draw` picks among equal offers.
+    static int Choose(const std::vector<Shown>& shown, uint32_t draw);
 
 private:
     void OnFrame();
@@ -57,7 +57,7 @@ private:
     double release_at_ = -1;
     engine::Vector2 last_point_;
     int taps_ = 0;
-    bool revived_ = false;
+    int revives_ = 0;
 };
 
 }  // namespace combat

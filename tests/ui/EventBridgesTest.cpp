@@ -157,5 +157,30 @@ TEST_F(EventBridgesTest, AddClickEventLeavesOneClickEntry) {
     EXPECT_EQ(Log(), "again@970");
 }
 
+// Functions of a state that has closed count as released: every relay ignores its events
+// and the host runs on, destroying the relays included.
+TEST_F(EventBridgesTest, FunctionsOfAClosedStateAreIgnored) {
+    ASSERT_TRUE(w.Run(R"(
+        h = ok:AddComponent("GameEventHandles")
+        h:AddPointerDown(function() log[#log + 1] = "down" end)
+        h:AddPointerClick(function() log[#log + 1] = "click" end)
+        ok:AddComponent("LuaUIEvent"):AddClick(function() log[#log + 1] = "button" end)
+        ok:AddComponent("LuaMonoComponent"):SetLuaCallback(function(s) log[#log + 1] = s end)
+        EventUtil.AddClickEvent(ok, function() log[#log + 1] = "trigger" end)
+    )"));
+    w.Frames(1);
+    w.lua.reset();
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    w.Tap(UiWorld::At(0, 0));
+    w.Frames(2);
+    EXPECT_EQ(clicks, 1) << "the button itself still works";
+    w.engine.scene().DestroyImmediate(button->gameObject());
+    w.Frames(1);
+    for (const auto& entry : w.log.Entries()) {
+        EXPECT_NE(entry.level, engine::LogLevel::Error) << entry.text;
+    }
+}
+
 }  // namespace
 }  // namespace luagame::testing

@@ -117,8 +117,7 @@ TEST(SmallWidgetsTest, APressOverARayIgnoredElementReachesTheOneBehind) {
     w.Tap(UiWorld::At(0, 0));
     ASSERT_EQ(over.clicks, 1);
     ASSERT_EQ(behind.clicks, 0);
-    front.AddComponent<DUIRayIgnore>();
-    w.Frames(1);  // hit testing reads the canvas pass, which runs after the frame's events
+    front.AddComponent<DUIRayIgnore>();  // between frames: no canvas pass has seen it
     w.Tap(UiWorld::At(0, 0));
     EXPECT_EQ(over.clicks, 1);
     EXPECT_EQ(behind.clicks, 1);

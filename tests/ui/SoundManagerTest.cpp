@@ -99,6 +99,7 @@ TEST_F(SoundManagerTest, BatchLoadFromTheSoundBundleCachesByNameThenCalls) {
     engine::AssetBundleWriter bundle;
     bundle.Add("1.wav", read(DemoResources() / "1.wav"));
     bundle.Add("3.wav", read(DemoResources() / "3.wav"));
+    bundle.Add("2.wav", read(DemoResources() / "2.wav"));
     bundle.Add("readme", std::string("not a clip"));
     w.WriteFile("sound_asset.unity3d", bundle.Build().value());
     engine::BundleManifest manifest;
@@ -136,6 +137,14 @@ TEST_F(SoundManagerTest, BatchLoadFromTheSoundBundleCachesByNameThenCalls) {
     EXPECT_EQ(Plays(*w.sounds), (std::vector<std::string>{"1", "3", "bgm", "bgm(loop)"}));
     EXPECT_EQ(w.sound->sounds.count("readme"), 0u);
     EXPECT_TRUE(w.log.Contains(engine::LogLevel::Error, "readme is text, not a sound clip"));
+
+    // A function released before the clips are in (its state closed) is not called; the
+    // clips are cached all the same.
+    ASSERT_TRUE(w.Run(R"(sound:AsyLoadAudioClip({"2"}, function() error("called") end))"));
+    w.lua.reset();
+    w.Frames(3);
+    EXPECT_NE(w.sound->Get("2"), nullptr);
+    EXPECT_FALSE(w.log.Contains(engine::LogLevel::Error, "called"));
 }
 
 }  // namespace

@@ -255,18 +255,26 @@ bool UiSystem::HitTest(size_t index, Vector2 screen, RaycastResult& hit) const {
     if (!item.rect.Contains(local)) {
         return false;
     }
+    // Destroys at the end of a frame come after its pass: the next frame's first events
+    // see graphics that are gone.
+    if (ObjectTable::Resolve(item.graphicId) != item.graphic) {
+        return false;
+    }
     GameObject& object = item.graphic->gameObject();
-    if (item.filtered) {
-        for (GameObject* o = &object; o; o = o->parent()) {
-            for (const auto& c : o->components()) {
-                auto* filter = dynamic_cast<const RaycastFilter*>(c.get());
-                if (filter && c->enabled() && !filter->IsRaycastLocationValid(screen)) {
-                    return false;
-                }
+    // The filters are asked now, not as the last pass saw them: one added since (a
+    // dragged card's copy made transparent in its begin-drag) already lets the pointer by.
+    for (GameObject* o = &object; o; o = o->parent()) {
+        for (const auto& c : o->components()) {
+            if (!(RolesOf(*c) & kFilterRole) || !c->enabled()) {
+                continue;
             }
-            if (&o->transform() == &item.canvas->transform()) {
-                break;
+            auto* filter = dynamic_cast<const RaycastFilter*>(c.get());
+            if (filter && !filter->IsRaycastLocationValid(screen)) {
+                return false;
             }
+        }
+        if (&o->transform() == &item.canvas->transform()) {
+            break;
         }
     }
     hit.gameObject = Ref<GameObject>(object);

@@ -181,6 +181,24 @@ TEST_F(EventSystemTest, AHandlerDestroyingObjectsMidEventLeavesTheRestWorking) {
     EXPECT_EQ(log.back(), "Other:Click");
 }
 
+// Destroy takes effect after the frame's canvas pass, so the next frame's first event
+// meets a pass that still lists the panel.
+TEST_F(EventSystemTest, APanelDestroyedAtTheEndOfAFrameIsNotHitInTheNext) {
+    GameObject& canvas = MakeCanvas();
+    GameObject& below = Box(canvas, "Below", 0, 0, 400, 400);
+    Record(below);
+    GameObject& panel = Box(canvas, "Panel", 0, 0, 400, 400);
+    Record(panel);
+    Box(panel, "Child", 0, 0);
+    engine.Frame();
+    scene().Destroy(panel);
+    engine.Frame();
+    ASSERT_EQ(scene().Find("Panel"), nullptr);
+    Tap(At(0, 0));
+    EXPECT_EQ(log, (std::vector<std::string>{"Below:Enter", "Below:Select", "Below:Down",
+                                             "Below:Up", "Below:Click"}));
+}
+
 TEST_F(EventSystemTest, TwoPointersKeepTheirOwnPresses) {
     GameObject& canvas = MakeCanvas();
     Record(Box(canvas, "Left", -300, 0));

@@ -1,0 +1,215 @@
+// The demo game played through its panels by a script that taps like a finger: the menu
+// with its settings and leaderboard, the card choice and the pause, each reward panel,
+// and a death with the settlement, a resurrection by video and a restart.
+
+#include <gtest/gtest.h>
+
+#include "game/GameScene.h"
+#include "support/LocalHttpServer.h"
+
+namespace game::testing {
+namespace {
+
+bool Has(const testsupport::LuagameRun& run, const std::string& text) {
+    return run.Output().find(text) != std::string::npos;
+}
+
+class GameFlowBinaryTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(scene.warm().code, 0) << scene.warm().Output(); }
+    // A run that must end well and log no error.
+    void Passes(const testsupport::LuagameRun& run) {
+        EXPECT_EQ(run.code, 0) << run.Output();
+        EXPECT_FALSE(Has(run, "[error]")) << run.Output();
+    }
+    GameScene scene;
+};
+
+TEST_F(GameFlowBinaryTest, MenuSettingsAreStoredAndTakeEffectTheLeaderboardSaysNoConnection) {
+    auto run = scene.Run("menu", R"(
+        WaitPanel("Menu")
+        assert(TextOf("Menu", "BestTxt") == "Your Best:0", TextOf("Menu", "BestTxt"))
+        local sound = ManagerRegistry.GetManager("SoundManager")
+        assert(sound.audio.isPlaying, "the music plays at the menu")
+
+        Tap("Menu", "SettingsButton")
+        WaitPanel("Settings")
+        for _, which in ipairs({"Music", "Sound", "Vibration"}) do
+            assert(TextOf("Settings", "Board/" .. which .. "/Toggle/Label") == "ON")
+            Tap("Settings", "Board/" .. which .. "/Toggle")
+            assert(TextOf("Settings", "Board/" .. which .. "/Toggle/Label") == "OFF", which)
+        end
+        assert(Prefs.GetInt("LuaGame_BackSound", 1) == 0)
+        assert(Prefs.GetInt("LuaGame_SoundEffect", 1) == 0)
+        assert(Prefs.GetInt("LuaGame_Vibrate", 1) == 0)
+        assert(not sound.audio.isPlaying, "the music stops")
+        assert(not SoundManager.IsUseSound and not CombatManager.IsUseVibrate)
+        Tap("Settings", "Board/Music/Toggle")
+        assert(Prefs.GetInt("LuaGame_BackSound", 0) == 1 and sound.audio.isPlaying)
+        Tap("Settings", "Board/CloseButton")
+        WaitFor("settings closed", function() return not PanelOf("Settings") end)
+
+        MyGameAnalyticsMgr.GetInstance().getRankUrl = "http://127.0.0.1:1/gr?q="
+        Tap("Menu", "RankButton")
+        WaitPanel("Rank")
+        WaitFor("its answer", function() return TextOf("Rank", "Board/Status") ~= "Loading..." end)
+        assert(TextOf("Rank", "Board/Status") == "no connection", TextOf("Rank", "Board/Status"))
+        Tap("Rank", "Board/CloseButton")
+        WaitFor("leaderboard closed", function() return not PanelOf("Rank") end)
+        print("menu checked")
+    )",
+                         {"--seconds", "60"});
+    EXPECT_EQ(run.code, 0) << run.Output();
+    EXPECT_TRUE(Has(run, "menu checked")) << run.Output();
+}
+
+TEST_F(GameFlowBinaryTest, TheLeaderboardListsTheServicesReplyBestFirst) {
+    testsupport::LocalHttpServer service;
+    service.Routes().Get("/gr", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"data":[{"uid":"ann","score":"7","level":"7"},)"
+                        R"({"uid":"bob","score":"12","level":"12"}]})",
+                        "application/json");
+    });
+    service.Start();
+    auto run = scene.Run("rank",
+                         R"(
+        WaitPanel("Menu")
+        MyGameAnalyticsMgr.GetInstance().getRankUrl = ")" +
+                             service.Url("/gr?q=") + R"("
+        Tap("Menu", "RankButton")
+        WaitPanel("Rank")
+        WaitFor("its answer", function() return TextOf("Rank", "Board/Status") ~= "Loading..." end)
+        assert(TextOf("Rank", "Board/Status") == "Top 2", TextOf("Rank", "Board/Status"))
+        assert(TextOf("Rank", "Board/Row1") == "1.  bob   level 12", TextOf("Rank", "Board/Row1"))
+        assert(TextOf("Rank", "Board/Row2") == "2.  ann   level 7", TextOf("Rank", "Board/Row2"))
+        assert(TextOf("Rank", "Board/Row3") == "")
+        print("leaderboard checked")
+    )",
+                         {"--seconds", "30"});
+    Passes(run);
+    EXPECT_TRUE(Has(run, "leaderboard checked")) << run.Output();
+}
+
+TEST_F(GameFlowBinaryTest, PlayLeadsThroughTheCardChoiceIntoTheFightWhichPauses) {
+    auto run = scene.Run("play", R"(
+        WaitPanel("Menu")
+        Tap("Menu", "PlayButton")
+        WaitPanel("Cards")
+        WaitFor("the fight button", function()
+            return PanelOf("Cards").transform:Find("CardChoiceExtras")
+        end)
+        assert(not PanelOf("Menu"))
+        Tap("Cards", "CardChoiceExtras/FightButton")
+        WaitFor("the fight", function()
+            return CombatManager.Instance() and CombatManager.Instance().curLevel >= 1
+        end)
+        assert(not PanelOf("Cards"))
+        local hud = CombatPanelManager.Instance().gameObject
+        WaitFor("the pause button", function() return hud.transform:Find("PauseButton") end)
+
+        -- The pause button pauses; Resume goes on.
+        local b = hud.transform:Find("PauseButton").gameObject:GetComponent("RectTransform")
+        local c = b:GetWorldCorners()
+        local x, y = 540 + (c[1].x + c[3].x) / 2, 960 + (c[1].y + c[3].y) / 2
+        Input.QueuePointer("down", x, y) coroutine.yield() Input.QueuePointer("up", x, y)
+        WaitPanel("Pause")
+        assert(CombatManager.IsGameSuspend)
+        Tap("Pause", "Board/ResumeButton")
+        WaitFor("resumed", function() return not PanelOf("Pause") end)
+        assert(not CombatManager.IsGameSuspend)
+        Wait(4)  -- past the between-levels pause
+        print("fight paused and resumed")
+    )",
+                         {"--seconds", "60"});
+    Passes(run);
+    EXPECT_TRUE(Has(run, "fight paused and resumed")) << run.Output();
+}
+
+TEST_F(GameFlowBinaryTest, EachRewardPanelGivesWhatWasPicked) {
+    auto run = scene.Run("rewards", R"(
+        Fight()
+        local skills = SkillManager.Instance()
+        local hero = CombatManager.Instance().player
+        local hud = CombatPanelManager.Instance()
+
+        -- Level 1 drops three skills; the second card is taken.
+        WaitPanel("SkillDrop")
+        assert(CombatManager.IsGameSuspend, "the fight waits for the pick")
+        local names = {}
+        for i = 1, 3 do
+            names[i] = TextOf("SkillDrop", "Choice" .. i .. "/Label")
+            assert(names[i] ~= "" and names[i] ~= names[i - 1], "three different skills")
+        end
+        local before = skills:GetPlayerHaveSkillIds()
+        Tap("SkillDrop", "Choice2")
+        WaitFor("the drop closed", function() return not PanelOf("SkillDrop") end)
+        assert(skills:GetPlayerHaveSkillIds() ~= before, "a skill was added")
+        assert(not CombatManager.IsGameSuspend)
+
+        -- The skill offer: the named skill is registered.
+        hud:GiveSkill(10)
+        WaitPanel("SkillOffer")
+        assert(TextOf("SkillOffer", "Board/Name") == "Shield")
+        Tap("SkillOffer", "Board/TakeButton")
+        WaitFor("the offer closed", function() return not PanelOf("SkillOffer") end)
+        assert(skills:GetSkillCount(10) == 1)
+
+        -- The answer panel: answer 4 raises the hit-point limit.
+        hud:OpenAnswer()
+        WaitPanel("Answer")
+        assert(TextOf("Answer", "Board/Question") ~= "")
+        local total = hero.TotHP
+        Tap("Answer", "Board/Answer4")
+        WaitFor("the answer closed", function() return not PanelOf("Answer") end)
+        assert(hero.TotHP > total, "more hit points")
+
+        -- The weapon gift: the hero takes the axe.
+        assert(not hero.IsUseArms)
+        hud:GiftWeapon()
+        WaitPanel("GiftWeapon")
+        Tap("GiftWeapon", "Board/TakeButton")
+        WaitFor("the gift closed", function() return not PanelOf("GiftWeapon") end)
+        assert(hero.IsUseArms, "the axe")
+        print("rewards checked")
+    )",
+                         {"--seconds", "90"});
+    Passes(run);
+    EXPECT_TRUE(Has(run, "rewards checked")) << run.Output();
+}
+
+TEST_F(GameFlowBinaryTest, ADeathOpensTheSettlementAVideoRevivesOnceThenARestart) {
+    auto run = scene.Run("death", R"(
+        Fight({5})
+        local combat = CombatManager.Instance()
+        local hero = combat.player
+        WaitPanel("Settlement", 300)
+        assert(hero.currentState == "Death", hero.currentState)
+        local reached = combat.curLevel
+        assert(TextOf("Settlement", "Board/LevelTxt") == "Level reached: " .. reached)
+        assert(TextOf("Settlement", "Board/BestTxt") == "Your Best:" .. Prefs.GetInt("BsetRecord", 0))
+        Tap("Settlement", "Board/ReviveButton")
+        assert(RewardedVideoMgr.getInstance().isAdPlaying, "the video plays")
+        WaitFor("the resurrection", function() return not PanelOf("Settlement") end)
+        assert(hero.currentState ~= "Death" and hero.HP == hero.TotHP)
+        print("revived at level " .. reached)
+
+        WaitPanel("Settlement", 300)
+        local revive = PanelOf("Settlement").transform:Find("Board/ReviveButton").gameObject
+        assert(not revive.activeSelf, "one resurrection per life")
+        local back = combat:GetCurBackLevel()
+        Tap("Settlement", "Board/RestartButton")
+        WaitFor("the restart", function() return not PanelOf("Settlement") end)
+        Wait(1)
+        -- From the checkpoint; an empty level 0 moves on to the next at once.
+        assert(hero.currentState ~= "Death" and combat.curLevel <= back + 1,
+               "restarted at " .. combat.curLevel .. ", checkpoint " .. back)
+        print("restarted")
+    )",
+                         {"--seconds", "700"});
+    Passes(run);
+    EXPECT_TRUE(Has(run, "revived at level")) << run.Output();
+    EXPECT_TRUE(Has(run, "restarted")) << run.Output();
+}
+
+}  // namespace
+}  // namespace game::testing

@@ -1,0 +1,92 @@
+// The game's pictures at fixed points, drawn headless: the menu, the fight with monsters
+// on both sides, each reward panel and the settlement. Each check looks for what a player
+// must see there, by its colour in its place (pixels from the top left of 1080 x 1920).
+
+#include <gtest/gtest.h>
+
+#include "game/GameScene.h"
+#include "platform/desktop/PngPicture.h"
+
+namespace game::testing {
+namespace {
+
+using desktop::testing::PngPicture;
+using desktop::testing::Rgba;
+
+constexpr int kShotFrame = 900;
+
+struct Spot {
+    const char* what;
+    int x0, y0, x1, y1;
+    Rgba colour;
+    double share;  // at least this part of the region has the colour (within 24 a channel)
+};
+
+struct Scene {
+    const char* name;
+    std::vector<Spot> spots;
+};
+
+const Rgba kButtonGreen{63, 174, 58}, kButtonBlue{47, 127, 224}, kButtonGold{232, 176, 42},
+    kButtonRed{216, 67, 47}, kBannerRed{214, 47, 47}, kFox{240, 138, 42}, kHero{47, 111, 214},
+    kCard{253, 246, 227}, kBlade{215, 221, 228}, kBoard{34, 48, 74};
+
+const std::vector<Scene> kScenes = {
+    {"menu",
+     {{"the title banner", 110, 330, 300, 390, kBannerRed, 0.6},
+      {"the Play button", 380, 800, 480, 850, kButtonGreen, 0.6},
+      {"the Settings button", 720, 1050, 790, 1080, kButtonBlue, 0.6},
+      {"the Leaderboard button", 740, 1240, 790, 1270, kButtonGold, 0.6}}},
+    {"fight",
+     {{"a fox on the left", 0, 1050, 440, 1330, kFox, 0.01},
+      {"a fox on the right", 640, 1050, 1080, 1330, kFox, 0.01},
+      {"the hero", 440, 1050, 640, 1330, kHero, 0.03}}},
+    {"skilldrop",
+     {{"the first card", 60, 1100, 340, 1180, kCard, 0.3},
+      {"the second card", 400, 1100, 680, 1180, kCard, 0.3},
+      {"the third card", 740, 1100, 1020, 1180, kCard, 0.3}}},
+    {"answer",
+     {{"the first answer", 200, 870, 880, 910, kButtonBlue, 0.4},
+      {"the second answer", 200, 1030, 880, 1070, kButtonBlue, 0.4},
+      {"the third answer", 200, 1190, 880, 1230, kButtonBlue, 0.4},
+      {"the fourth answer", 200, 1350, 880, 1390, kButtonBlue, 0.4}}},
+    {"gift",
+     {{"the axe's blade", 560, 720, 660, 860, kBlade, 0.1},
+      {"the Take button", 300, 1270, 780, 1310, kButtonGold, 0.4},
+      {"the panel's board", 130, 600, 200, 1300, kBoard, 0.5}}},
+    {"offer",
+     {{"the Take button", 320, 1270, 760, 1310, kButtonGreen, 0.4},
+      {"the panel's board", 130, 600, 200, 1300, kBoard, 0.5}}},
+    {"settlement",
+     {{"the Revive button", 260, 960, 820, 1000, kButtonGold, 0.4},
+      {"the Restart button", 260, 1180, 820, 1220, kButtonRed, 0.4},
+      {"the panel's board", 130, 500, 200, 1400, kBoard, 0.5}}},
+};
+
+double Share(const PngPicture& p, const Spot& s) {
+    const int area = (s.x1 - s.x0) * (s.y1 - s.y0);
+    return double(area - p.Differing(s.x0, s.y0, s.x1, s.y1, s.colour, 24)) / area;
+}
+
+TEST(GamePicturesTest, EachFixedPointShowsWhatMustBeThere) {
+    GameScene scenes;
+    ASSERT_EQ(scenes.warm().code, 0) << scenes.warm().Output();
+    for (const Scene& scene : kScenes) {
+        SCOPED_TRACE(scene.name);
+        const std::string shot = scenes.File(std::string(scene.name) + ".png");
+        auto run = scenes.Run(scene.name,
+                              "ShotFrame = " + std::to_string(kShotFrame) + "\n" +
+                                  ReadText(ScenesDir() / (std::string(scene.name) + ".lua")),
+                              {"--screenshot", shot + "@" + std::to_string(kShotFrame)});
+        ASSERT_EQ(run.code, 0) << run.Output();
+        EXPECT_EQ(run.Output().find("[error]"), std::string::npos) << run.Output();
+        PngPicture picture(shot);
+        ASSERT_TRUE(picture.ok());
+        for (const Spot& spot : scene.spots) {
+            EXPECT_GE(Share(picture, spot), spot.share) << spot.what << " in " << shot;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace game::testing
