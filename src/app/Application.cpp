@@ -164,6 +164,12 @@ void Application::InstallPlayerServices() {
 }
 
 Application::~Application() {
+    // A script still running when the run ends is not stopped by an accident.
+    if (luahost::LuaManager* lua = luaManager()) {
+        if (auto* runner = lua->gameObject().GetComponent<ScriptRunner>()) {
+            runner->Abandon();
+        }
+    }
     // The scene's components (GameManager's shut-down above all) still see every service.
     engine::Scene& scene = engine_->scene();
     while (!scene.roots().empty()) {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/DefultObjectManager.h"
+#include "app/VersionReply.h"
 #include "base/AppConst.h"
 #include "content/ContentFiles.h"
 #include "content/ContentInstaller.h"
@@ -234,8 +235,8 @@ void GameManager::HandleVersionReply(const engine::HttpResponse& response) {
         goOn();
         return;
     }
-    nlohmann::ordered_json reply = nlohmann::ordered_json::parse(response.body, nullptr, false);
-    if (!reply.is_object() || reply.empty()) {
+    const VersionReply reply = ParseVersionReply(response.body);
+    if (!reply.isObject) {
         engine::Log::Error(
             "CheckVersion: the reply is not a JSON object (" +
             (response.error.empty() ? "HTTP " + std::to_string(response.status) : response.error) +
@@ -243,44 +244,25 @@ void GameManager::HandleVersionReply(const engine::HttpResponse& response) {
         goOn();
         return;
     }
-    auto member = reply.begin();
-    const auto text = [](const nlohmann::ordered_json& value) {
-        return value.is_string() ? value.get<std::string>() : value.dump();
-    };
-    int status = 0;
-    try {
-        status = Util::Int(text(member.value()));
-    } catch (const std::exception&) {
-        status = 0;
+    if (reply.message) {
+        engine::Log::Info("CheckVersion: " + *reply.message);
     }
-    if (++member != reply.end()) {
-        engine::Log::Info("CheckVersion: " + text(member.value()));
-    }
-    if (status != 200) {
+    if (reply.status != 200) {
         goOn();
         return;
     }
-    const auto data = reply.find("data");
-    if (data == reply.end() || !data->is_object()) {
+    if (!reply.updateType) {
         return;
     }
-    const auto type = data->find("update_type");
-    if (type == data->end() || !type->is_number()) {
-        return;
-    }
-    const int updateType = type->get<int>();
-    if (updateType == 9000 || updateType == 9002) {
+    if (*reply.updateType == 9000 || *reply.updateType == 9002) {
         goOn();
-    } else if (updateType == 9001) {
-        const auto url = data->find("update_url");
-        if (url != data->end() && url->is_string()) {
-            const std::string address = WithoutBackslashes(url->get<std::string>());
-            // Only web addresses, and never through a shell.
-            if (IsWebAddress(address) && services_.openUrl) {
-                services_.openUrl(address);
-            } else if (!IsWebAddress(address)) {
-                engine::Log::Warning("CheckVersion: update_url is not an http(s) address");
-            }
+    } else if (*reply.updateType == 9001 && reply.updateUrl) {
+        const std::string address = WithoutBackslashes(*reply.updateUrl);
+        // Only web addresses, and never through a shell.
+        if (IsWebAddress(address) && services_.openUrl) {
+            services_.openUrl(address);
+        } else if (!IsWebAddress(address)) {
+            engine::Log::Warning("CheckVersion: update_url is not an http(s) address");
         }
     }
 }

@@ -31,6 +31,11 @@ public:
     // active.
     void Begin();
     bool finished() const { return finished_; }
+    // The run is ending anyway: what follows (its object destroyed) is not reported.
+    void Abandon() {
+        finished_ = true;
+        on_end_ = nullptr;
+    }
 
 private:
     engine::Task Run();

@@ -54,6 +54,11 @@ Settings Settings::Parse(std::string_view text, std::string_view origin) {
         engine::Log::Error("settings: " + std::string(origin) + " is not valid JSON (" +
                            Position(text, error.byte) + "); running on defaults");
         return settings;
+    } catch (const nlohmann::json::exception&) {
+        // A number past the range of a double; its text is not quoted (it may be a secret).
+        engine::Log::Error("settings: " + std::string(origin) +
+                           " is not valid JSON (a number out of range); running on defaults");
+        return settings;
     }
     if (!settings.root_.is_object()) {
         engine::Log::Error("settings: " + std::string(origin) +

@@ -3,6 +3,7 @@
 // which open the update address, and that the service key never reaches the log.
 
 #include <gtest/gtest.h>
+#include "app/VersionReply.h"
 
 #include <thread>
 
@@ -17,20 +18,21 @@ namespace {
 class VersionServer {
 public:
     VersionServer() {
-        server_.Routes().Get("/version/info", [this](const httplib::Request& req, httplib::Response& res) {
-            lastQuery = req.target;
-            if (status != 200) {
-                res.status = status;
-                res.set_content("error", "text/plain");
-                return;
-            }
-            if (cut) {
-                res.set_header("Content-Length", "500");
-                res.set_content(body.substr(0, 5), "application/json");
-                return;
-            }
-            res.set_content(body, "application/json");
-        });
+        server_.Routes().Get("/version/info",
+                             [this](const httplib::Request& req, httplib::Response& res) {
+                                 lastQuery = req.target;
+                                 if (status != 200) {
+                                     res.status = status;
+                                     res.set_content("error", "text/plain");
+                                     return;
+                                 }
+                                 if (cut) {
+                                     res.set_header("Content-Length", "500");
+                                     res.set_content(body.substr(0, 5), "application/json");
+                                     return;
+                                 }
+                                 res.set_content(body, "application/json");
+                             });
         server_.Start();
     }
     ~VersionServer() { server_.Stop(); }
@@ -44,6 +46,36 @@ public:
 private:
     testsupport::LocalHttpServer server_;
 };
+
+// The reply's parts as the check reads them; an update type that is not a number in the
+// int range is unknown (converting it was undefined).
+TEST(VersionReplyTest, PartsOfTheReplyAndNumbersPastTheIntRange) {
+    struct Case {
+        std::string body;
+        bool isObject;
+        int status;
+        std::optional<int> updateType;
+    };
+    for (const Case& c : std::vector<Case>{
+             {R"({"code":200,"msg":"ok","data":{"update_type":9001,"update_url":"u"}})", true, 200,
+              9001},
+             {R"({"code":"200","data":{"update_type":9002.7}})", true, 200, 9002},
+             {R"({"code":200,"data":{"update_type":1e300}})", true, 200, std::nullopt},
+             {R"({"code":200,"data":{"update_type":-1e19}})", true, 200, std::nullopt},
+             {R"({"code":200,"data":{"update_type":18446744073709551615}})", true, 200,
+              std::nullopt},
+             {R"({"code":404,"data":{"update_type":9000}})", true, 404, std::nullopt},
+             {R"({"code":"x"})", true, 0, std::nullopt},
+             {R"([200])", false, 0, std::nullopt},
+             {"", false, 0, std::nullopt},
+         }) {
+        VersionReply reply = ParseVersionReply(c.body);
+        EXPECT_EQ(reply.isObject, c.isObject) << c.body;
+        EXPECT_EQ(reply.status, c.status) << c.body;
+        EXPECT_EQ(reply.updateType, c.updateType) << c.body;
+    }
+    EXPECT_EQ(ParseVersionReply(R"({"code":200,"msg":{"a":1}})").message, R"({"a":1})");
+}
 
 TEST(VersionCheckTest, RepliesDecideWhenInitialisationStarts) {
     testsupport::TempDir root;

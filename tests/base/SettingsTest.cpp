@@ -47,6 +47,13 @@ TEST(SettingsTest, BadJsonIsLocatedWithoutQuotingTheFile) {
     EXPECT_FALSE(Settings::Parse("[1, 2]", "list.json").Loaded());
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "list.json does not hold a JSON object"));
     EXPECT_FALSE(Settings::Parse("", "empty.json").Loaded());
+
+    // A number too large for a double is an error of the file, not an exception.
+    log.Clear();
+    EXPECT_FALSE(Settings::Parse(R"({"a": -1E4129})", "huge.json").Loaded());
+    EXPECT_FALSE(AnyEntryHolds(log, "4129"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
+                             "huge.json is not valid JSON (a number out of range)"));
 }
 
 TEST(SettingsTest, TypedGettersByDottedKey) {
