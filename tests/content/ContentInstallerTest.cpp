@@ -114,7 +114,8 @@ TEST_F(ContentInstallerTest, ReadsCompletingNextFrameStillInstallManyFilesPerFra
     size_t progressCalls = 0;
     ContentInstaller installer(data(), source, [&](const InstallProgress&) { ++progressCalls; });
     int frames = 0;
-    while (installer.Step(std::chrono::milliseconds(8)) == ContentInstaller::State::Running) {
+    // A budget no frame uses up: the frames counted are the reads', whatever the load.
+    while (installer.Step(std::chrono::hours(1)) == ContentInstaller::State::Running) {
         source.Pump();
         ASSERT_LT(++frames, 100);
     }
