@@ -3,7 +3,9 @@
 // - the worst case the rules allow: 9 monsters in their lines (three alive let a group
 //   of six spawn), the hero, 3 skill projectiles drifting over the strip, 10 floating
 //   texts; microseconds per frame and the share of a 60 fps frame (16.7 ms); heap
-//   allocations in the frames in which nothing spawns or dies (should be 0);
+//   allocations (operator new; Lua has its own allocator) in the frames in which no
+//   object is created or destroyed (should be 0; a trigger pair list that reaches a new
+//   size still grows now and then);
 // - the same at 10x monsters, projectiles and texts (the three-alive spawn cap lifted for
 //   this case only): how the frame cost grows, as the exponent of the count;
 // - a simulated minute of --autoplay from the first level: frames per CPU second, and how
@@ -33,6 +35,7 @@
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Collider2D.h"
+#include "luahost/managers/LuaManager.h"
 
 namespace {
 
@@ -93,7 +96,15 @@ struct Fight {
             std::exit(1);
         }
         app->StartGame();
-        for (int i = 0; i < 60 * 30; ++i) {
+        bool asked = false;
+        for (int i = 0; i < 60 * 60; ++i) {
+            // The game opens at its menu: without the autoplay to press Play, start the
+            // fight as Play does.
+            luahost::LuaManager* lua = app->luaManager();
+            if (!autoplay && !asked && lua && lua->IsRunning() &&
+                lua->CallFunction("Combat.Start", {})) {
+                asked = true;
+            }
             combat::MonsterManager* m = combat::MonsterManager::Instance();
             if (m && combat::CombatManager::Instance() &&
                 combat::CombatManager::Instance()->curLevel >= 1 && m->MonsterList.size() >= 2) {
@@ -138,9 +149,12 @@ struct WorstCase {
             handle.BeCollisionData = &data;
             o.SetActive(true);
         }
+        // The scripts' panels pause the fight at a level start; the worst case fights.
+        combat::CombatManager::IsGameSuspend = false;
         for (int i = 0; i < 60 * 15; ++i) {  // walk in and line up
             fight.Frame();
         }
+        combat::CombatManager::IsGameSuspend = false;
         monsters = m.MonsterList.size();
     }
     void ShowTexts() {

@@ -133,7 +133,7 @@ void DesktopAdService::Update(float dt) {
     }
 
     if (pending_.empty()) {
-        return;
+        return;  // an idle frame allocates nothing
     }
     // Events raised by the handlers themselves go out on the next update.
     std::deque<std::function<void(const AdEventHandlers&)>> events;

@@ -232,12 +232,29 @@ void MonsterManager::RemoveMonster(RoleBase* rb) {
     }
 }
 
+const std::vector<RoleBase*>& MonsterManager::Resolved() const {
+    bool same = resolved_ids_.size() == MonsterList.size();
+    for (size_t i = 0; same && i < MonsterList.size(); ++i) {
+        // The same id is the same object (ids are never reused); one gone is re-read.
+        same = resolved_ids_[i] == MonsterList[i].Id() &&
+               (!resolved_[i] || engine::ObjectTable::Resolve(resolved_ids_[i]));
+    }
+    if (!same) {
+        resolved_ids_.clear();
+        resolved_.clear();
+        for (const engine::Ref<RoleBase>& ref : MonsterList) {
+            resolved_ids_.push_back(ref.Id());
+            resolved_.push_back(ref.Get());
+        }
+    }
+    return resolved_;
+}
+
 int MonsterManager::GetMonsterIndex(const RoleBase& rb) const {
     const float px = PlayerX();
     const float x = rb.LocalX();
     int index = 1;
-    for (const engine::Ref<RoleBase>& ref : MonsterList) {
-        const RoleBase* other = ref.Get();
+    for (const RoleBase* other : Resolved()) {
         if (!other) {
             continue;
         }
@@ -253,8 +270,7 @@ float MonsterManager::GetAttMonsterPosX(bool isLeft) const {
     const float px = PlayerX();
     const RoleBase* nearest = nullptr;
     float best = 0;
-    for (const engine::Ref<RoleBase>& ref : MonsterList) {
-        const RoleBase* m = ref.Get();
+    for (const RoleBase* m : Resolved()) {
         if (!m) {
             continue;
         }
@@ -278,8 +294,7 @@ RoleBase* MonsterManager::GetBackMonster() const {
     const float px = PlayerX();
     const bool behindOnRight = PlayerAttackDirection == 1;
     RoleBase* found = nullptr;
-    for (const engine::Ref<RoleBase>& ref : MonsterList) {
-        RoleBase* m = ref.Get();
+    for (RoleBase* m : Resolved()) {
         if (!m) {
             continue;
         }

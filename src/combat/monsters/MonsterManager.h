@@ -92,10 +92,18 @@ public:
     float PlayerX() const;
 
 private:
+    // MonsterList resolved to pointers (null for a monster gone), kept while the list
+    // holds the same monsters: every monster asks for its place each frame, and a
+    // checked cast per entry per question made the line's cost grow with the square of
+    // the monsters.
+    const std::vector<RoleBase*>& Resolved() const;
     engine::Task DelayedLevelCheck(float seconds);
     void StartDelayedLevelCheck();
     // Spawns the head group, on the side its place in the queue gives, and drops it.
     void SpawnHead();
+
+    mutable std::vector<engine::ObjectId> resolved_ids_;
+    mutable std::vector<RoleBase*> resolved_;
 };
 
 }  // namespace combat

@@ -88,7 +88,7 @@ void ContentReader::Read(const std::string& address, Done done) {
 
 void ContentReader::Poll() {
     if (queue_.empty()) {
-        return;  // an idle frame: not even an empty batch is built
+        return;  // an idle frame allocates nothing
     }
     // Reads asked for by a callback below wait for the next frame.
     std::deque<Pending> batch;
