@@ -54,6 +54,21 @@ TEST(MonsterManagerTest, SlotIndexAndTheNearestMonstersOnEachSide) {
     EXPECT_FLOAT_EQ(m.GetAttMonsterPosX(true), -7);
 }
 
+TEST(MonsterManagerTest, AMonsterGoneWhileStillListedIsSkipped) {
+    FrozenWorld w;
+    MonsterManager& m = w.monsters();
+    RoleBase* near = w.Fox(-2);
+    RoleBase* far = w.Fox(-6);
+    EXPECT_EQ(m.GetMonsterIndex(*far), 2);
+    w.engine.scene().DestroyImmediate(near->gameObject());  // a script, say
+    EXPECT_EQ(m.GetMonsterIndex(*far), 1);
+    EXPECT_FLOAT_EQ(m.GetAttMonsterPosX(true), -4);
+    m.PlayerAttackDirection = 2;
+    EXPECT_EQ(m.GetBackMonster(), far);
+    w.Frames(1);
+    EXPECT_EQ(w.monsters().MonsterList.size(), 1u) << "and leaves the list";
+}
+
 TEST(MonsterManagerTest, GroupsSpawnInARowOutwardsFromTheirFirstKind) {
     FrozenWorld w;
     MonsterManager& m = w.monsters();
