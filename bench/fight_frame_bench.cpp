@@ -25,6 +25,7 @@
 #include <new>
 #include <string>
 
+#include "BenchReport.h"
 #include "app/Application.h"
 #include "app/GameManager.h"
 #include "combat/CollisionHandle.h"
@@ -257,37 +258,26 @@ void BM_AutoplayMinute(benchmark::State& state) {
     state.counters["frames/cpu s"] = g_minute.framesPerCpuSecond;
 }
 
-BENCHMARK(BM_FightWorstCaseFrame)->Unit(benchmark::kMicrosecond)->MinTime(2);
-BENCHMARK(BM_FightWorstCaseFrame10x)->Unit(benchmark::kMicrosecond)->MinTime(2);
+// Three runs each, the median kept: the machine is shared.
+BENCHMARK(BM_FightWorstCaseFrame)->Unit(benchmark::kMicrosecond)->MinTime(2)->Repetitions(3);
+BENCHMARK(BM_FightWorstCaseFrame10x)->Unit(benchmark::kMicrosecond)->MinTime(2)->Repetitions(3);
 BENCHMARK(BM_AutoplayMinute)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            std::string name = run.benchmark_name();
-            wall[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> wall;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    Reporter reporter;
+    bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::error_code ec;
     fs::remove_all(fs::temp_directory_path() / ("fight_bench_" + std::to_string(::getpid())), ec);
 
-    const char* one = "BM_FightWorstCaseFrame";
-    const char* ten = "BM_FightWorstCaseFrame10x";
-    if (reporter.wall.count(one)) {
-        const double us = reporter.wall[one];
-        const Measured& m = g_measured[1];
+    const double us = reporter.Time("BM_FightWorstCaseFrame");
+    const double us10 = reporter.Time("BM_FightWorstCaseFrame10x");
+    const Measured& m = g_measured[1];
+    const Measured& m10 = g_measured[10];
+    if (us > 0) {
         std::printf(
             "fight worst-case frame (%zu monsters, hero, 3 projectiles, 10 texts): %.1f us, "
             "%.2f%% of a 60 fps frame (target < 1%%)\n",
@@ -296,16 +286,23 @@ int main(int argc, char** argv) {
             "frames with nothing spawned or destroyed: %.0f%%, heap allocations in them: "
             "%.2f on average, %.0f at most\n",
             m.quietFrames * 100, m.quietAllocations, m.maxQuietAllocations);
-        if (reporter.wall.count(ten)) {
-            const double us10 = reporter.wall[ten];
-            const Measured& m10 = g_measured[10];
-            const double growth =
-                std::log(us10 / us) / std::log(static_cast<double>(m10.monsters) / m.monsters);
-            std::printf(
-                "10x (%zu monsters, 30 projectiles, 100 texts): %.1f us, %.2f x the 1x frame, "
-                "growth exponent %.2f (target <= 1.1); allocations in quiet frames %.2f\n",
-                m10.monsters, us10, us10 / us, growth, m10.quietAllocations);
-        }
+        bench::PrintFigure({"fight worst-case frame, headless", "one frame", us, "a 60 fps frame",
+                            kBudgetUs, "us", 0.01,
+                            "9 monsters, hero, 3 projectiles, 10 texts, demo scripts"});
+    }
+    if (us > 0 && us10 > 0) {
+        const double count = static_cast<double>(m10.monsters) / static_cast<double>(m.monsters);
+        const double growth = std::log(us10 / us) / std::log(count);
+        std::printf(
+            "10x (%zu monsters, 30 projectiles, 100 texts): %.1f us, %.2f x the 1x frame, "
+            "growth exponent %.2f (target <= 1.1); allocations in quiet frames %.2f\n",
+            m10.monsters, us10, us10 / us, growth, m10.quietAllocations);
+        char note[64];
+        std::snprintf(note, sizeof note, "growth exponent %.2f (<= 1.1)", growth);
+        // An exponent of 1.1 at 10x the count is 10^0.1 = 1.26 x the linear cost.
+        bench::PrintFigure({"fight frame at 10x monsters", "10x frame", us10,
+                            "10 x the 1x frame (linear)", 10 * us, "us", std::pow(10.0, 0.1),
+                            note});
     }
     if (g_minute.framesPerCpuSecond > 0) {
         std::printf(
@@ -313,6 +310,11 @@ int main(int argc, char** argv) {
             "(reached level %d, %d kills)\n",
             g_minute.framesPerCpuSecond, g_minute.framesPerCpuSecond / 60, g_minute.level,
             g_minute.kills);
+        bench::PrintFigure({"a simulated minute of autoplay", "CPU time",
+                            3600 / g_minute.framesPerCpuSecond, "the minute in real time", 60, "s",
+                            0,
+                            "frames per CPU second: " +
+                                std::to_string(static_cast<int>(g_minute.framesPerCpuSecond))});
     }
     return 0;
 }
