@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchReport.h"
 #include "services/MyGameAnalyticsMgr.h"
 
 namespace {
@@ -114,30 +115,14 @@ BENCHMARK(BM_Dot);
 BENCHMARK(BM_DirectOpenSsl);
 
 // Keeps each benchmark's time per iteration so main can print the ratio.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> nanoseconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
+    bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto dot = reporter.nanoseconds.find("BM_Dot");
-    auto direct = reporter.nanoseconds.find("BM_DirectOpenSsl");
-    if (dot != reporter.nanoseconds.end() && direct != reporter.nanoseconds.end() &&
-        direct->second > 0) {
-        std::printf("ratio Dot / direct OpenSSL: %.3f (target <= 1.3)\n",
-                    dot->second / direct->second);
-    }
+    bench::PrintFigure({"MyGameAnalyticsMgr.Dot, document to URL", "Dot", reporter.Time("BM_Dot"),
+                        "direct OpenSSL steps", reporter.Time("BM_DirectOpenSsl"), "ns", 1.3, ""});
     benchmark::Shutdown();
     return 0;
 }

@@ -209,11 +209,12 @@ Fixture& Shared() {
 }
 
 // The host -> Lua callback, both sides with the state's traceback handler below the
-// function, one typed result.
+// function and a bound on nesting, one typed result.
 struct Callbacks {
     luahost::LuaFunction host;
     int handlerRef = LUA_NOREF;
     int functionRef = LUA_NOREF;
+    int depth = 0;
     double i = 0;
 
     Callbacks() {
@@ -228,6 +229,12 @@ struct Callbacks {
     void HostAllResults() { benchmark::DoNotOptimize(host.Call(i++)); }
     void Raw() {
         lua_State* L = Shared().lua.Raw();
+        // The same bound on nesting as the binding's (a callback calling the host calling
+        // back ...).
+        if (++depth > luahost::kMaxHostCallNesting) {
+            --depth;
+            return;
+        }
         lua_rawgeti(L, LUA_REGISTRYINDEX, handlerRef);
         lua_rawgeti(L, LUA_REGISTRYINDEX, functionRef);
         lua_pushnumber(L, i++);
@@ -238,6 +245,7 @@ struct Callbacks {
         } else {
             lua_pop(L, 2);  // the error, the handler
         }
+        --depth;
         benchmark::DoNotOptimize(result);
     }
 };

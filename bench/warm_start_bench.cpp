@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchReport.h"
+
 extern char** environ;
 
 namespace {
@@ -130,5 +132,11 @@ int main() {
     std::printf("ratio warm start / true: time %.1f, peak RSS %.1f\n",
                 reference > 0 ? warm / reference : 0.0,
                 trueKb > 0 ? static_cast<double>(warmKb) / static_cast<double>(trueKb) : 0.0);
+    const std::string note = "median of " + std::to_string(runs) + " starts";
+    bench::PrintFigure({"warm start to Game.OnInitOK, time", "luagame", warm, "fork/exec of true",
+                        reference, "ms", 0, note});
+    bench::PrintFigure({"warm start to Game.OnInitOK, peak RSS", "luagame",
+                        static_cast<double>(warmKb), "true", static_cast<double>(trueKb), "KiB", 0,
+                        ""});
     return 0;
 }

@@ -94,7 +94,8 @@ std::optional<std::vector<LuaValue>> LuaFunction::Call(A&&... args) const {
     }
     lua_State* L = link_->L;
     (PushResult(L, std::forward<A>(args)), ...);
-    if (ProtectedCall(L, sizeof...(A), LUA_MULTRET, handler, "Lua callback") != CallStatus::Ok) {
+    if (ProtectedCall(L, *link_, sizeof...(A), LUA_MULTRET, handler, "Lua callback") !=
+        CallStatus::Ok) {
         lua_settop(L, handler - 1);
         return std::nullopt;
     }
@@ -114,7 +115,7 @@ std::optional<R> LuaFunction::CallAs(A&&... args) const {
     // the stack restored by popping, so no absolute index is asked for.
     constexpr int handler = -static_cast<int>(sizeof...(A)) - 2;
     std::optional<R> result;
-    if (ProtectedCall(L, sizeof...(A), 1, handler, "Lua callback") != CallStatus::Ok) {
+    if (ProtectedCall(L, *link_, sizeof...(A), 1, handler, "Lua callback") != CallStatus::Ok) {
         lua_pop(L, 1);  // the handler; the error is already gone
         return result;
     }

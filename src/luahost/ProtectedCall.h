@@ -7,6 +7,8 @@
 
 #include <lua.hpp>
 
+#include "luahost/StateLink.h"
+
 namespace luahost {
 
 enum class CallStatus {
@@ -38,6 +40,10 @@ void PushErrorHandler(lua_State* L);
 // kMaxHostCallNesting, the function is not called and the call fails with that error.
 inline CallStatus ProtectedCall(lua_State* L, int nargs, int nresults, int handlerIndex,
                                 std::string_view what);
+// The same for a caller that holds the state's link (a stored function reference): its
+// nesting is counted without a registry look-up per call.
+inline CallStatus ProtectedCall(lua_State* L, StateLink& link, int nargs, int nresults,
+                                int handlerIndex, std::string_view what);
 
 namespace detail {
 // Logs the error at the top of L (and pops it); the status for pcall's result `rc`.
@@ -47,6 +53,8 @@ CallStatus ReportCallError(lua_State* L, int rc, std::string_view what);
 class HostCallNesting {
 public:
     explicit HostCallNesting(lua_State* L);
+    explicit HostCallNesting(StateLink& link)
+        : counter_(&link.hostCallDepth), depth_(++link.hostCallDepth) {}
     ~HostCallNesting();
     HostCallNesting(const HostCallNesting&) = delete;
     HostCallNesting& operator=(const HostCallNesting&) = delete;
@@ -62,14 +70,27 @@ CallStatus RefuseTooDeep(lua_State* L, int nargs, int nresults, int handlerIndex
                          std::string_view what);
 }  // namespace detail
 
+namespace detail {
+inline CallStatus NestedCall(const HostCallNesting& nesting, lua_State* L, int nargs, int nresults,
+                             int handlerIndex, std::string_view what) {
+    if (nesting.TooDeep()) {
+        return RefuseTooDeep(L, nargs, nresults, handlerIndex, what);
+    }
+    int rc = lua_pcall(L, nargs, nresults, handlerIndex);
+    return rc == 0 ? CallStatus::Ok : ReportCallError(L, rc, what);
+}
+}  // namespace detail
+
 inline CallStatus ProtectedCall(lua_State* L, int nargs, int nresults, int handlerIndex,
                                 std::string_view what) {
     detail::HostCallNesting nesting(L);
-    if (nesting.TooDeep()) {
-        return detail::RefuseTooDeep(L, nargs, nresults, handlerIndex, what);
-    }
-    int rc = lua_pcall(L, nargs, nresults, handlerIndex);
-    return rc == 0 ? CallStatus::Ok : detail::ReportCallError(L, rc, what);
+    return detail::NestedCall(nesting, L, nargs, nresults, handlerIndex, what);
+}
+
+inline CallStatus ProtectedCall(lua_State* L, StateLink& link, int nargs, int nresults,
+                                int handlerIndex, std::string_view what) {
+    detail::HostCallNesting nesting(link);
+    return detail::NestedCall(nesting, L, nargs, nresults, handlerIndex, what);
 }
 
 // Logs an error unless the stack top is `expected` when the scope ends (Debug, sanitizer
