@@ -124,7 +124,8 @@ TEST(KillLoopTest, ExtractionKilledAnywhereLeavesNothingOrTheWholeSet) {
     const fs::path binary = app / "luagame";
     const std::string packaged = Util::GetFileText(app / "StreamingAssets" / "files.txt");
 
-    // The kills spread over the time of a whole first start, up to its scripts running.
+    // The kills spread over the time of a whole first start (up to its scripts running)
+    // and a little past it.
     const fs::path started = root.Path() / "started.lua";
     content::testing::WriteText(started, "print('started')\n");
     const int whole = MillisecondsOf([&] {
@@ -137,10 +138,11 @@ TEST(KillLoopTest, ExtractionKilledAnywhereLeavesNothingOrTheWholeSet) {
     });
     std::mt19937 random = SeededRandom("extraction");
     int caughtMidway = 0;
+    int installed = 0;
     for (int run = 0; run < Runs(); ++run) {
         testsupport::TempDir folders;
         const fs::path data = folders.Path() / "data";
-        const int delay = std::uniform_int_distribution<int>(0, whole)(random);
+        const int delay = std::uniform_int_distribution<int>(0, whole * 3 / 2)(random);
         pid_t pid = testsupport::SpawnLuagame(testsupport::HeadlessIn(folders.Path()) +
                                                   std::vector<std::string>{"--frames", "100000"},
                                               binary);
@@ -162,8 +164,8 @@ TEST(KillLoopTest, ExtractionKilledAnywhereLeavesNothingOrTheWholeSet) {
             break;
         }
     }
-    std::cout << "extraction: " << caughtMidway << " kill(s) caught a staged extraction, a whole "
-              << "start takes " << whole << " ms\n";
+    std::cout << "extraction: " << caughtMidway << " kill(s) caught a staged extraction, "
+              << installed << " came after it; a whole start takes " << whole << " ms\n";
 }
 
 // Serves a packed folder under "/StreamingAssets/" (each file after a short pause, so an
@@ -278,11 +280,14 @@ TEST(KillLoopTest, UpdateKilledAnywhereLeavesTheOldOrTheNewSetWhole) {
     std::mt19937 random = SeededRandom("update");
     int oldSeen = 0;
     int newSeen = 0;
+    int staged = 0;
     for (int run = 0; run < Runs(); ++run) {
         testsupport::TempDir folder;
         freshCopy(folder);
         const fs::path data = folder.Path() / "data";
-        const int delay = std::uniform_int_distribution<int>(0, whole)(random);
+        // Past the whole run too: a killed run is slower to reach the switch than the
+        // measured one, and kills after the switch must be seen as well.
+        const int delay = std::uniform_int_distribution<int>(0, whole * 3 / 2)(random);
         pid_t pid = testsupport::SpawnLuagame(updateArgs(folder.Path()));
         ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
@@ -292,6 +297,7 @@ TEST(KillLoopTest, UpdateKilledAnywhereLeavesTheOldOrTheNewSetWhole) {
             << "run " << run << ", killed at " << delay << " ms: " << afterKill.substr(0, 200);
         oldSeen += afterKill == oldSet;
         newSeen += afterKill == newSet;
+        staged += fs::exists(content::StagingPathFor(data));
         // The next start (no update) runs on whichever set the kill left.
         auto next = testsupport::RunLuagame(
             testsupport::HeadlessIn(folder.Path()) +
@@ -302,8 +308,9 @@ TEST(KillLoopTest, UpdateKilledAnywhereLeavesTheOldOrTheNewSetWhole) {
             break;
         }
     }
-    std::cout << "update: " << oldSeen << " kill(s) left the old set, " << newSeen
-              << " the new one; a whole update run takes " << whole << " ms\n";
+    std::cout << "update: " << oldSeen << " kill(s) left the old set (" << staged
+              << " with a staged update), " << newSeen << " the new one; a whole update run takes "
+              << whole << " ms\n";
 }
 
 // "k12", "v40": built by appending (gcc 12 warns falsely on a literal plus a string here).
