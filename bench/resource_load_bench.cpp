@@ -1,8 +1,8 @@
 // Loading 100 assets from one bundle through ResourceManager (the bundle read from disk
 // each time, then unloaded) against libzip reading the same entries in process (opened
 // with the same consistency check), and, as a second line, against `unzip -p` processes;
-// in the same run, at 100 and at 1,000 assets. RESOURCE_BENCH_KB (default 32) sets the
-// size of each asset.
+// in the same run, at 100 and at 1,000 assets; medians of three repetitions.
+// RESOURCE_BENCH_KB (default 32) sets the size of each asset.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -193,19 +193,25 @@ BENCHMARK(BM_Libzip)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(1.0);
+    ->MinTime(0.5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_UnzipP)
     ->Arg(100)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(1.0);
+    ->MinTime(0.5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ResourceManagerLoad)
     ->Arg(100)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(1.0);
+    ->MinTime(0.5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
