@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
+#include <sstream>
 
 #include "game/GameScene.h"
 
@@ -20,20 +21,27 @@ TEST(AutoplayGameBinaryTest, TenMinutesReachLevelTenPickSkillsDieReviveAndRestar
     const std::string log = run.Output();
     EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
 
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(log, m,
-                                  std::regex("observed: best (\\d+), skills ([\\d ]*), skill hits "
-                                             "(\\d+), skill form frames (\\d+), deaths (\\d+)")))
-        << log;
-    EXPECT_GE(std::stoi(m[1]), 10) << m[0];
-    std::istringstream skills(m[2]);
+    // Read with sscanf: std::regex warns (maybe-uninitialized) in the sanitizer build.
+    const size_t at = log.find("observed: best ");
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    int best = 0, hits = 0, formFrames = 0, deaths = 0;
+    char skillList[256] = {};
+    ASSERT_EQ(std::sscanf(line.c_str(),
+                          "observed: best %d, skills %255[0-9 ], skill hits %d, skill form frames "
+                          "%d, deaths %d",
+                          &best, skillList, &hits, &formFrames, &deaths),
+              5)
+        << line;
+    EXPECT_GE(best, 10) << line;
+    std::istringstream skills(skillList);
     int picked = 0;
     for (std::string id; skills >> id;) {
         ++picked;
     }
-    EXPECT_GE(picked, 2) << m[0];
-    EXPECT_GT(std::stoi(m[3]) + std::stoi(m[4]), 0) << "no skill struck: " << m[0];
-    EXPECT_GE(std::stoi(m[5]), 1) << m[0];
+    EXPECT_GE(picked, 2) << line;
+    EXPECT_GT(hits + formFrames, 0) << "no skill struck: " << line;
+    EXPECT_GE(deaths, 1) << line;
     for (const char* step : {"autoplay: taps \"Play\"", "autoplay: taps \"Fight!\"",
                              "Panels: resurrected", "Panels: restart from the checkpoint"}) {
         EXPECT_NE(log.find(step), std::string::npos) << step;
