@@ -30,9 +30,12 @@
 #include "app/GameManager.h"
 #include "combat/CollisionHandle.h"
 #include "combat/CombatManager.h"
+#include "combat/CombatServices.h"
 #include "combat/EffectManager.h"
+#include "combat/SkillManager.h"
 #include "combat/monsters/MonsterManager.h"
 #include "combat/player/Player.h"
+#include "combat/player/PlayerBuffs.h"
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Collider2D.h"
@@ -258,9 +261,115 @@ void BM_AutoplayMinute(benchmark::State& state) {
     state.counters["frames/cpu s"] = g_minute.framesPerCpuSecond;
 }
 
+// The busiest skill moment on top of the worst case: the hero swings every 0.3 s with
+// Gempower and Telepathy on (each casts at most every 0.5 s), a ThorsHammer volley runs
+// most of the time, the shield is up and the serum bursts; the monkey drops its falling
+// attacks. Between the measured frames the driver keeps it so: a swing, an extra volley
+// when one is over, the shield back after it broke, a new burst when one ended.
+struct SkillMoment {
+    explicit SkillMoment(int scale) : w(scale) {
+        combat::SkillManager& skills = *combat::SkillManager::Instance();
+        skills.AddSkill(7, 2, "Gempower", 0, 1000, 2, "");
+        skills.AddSkill(8, 2, "Telepathy", 0, 0, 0, "");
+        skills.AddSkill(9, 3, "WoverineSerum", 1, 0, 1, "");
+        skills.AddSkill(10, 3, "CaptainShield", 0, 0, 0, "");
+        skills.AddSkill(12, 2, "Thor's hammer", 0, 0, 0, "");
+        for (int i = 0; i < 120; ++i) {
+            Drive();
+            w.fight.Frame();
+        }
+    }
+    void Drive() {
+        combat::Player& hero = *combat::MonsterManager::Instance()->player.Get();
+        hero.TotHP = hero.HP = 1e12;
+        for (const auto& ref : combat::MonsterManager::Instance()->MonsterList) {
+            if (combat::RoleBase* m = ref.Get()) {
+                m->TotHP = m->HP = 1e12;  // the nine stay nine
+            }
+        }
+        if (frame % 18 == 0) {
+            hero.OnOperation(frame % 36 == 0 ? 1 : 2);
+        }
+        if (frame % 80 == 0) {
+            hero.ReleaseSkillThorsHammer();
+        }
+        combat::SkillManager& skills = *combat::SkillManager::Instance();
+        if (!skills.ExcDefenseBuff()) {
+            skills.AddSkill(10, 3, "CaptainShield", 0, 0, 0, "");
+        }
+        auto* serum =
+            hero.buff_WoverineSerum->gameObject().GetComponent<combat::Buff_WoverineSerum>();
+        if (serum->CDTimeInterval == combat::Buff_WoverineSerum::kWaitInterval) {
+            serum->CDTimer = combat::Buff_WoverineSerum::kWaitInterval;
+        }
+        ++frame;
+    }
+
+    WorstCase w;
+    int frame = 0;
+};
+
+struct SkillFigures {
+    double quietFrames = 0;
+    double quietAllocations = 0;
+    double maxQuietAllocations = 0;
+    size_t monsters = 0;
+    combat::SkillUses uses;  // over the measured frames
+    double frames = 0;
+};
+std::map<int, SkillFigures> g_skill_measured;
+
+void RunSkillMoment(benchmark::State& state, int scale) {
+    engine::Log::SetStderrEnabled(false);
+    SkillMoment moment(scale);
+    combat::CombatServices& services = *combat::CombatServices::Find(moment.w.fight.scene());
+    const combat::SkillUses before = services.skillUses;
+    size_t quiet = 0, quietAllocations = 0, maxQuiet = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        moment.Drive();
+        const size_t objects = moment.w.fight.scene().ObjectCount();
+        const size_t allocations = g_allocations;
+        state.ResumeTiming();
+        moment.w.fight.Frame();
+        state.PauseTiming();
+        const size_t made = g_allocations - allocations;
+        if (moment.w.fight.scene().ObjectCount() == objects) {
+            ++quiet;
+            quietAllocations += made;
+            maxQuiet = std::max(maxQuiet, made);
+        }
+        state.ResumeTiming();
+    }
+    SkillFigures& f = g_skill_measured[scale];
+    f.monsters = combat::MonsterManager::Instance()->MonsterList.size();
+    f.frames = static_cast<double>(state.iterations());
+    f.quietFrames = static_cast<double>(quiet) / f.frames;
+    f.quietAllocations = quiet ? static_cast<double>(quietAllocations) / quiet : 0;
+    f.maxQuietAllocations = static_cast<double>(maxQuiet);
+    const combat::SkillUses& after = services.skillUses;
+    f.uses.blasts = after.blasts - before.blasts;
+    f.uses.strikes = after.strikes - before.strikes;
+    f.uses.hammers = after.hammers - before.hammers;
+    f.uses.shieldUses = after.shieldUses - before.shieldUses;
+    f.uses.heals = after.heals - before.heals;
+    f.uses.falls = after.falls - before.falls;
+    state.counters["monsters"] = static_cast<double>(f.monsters);
+    state.counters["allocs/quiet frame"] = f.quietAllocations;
+}
+
+void BM_BusiestSkillFrame(benchmark::State& state) {
+    RunSkillMoment(state, 1);
+}
+void BM_BusiestSkillFrame10x(benchmark::State& state) {
+    RunSkillMoment(state, 10);
+}
+
 // Three runs each, the median kept: the machine is shared.
 BENCHMARK(BM_FightWorstCaseFrame)->Unit(benchmark::kMicrosecond)->MinTime(2)->Repetitions(3);
 BENCHMARK(BM_FightWorstCaseFrame10x)->Unit(benchmark::kMicrosecond)->MinTime(2)->Repetitions(3);
+BENCHMARK(BM_BusiestSkillFrame)->Unit(benchmark::kMicrosecond)->MinTime(2)->Repetitions(3);
+BENCHMARK(BM_BusiestSkillFrame10x)->Unit(benchmark::kMicrosecond)->MinTime(2)->Repetitions(3);
 BENCHMARK(BM_AutoplayMinute)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
@@ -303,6 +412,41 @@ int main(int argc, char** argv) {
         bench::PrintFigure({"fight frame at 10x monsters", "10x frame", us10,
                             "10 x the 1x frame (linear)", 10 * us, "us", std::pow(10.0, 0.1),
                             note});
+    }
+    const double skillUs = reporter.Time("BM_BusiestSkillFrame");
+    const double skillUs10 = reporter.Time("BM_BusiestSkillFrame10x");
+    if (skillUs > 0) {
+        const double us1 = us;
+        const double us = skillUs;
+        const SkillFigures& f = g_skill_measured[1];
+        const double perSecond = 60 / std::max(f.frames, 1.0);
+        std::printf(
+            "busiest skill frame (%zu monsters; per second: %.1f blasts, %.1f strikes, %.1f "
+            "hammers, %.1f shield uses, %.1f heals, %.1f falls): %.1f us, %.2f%% of a 60 fps "
+            "frame (target < 1%%)",
+            f.monsters, f.uses.blasts * perSecond, f.uses.strikes * perSecond,
+            f.uses.hammers * perSecond, f.uses.shieldUses * perSecond, f.uses.heals * perSecond,
+            f.uses.falls * perSecond, us, us / kBudgetUs * 100);
+        if (us1 > 0) {
+            std::printf(", %.2f x the worst case without skills", us / us1);
+        }
+        std::printf(
+            "\nframes with nothing spawned or destroyed: %.0f%%, heap allocations in them: "
+            "%.2f on average, %.0f at most\n",
+            f.quietFrames * 100, f.quietAllocations, f.maxQuietAllocations);
+        bench::PrintFigure({"busiest skill frame, headless", "one frame", us, "a 60 fps frame",
+                            kBudgetUs, "us", 0.01,
+                            "worst case + a volley, blasts, strikes, shield, serum, falls"});
+        if (skillUs10 > 0) {
+            const double us10 = skillUs10;
+            const SkillFigures& f10 = g_skill_measured[10];
+            const double growth =
+                std::log(us10 / us) / std::log(static_cast<double>(f10.monsters) / f.monsters);
+            std::printf(
+                "busiest skill frame at 10x (%zu monsters): %.1f us, %.2f x the 1x frame, "
+                "growth exponent %.2f; allocations in quiet frames %.2f\n",
+                f10.monsters, us10, us10 / us, growth, f10.quietAllocations);
+        }
     }
     if (g_minute.framesPerCpuSecond > 0) {
         std::printf(

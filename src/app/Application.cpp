@@ -75,6 +75,14 @@ std::string SummaryLine(const RunSummary& s) {
     summary["kills"] = s.kills;
     summary["heroHP"] = s.heroHP;
     summary["died"] = s.died;
+    if (!s.skillUses.empty()) {
+        summary["skills"] = s.skills;
+        nlohmann::ordered_json uses = nlohmann::ordered_json::object();
+        for (const auto& [name, count] : s.skillUses) {
+            uses[name] = count;
+        }
+        summary["skillUses"] = uses;
+    }
     nlohmann::ordered_json line;
     line["summary"] = summary;
     return line.dump();

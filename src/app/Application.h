@@ -12,11 +12,11 @@
 
 #include "app/AppServices.h"
 #include "app/LaunchOptions.h"
-#include "combat/CombatHost.h"
 #include "base/Settings.h"
+#include "combat/CombatHost.h"
 #include "content/DataPathLock.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/anim/AnimationSystem.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Random.h"
 #include "engine/io/ContentReader.h"
 #include "engine/loop/Engine.h"
@@ -40,6 +40,8 @@ struct RunSummary {
     int kills = 0;
     double heroHP = 0;
     bool died = false;
+    std::string skills;  // the skill ids the hero holds at the end, "7,10,"
+    std::vector<std::pair<std::string, int>> skillUses;  // left out of the line when empty
 };
 
 std::string SummaryLine(const RunSummary& summary);

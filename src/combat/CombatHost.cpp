@@ -4,6 +4,7 @@
 #include "audio/SoundManager.h"
 #include "combat/CombatManager.h"
 #include "combat/CombatTypes.h"
+#include "combat/SkillManager.h"
 #include "combat/lua/CombatLua.h"
 #include "combat/player/Player.h"
 #include "engine/log/Log.h"
@@ -72,6 +73,10 @@ engine::Outcome<std::string> CombatHost::SkeletonJson(const std::string& name) {
 void CombatHost::FillSummary(luagame::RunSummary& summary) const {
     summary.kills = services_->kills;
     summary.died = services_->deaths > 0;
+    summary.skillUses = services_->skillUses.Entries();
+    if (const SkillManager* skills = SkillManager::Instance()) {
+        summary.skills = skills->GetPlayerHaveSkillIds();
+    }
     if (const CombatManager* combat = CombatManager::Instance()) {
         summary.level = combat->curLevel;
         if (const Player* hero = combat->player.Get()) {

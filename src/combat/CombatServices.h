@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "combat/skills/SkillUses.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
@@ -55,6 +56,7 @@ public:
     // The run so far, for the summary: monsters killed and deaths of the hero.
     int kills = 0;
     int deaths = 0;
+    SkillUses skillUses;
 
 private:
     engine::Scene& scene_;

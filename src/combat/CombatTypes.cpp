@@ -17,6 +17,7 @@
 #include "combat/scenery/MapController.h"
 #include "combat/scenery/SceneryMotion.h"
 #include "combat/scenery/ShakeCamera.h"
+#include "combat/skills/SkillTypes.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -255,6 +256,7 @@ void RegisterCombatTypes() {
     Reflect<FollowTarget>("FollowTarget")
         .Field("target", &FollowTarget::target)
         .Field("smoothTime", &FollowTarget::smoothTime);
+    RegisterSkillTypes();
 }
 
 }  // namespace combat

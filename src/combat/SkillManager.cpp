@@ -2,6 +2,7 @@
 
 #include "combat/CombatServices.h"
 #include "combat/player/Player.h"
+#include "combat/skills/SkillLog.h"
 
 namespace combat {
 
@@ -29,6 +30,9 @@ void SkillManager::AddSkill(int skillId, int type, const std::string& name, int 
         skill.Tips = tips;
     }
     skill.Count = overlay == 1 ? skill.Count + 1 : 1;
+    NoteSkillUse(*this, &SkillUses::picks,
+                 "added " + std::to_string(skillId) + " (" + skill.Name + "), count " +
+                     std::to_string(skill.Count));
     UpdateSkillInfo(skill);
     if (Player* hero = player.Get()) {
         if (skillId == Skill_Id_CaptainShield) {

@@ -1,5 +1,7 @@
 -- The fight of the demo: builds the combat scene from the "combat" bundle, hands each
 -- level its wave, and answers the HUD's callback codes.
+require "Logic/Skills"
+
 Combat = {}
 
 -- Waves per level: entries "template|delay" (templates 1-15 of the monster manager,
@@ -59,6 +61,7 @@ function Combat.OnHud(code, skillId)
         Combat.PanelHandler(code, skillId)
         return
     end
+    Skills.OnHud(code, skillId)
     if code == 5 then
         local panels = ManagerRegistry.GetManager("PanelManager")
         panels:StartDelayedCall(Combat.RestartPause, function()

@@ -80,7 +80,7 @@ end
 
 -- Code 1: three different skills to choose from.
 function Panels.SkillDrop()
-    local ids = {}
+    local ids = Skills and Skills.DropOffers and Skills.DropOffers() or {}
     while #ids < 3 do
         local id = math.random(1, 12)
         local fresh = true

@@ -251,7 +251,9 @@ void MonsterController::BeAttackedHandle(RoleBase* beRB) {
 }
 
 void MonsterController::BeSkillAttack(CollisionData* cd) {
-    if (!cd || currentState == CharacterState::Death ||
+    // A one-target projectile that already hit is hidden until it goes: it hurts no one
+    // else, also not in the physics step of its hit.
+    if (!cd || currentState == CharacterState::Death || !cd->gameObject().activeInHierarchy() ||
         IsBeSkillGoAttacking(cd->gameObject().Id())) {
         return;
     }
@@ -260,6 +262,7 @@ void MonsterController::BeSkillAttack(CollisionData* cd) {
     ShowHurtText(NumberText("-", cd->attackValue + cd->skillAddAttackVal));
     UpdateHp();
     if (cd->IsAttackOneTarget) {
+        cd->gameObject().SetActive(false);
         scene().Destroy(cd->gameObject());
     }
 }

@@ -1,9 +1,13 @@
 #include "combat/player/PlayerBuffs.h"
 
+#include "combat/NumberText.h"
 #include "combat/SkillManager.h"
 #include "combat/player/Player.h"
+#include "combat/skills/SkillLog.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 
 namespace combat {
 
@@ -50,6 +54,9 @@ bool Buff_CaptainShield::UseOnce() {
         return false;
     }
     CurCount -= 1;
+    NoteSkillUse(*this, &SkillUses::shieldUses,
+                 "the shield cancels a hit, " + std::to_string(CurCount < 0 ? 0 : CurCount) +
+                     " of " + std::to_string(TotCount) + " left");
     if (Player* hero = HeroOf(*this)) {
         hero->UpdateSkillUseProgress(skillId, TotCount, CurCount);
     }
@@ -86,6 +93,49 @@ void Buff_WoverineSerum::ShowAnimation(bool IsShow) {
         aura->ClearTracks();
     }
     aura->gameObject().SetActive(IsShow);
+}
+
+void Buff_WoverineSerum::Update() {
+    const float dt = scene().time().deltaTime;
+    CDTimer += dt;
+    if (CDTimeInterval == kWaitInterval) {
+        if (CDTimer >= kWaitInterval) {
+            Heal();
+            CDReleaseTimer = 0;
+            CDTimer = 0;
+            CDTimeInterval = kBurstInterval;
+            buffCount = 1;
+            MoveTo(-2);
+        }
+        return;
+    }
+    CDReleaseTimer += dt;
+    if (CDReleaseTimer >= kHealSpacing) {
+        Heal();
+        CDReleaseTimer = 0;
+        buffCount += 1;
+    }
+    if (buffCount >= kHealsPerBurst) {
+        CDTimeInterval = kWaitInterval;
+        buffCount = 0;
+        MoveTo(2);
+    }
+}
+
+void Buff_WoverineSerum::Heal() {
+    SkillManager* skills = SkillManager::Instance();
+    if (!skills) {
+        return;
+    }
+    if (const Skill* record = skills->GetSkill(skillId)) {
+        NoteSkillUse(*this, &SkillUses::heals,
+                     NumberText("serum heal ", buffCount + 1) + NumberText(": +", record->_addHp));
+    }
+    skills->ReleaseSKill(skillId);
+}
+
+void Buff_WoverineSerum::MoveTo(float depth) {
+    transform().SetLocalPosition({0, 0, depth});
 }
 
 }  // namespace combat

@@ -1,8 +1,7 @@
 #pragma once
 // The hero's two passive buffs, each a component on its own child object of the hero
 // with an aura: CaptainShield cancels the next three monster hits; WoverineSerum heals
-// in bursts. The shield's counting is here (the hero's hit handling relies on it); the
-// serum's heal cycle is not built yet.
+// in bursts of five heals one second apart, every 30 s.
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -39,7 +38,12 @@ private:
 class Buff_WoverineSerum : public engine::Component {
 public:
     const char* TypeName() const override { return "Buff_WoverineSerum"; }
-    bool WantsUpdate() const override { return false; }
+    bool WantsUpdate() const override { return true; }
+
+    static constexpr float kWaitInterval = 30;  // CDTimeInterval while waiting for a burst
+    static constexpr float kBurstInterval = 5;  // CDTimeInterval during a burst
+    static constexpr float kHealSpacing = 1;    // seconds between the heals of a burst
+    static constexpr int kHealsPerBurst = 5;
 
     int skillId = 9;
     float CDReleaseTimer = 0;
@@ -50,8 +54,14 @@ public:
 
     // Shows or hides the aura; a burst is due on the next frame.
     void ShowAnimation(bool IsShow);
+    // The heal cycle: a burst when 30 s have passed since the last one began, then a heal
+    // each second until five were given.
+    void Update() override;
 
 private:
+    // One heal through the registry; the buff's object steps to `depth`.
+    void Heal();
+    void MoveTo(float depth);
     engine::SkeletonAnimation* Aura();
 };
 

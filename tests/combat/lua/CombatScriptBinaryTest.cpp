@@ -29,6 +29,7 @@ const char* kPrelude = R"(
     -- The game opens at its menu: straight into the fight, with the HUD's codes logged
     -- instead of opening the game's panels.
     Combat.PanelHandler = nil
+    Skills.AutoPick = false  -- and no reward is taken in their place
     Game.PlayNow()
     wait("the combat scene", function() return MonsterManager.Instance() ~= nil end, 10)
     local mm = MonsterManager.Instance()
