@@ -324,6 +324,11 @@ void RunSkillMoment(benchmark::State& state, int scale) {
     SkillMoment moment(scale);
     combat::CombatServices& services = *combat::CombatServices::Find(moment.w.fight.scene());
     const combat::SkillUses before = services.skillUses;
+    // What a frame creates shows in the object count at its render phase, before the
+    // frame's destroys: a frame that creates one object and destroys another is no quiet one.
+    size_t atRender = 0;
+    const auto hook = moment.w.fight.app->engine().AddHook(
+        engine::FramePhase::Render, [&] { atRender = moment.w.fight.scene().ObjectCount(); });
     size_t quiet = 0, quietAllocations = 0, maxQuiet = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -334,13 +339,14 @@ void RunSkillMoment(benchmark::State& state, int scale) {
         moment.w.fight.Frame();
         state.PauseTiming();
         const size_t made = g_allocations - allocations;
-        if (moment.w.fight.scene().ObjectCount() == objects) {
+        if (atRender == objects && moment.w.fight.scene().ObjectCount() == objects) {
             ++quiet;
             quietAllocations += made;
             maxQuiet = std::max(maxQuiet, made);
         }
         state.ResumeTiming();
     }
+    moment.w.fight.app->engine().RemoveHook(hook);
     SkillFigures& f = g_skill_measured[scale];
     f.monsters = combat::MonsterManager::Instance()->MonsterList.size();
     f.frames = static_cast<double>(state.iterations());
