@@ -55,7 +55,7 @@ protected:
         engine::AssetBundleWriter sounds;
         // Cut inside its format chunk (a WAV cut in its data plays what is there).
         sounds.Add("cut.wav", std::vector<uint8_t>(wav.begin(), wav.begin() + 30));
-        sounds.Add("noise.ogg", std::string("OggS\0\0\0\0 not a Vorbis stream", 32));
+        sounds.Add("noise.ogg", std::string("OggS\0\0\0\0 not a Vorbis stream", 28));
         sounds.Add("good.wav", wav);
         w.WriteFile("broken.unity3d", panels.Build().value());
         w.WriteFile("sound_asset.unity3d", sounds.Build().value());
