@@ -31,12 +31,22 @@ void Component::SetEnabled(bool enabled) {
         return;
     }
     if (enabled && !enable_sent_) {
-        enable_sent_ = true;
-        OnEnable();
+        SendOnEnable();
     } else if (!enabled && enable_sent_) {
-        enable_sent_ = false;
-        OnDisable();
+        SendOnDisable();
     }
+}
+
+void Component::SendOnEnable() {
+    enable_sent_ = true;
+    scene().Listen(*this);
+    OnEnable();
+}
+
+void Component::SendOnDisable() {
+    enable_sent_ = false;
+    scene().Unlisten(*this);
+    OnDisable();
 }
 
 TaskId Component::StartTask(Task task) {
@@ -45,7 +55,14 @@ TaskId Component::StartTask(Task task) {
                    game_object_->name() + "' is inactive!");
         return 0;
     }
+    started_tasks_ = true;
     return scene().tasks().Start(Id(), std::move(task));
+}
+
+void Component::StopOwnTasks() {
+    if (started_tasks_) {
+        scene().tasks().StopAll(Id());
+    }
 }
 
 void Component::StopTask(TaskId id) {
@@ -53,7 +70,7 @@ void Component::StopTask(TaskId id) {
 }
 
 void Component::StopAllTasks() {
-    scene().tasks().StopAll(Id());
+    StopOwnTasks();
 }
 
 }  // namespace engine

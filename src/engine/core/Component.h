@@ -64,6 +64,18 @@ private:
     bool started_ = false;
     bool enable_sent_ = false;  // OnEnable delivered and not yet matched by OnDisable
     bool destroying_ = false;
+    // Where the scene's per-frame lists hold this component.
+    static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+    size_t update_slot_ = kNoSlot;
+    size_t start_slot_ = kNoSlot;
+    bool started_tasks_ = false;  // StartTask ran at least once
+
+    // Stops this component's tasks; nothing to look up for one that never started any.
+    void StopOwnTasks();
+    // Mark OnEnable as delivered (or matched), put the component in (or take it out of)
+    // the scene's per-frame lists, then call the hook.
+    void SendOnEnable();
+    void SendOnDisable();
 };
 
 }  // namespace engine

@@ -21,13 +21,11 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.game_object_ = this;
     components_.push_back(std::move(component));
-    scene_->Track(c);
     if (active_in_hierarchy_ && !destroying_) {
         c.awoken_ = true;
         c.Awake();
         if (c.enabled_ && !c.enable_sent_ && !c.destroying_) {
-            c.enable_sent_ = true;
-            c.OnEnable();
+            c.SendOnEnable();
         }
     }
 }
@@ -50,6 +48,9 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::SetParentInternal(GameObject* parent) {
+    if (destroying_) {
+        return;  // going: it leaves its parent's list with the rest of its destroy
+    }
     scene_->DetachFromParent(*this);
     parent_ = parent;
     if (parent) {
@@ -125,17 +126,15 @@ bool GameObject::SendActiveHooks() {
                 }
             }
             if (c->enabled_ && !c->enable_sent_ && !c->destroying_ && active_in_hierarchy_) {
-                c->enable_sent_ = true;
-                c->OnEnable();
+                c->SendOnEnable();
                 if (!alive()) {
                     return false;
                 }
             }
         } else {
-            scene_->tasks().StopAll(c->Id());
+            c->StopOwnTasks();
             if (c->enable_sent_) {
-                c->enable_sent_ = false;
-                c->OnDisable();
+                c->SendOnDisable();
                 if (!alive()) {
                     return false;
                 }

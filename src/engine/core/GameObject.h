@@ -108,6 +108,8 @@ private:
     int layer_ = 0;
     bool active_self_ = true;
     bool active_in_hierarchy_ = false;
+    size_t scene_slot_ = 0;        // where the scene owns it
+    bool children_dirty_ = false;  // children_ still holds destroyed objects (see Scene)
     bool destroying_ = false;
     bool persistent_ = false;
     GameObject* parent_ = nullptr;

@@ -8,7 +8,10 @@ namespace {
 struct Slot {
     Object* object = nullptr;
     uint32_t generation = 1;
-    std::string tombstone;  // "Type 'name'" of the last object that lived here
+    // Type and name of the last object that lived here, for messages. Kept apart (the
+    // type is a static string) so a short name needs no allocation when an object goes.
+    const char* tombType = nullptr;
+    std::string tombName;
 };
 
 struct Table {
@@ -37,14 +40,14 @@ Object::Object() : id_(ObjectTable::Register(this)) {}
 
 Object::~Object() {
     if (!retired_) {
-        ObjectTable::Unregister(id_, "destroyed object");
+        ObjectTable::Unregister(id_, nullptr, {});
     }
 }
 
 void Object::Retire() {
     if (!retired_) {
         retired_ = true;
-        ObjectTable::Unregister(id_, std::string(TypeName()) + " '" + DisplayName() + "'");
+        ObjectTable::Unregister(id_, TypeName(), DisplayName());
     }
 }
 
@@ -64,7 +67,7 @@ ObjectId ObjectTable::Register(Object* object) {
     return (static_cast<ObjectId>(slot.generation) << 32) | index;
 }
 
-void ObjectTable::Unregister(ObjectId id, const std::string& description) {
+void ObjectTable::Unregister(ObjectId id, const char* type, const std::string& name) {
     Table& t = TheTable();
     uint32_t index = IndexOf(id);
     if (index == 0 || index >= t.slots.size()) {
@@ -75,7 +78,8 @@ void ObjectTable::Unregister(ObjectId id, const std::string& description) {
         return;
     }
     slot.object = nullptr;
-    slot.tombstone = description;
+    slot.tombType = type;
+    slot.tombName = name;
     ++slot.generation;
     // Scripts see ids as Lua numbers, exact only below 2^53: a slot whose generation
     // would pass 2^21 is retired instead of reused.
@@ -106,8 +110,8 @@ std::string ObjectTable::Describe(ObjectId id) {
         return std::string(slot.object->TypeName()) + " '" + slot.object->DisplayName() + "'";
     }
     // Only the latest occupant's name is kept; an older id is just "destroyed".
-    if (slot.generation == GenerationOf(id) + 1 && !slot.tombstone.empty()) {
-        return slot.tombstone;
+    if (slot.generation == GenerationOf(id) + 1 && slot.tombType) {
+        return std::string(slot.tombType) + " '" + slot.tombName + "'";
     }
     return "destroyed object";
 }

@@ -45,7 +45,8 @@ public:
 private:
     friend class Object;
     static ObjectId Register(Object* object);
-    static void Unregister(ObjectId id, const std::string& description);
+    // `type` null: nothing to name it by ("destroyed object").
+    static void Unregister(ObjectId id, const char* type, const std::string& name);
 };
 
 }  // namespace engine

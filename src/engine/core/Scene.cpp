@@ -9,9 +9,18 @@ namespace engine {
 Scene::Scene() = default;
 
 Scene::~Scene() {
-    // Every root goes, persistent or not: the scene itself is ending.
+    // Every root goes, persistent or not: the scene itself is ending. Last first, and
+    // again for roots that destroy hooks made.
     while (!roots_.empty()) {
-        DestroyImmediate(*roots_.back());
+        std::vector<GameObject*> all(roots_);
+        ++destroy_depth_;
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            if (!(*it)->destroying_) {
+                DestroyTree(**it);
+            }
+        }
+        --destroy_depth_;
+        FinishDestroys();
     }
 }
 
@@ -19,7 +28,18 @@ GameObject& Scene::CreateGameObject(std::string name, GameObject* parent, bool a
     std::unique_ptr<GameObject> owned(new GameObject(*this, std::move(name)));
     GameObject& object = *owned;
     object.active_self_ = active;
-    objects_.emplace(object.Id(), std::move(owned));
+    // A slot of our own, not the object table's: that one is free again as soon as an
+    // object is destroyed, while its memory lives on until its destroy batch ends.
+    size_t slot = objects_.size();
+    if (!free_object_slots_.empty()) {
+        slot = free_object_slots_.back();
+        free_object_slots_.pop_back();
+    } else {
+        objects_.emplace_back();
+    }
+    object.scene_slot_ = slot;
+    objects_[slot] = std::move(owned);
+    ++object_count_;
     object.parent_ = parent;
     if (parent) {
         parent->children_.push_back(&object);
@@ -37,26 +57,54 @@ void Scene::SetActive(std::span<GameObject* const> objects, bool active) {
     GameObject::RefreshActive(objects);
 }
 
-void Scene::Track(Component& component) {
-    unstarted_.push_back(&component);
-    if (component.WantsUpdate()) {
+void Scene::Listen(Component& component) {
+    if (component.WantsUpdate() && component.update_slot_ == Component::kNoSlot) {
+        component.update_slot_ = behaviours_.size();
         behaviours_.push_back(&component);
+    }
+    if (!component.started_ && component.start_slot_ == Component::kNoSlot) {
+        component.start_slot_ = start_queue_.size();
+        start_queue_.push_back(&component);
     }
 }
 
-void Scene::Untrack(Component& component) {
-    // Nulled, not erased: compacted after the frame's destroys, never during a pass.
-    for (auto* list : {&behaviours_, &unstarted_}) {
-        auto it = std::find(list->begin(), list->end(), &component);
-        if (it != list->end()) {
-            *it = nullptr;
+// Nulls the component's slot; trailing holes go at once, so a list that only grows and
+// shrinks at its end (copies made and destroyed between frames) stays small.
+void Scene::ClearSlot(std::vector<Component*>& list, size_t& slot) {
+    if (slot == Component::kNoSlot) {
+        return;
+    }
+    list[slot] = nullptr;
+    slot = Component::kNoSlot;
+    while (!list.empty() && list.back() == nullptr) {
+        list.pop_back();
+    }
+}
+
+void Scene::Unlisten(Component& component) {
+    if (component.update_slot_ != Component::kNoSlot &&
+        component.update_slot_ + 1 < behaviours_.size()) {
+        behaviours_holes_ = true;
+    }
+    ClearSlot(behaviours_, component.update_slot_);
+    ClearSlot(start_queue_, component.start_slot_);
+}
+
+void Scene::CompactBehaviours() {
+    size_t kept = 0;
+    for (Component* c : behaviours_) {
+        if (c) {
+            c->update_slot_ = kept;
+            behaviours_[kept++] = c;
         }
     }
+    behaviours_.resize(kept);
+    behaviours_holes_ = false;
 }
 
 void Scene::Destroy(GameObject& object) {
     if (!object.destroying_) {
-        pending_destroy_.push_back(object.Id());
+        pending_destroy_.push_back({object.Id(), true});
     }
 }
 
@@ -67,7 +115,7 @@ void Scene::Destroy(Component& component) {
         return;
     }
     if (!component.destroying_) {
-        pending_destroy_.push_back(component.Id());
+        pending_destroy_.push_back({component.Id(), false});
     }
 }
 
@@ -86,8 +134,14 @@ void Scene::UnloadAll() {
             doomed.push_back(root);
         }
     }
+    ++destroy_depth_;
     for (GameObject* root : doomed) {
-        DestroyImmediate(*root);
+        if (!root->destroying_) {
+            DestroyTree(*root);
+        }
+    }
+    if (--destroy_depth_ == 0) {
+        FinishDestroys();
     }
 }
 
@@ -97,63 +151,110 @@ void Scene::DetachFromParent(GameObject& object) {
     object.parent_ = nullptr;
 }
 
-namespace {
-
-void MarkDestroying(GameObject& object, std::vector<GameObject*>& order) {
-    order.push_back(&object);
-    for (GameObject* child : object.children()) {
-        MarkDestroying(*child, order);
-    }
-}
-
-}  // namespace
-
 void Scene::DestroyImmediate(GameObject& object) {
     if (object.destroying_) {
         return;  // already going: a hook of that destruction asked again
     }
-    std::vector<GameObject*> subtree;
-    MarkDestroying(object, subtree);
-    for (GameObject* o : subtree) {
-        o->destroying_ = true;
+    ++destroy_depth_;
+    DestroyTree(object);
+    if (--destroy_depth_ == 0) {
+        FinishDestroys();
     }
-    DestroyTree(object, subtree);
 }
 
-void Scene::DestroyTree(GameObject& object, const std::vector<GameObject*>& subtree) {
+void Scene::AppendSubtree(GameObject& object) {
+    object.destroying_ = true;
+    doomed_.push_back(&object);
+    for (GameObject* child : object.children_) {
+        if (!child->destroying_) {  // one destroyed earlier in this batch is there already
+            AppendSubtree(*child);
+        }
+    }
+}
+
+void Scene::DestroyTree(GameObject& object) {
+    // This tree's objects are doomed_[first, last); hooks below may append more trees.
+    const size_t first = doomed_.size();
+    AppendSubtree(object);
+    const size_t last = doomed_.size();
+    // The list it leaves, compacted when the batch ends (noted now, while it is at hand).
+    if (GameObject* parent = object.parent_) {
+        if (!parent->destroying_ && !parent->children_dirty_) {
+            parent->children_dirty_ = true;
+            dirty_parents_.push_back(parent);
+        }
+    } else {
+        roots_dirty_ = true;
+    }
     // Disable everything first, then OnDestroy, so destroy hooks still see their peers.
-    for (GameObject* o : subtree) {
-        for (size_t i = 0; i < o->components_.size(); ++i) {
-            Component& c = *o->components_[i];
-            tasks_.StopAll(c.Id());
+    for (size_t i = first; i < last; ++i) {
+        GameObject* o = doomed_[i];
+        for (size_t k = 0; k < o->components_.size(); ++k) {
+            Component& c = *o->components_[k];
+            c.StopOwnTasks();
             if (c.enable_sent_) {
-                c.enable_sent_ = false;
-                c.OnDisable();
+                c.SendOnDisable();
             }
         }
         o->active_in_hierarchy_ = false;
     }
-    for (GameObject* o : subtree) {
-        for (size_t i = 0; i < o->components_.size(); ++i) {
-            Component& c = *o->components_[i];
+    for (size_t i = first; i < last; ++i) {
+        GameObject* o = doomed_[i];
+        for (size_t k = 0; k < o->components_.size(); ++k) {
+            Component& c = *o->components_[k];
             c.destroying_ = true;
-            tasks_.StopAll(c.Id());  // OnDestroy hooks of peers may have started some
+            c.StopOwnTasks();  // OnDisable hooks of peers may have started some
             if (c.awoken_) {
                 c.OnDestroy();
             }
-            Untrack(c);
+            Unlisten(c);
         }
     }
-    DetachFromParent(object);
-    // Children first, so no object outlives its parent even for a moment.
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-        GameObject* o = *it;
-        o->children_.clear();
+    // Handles go stale now; the memory goes when the batch ends.
+    for (size_t i = last; i-- > first;) {
+        GameObject* o = doomed_[i];
+        // No task can start on them now: StartTask refuses a component being destroyed.
         for (auto& c : o->components_) {
-            tasks_.StopAll(c->Id());
+            c->Retire();
         }
         o->Retire();
-        objects_.erase(o->Id());
+    }
+}
+
+void Scene::FinishDestroys() {
+    if (doomed_.empty()) {
+        return;
+    }
+    // Each list that holds a destroyed object loses them all in one pass. (A parent
+    // destroyed after its child, in the same batch, goes whole.)
+    auto gone = [](const GameObject* o) { return o->destroying_; };
+    for (GameObject* parent : dirty_parents_) {
+        if (!parent->destroying_) {
+            std::erase_if(parent->children_, gone);
+        }
+        parent->children_dirty_ = false;
+    }
+    dirty_parents_.clear();
+    if (roots_dirty_) {
+        std::erase_if(roots_, gone);
+        roots_dirty_ = false;
+    }
+    // Last destroyed first: within a tree, children before their parent. The batch is
+    // moved aside first: a destructor may start a destroy of its own, a new batch.
+    std::vector<GameObject*> batch;
+    batch.swap(doomed_);
+    for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
+        GameObject* o = *it;
+        o->children_.clear();
+        o->parent_ = nullptr;
+        // Out of the table first: its destructor may create objects (and grow the table).
+        std::unique_ptr<GameObject> gone = std::move(objects_[o->scene_slot_]);
+        free_object_slots_.push_back(o->scene_slot_);
+        --object_count_;
+    }
+    if (doomed_.empty()) {
+        batch.clear();
+        doomed_.swap(batch);  // keeps its capacity for the next batch
     }
 }
 
@@ -167,16 +268,15 @@ void Scene::DestroyImmediate(Component& component) {
     }
     GameObject& owner = component.gameObject();
     component.destroying_ = true;
-    tasks_.StopAll(component.Id());
+    component.StopOwnTasks();
     if (component.enable_sent_) {
-        component.enable_sent_ = false;
-        component.OnDisable();
+        component.SendOnDisable();
     }
     if (component.awoken_) {
         component.awoken_ = false;
         component.OnDestroy();
     }
-    Untrack(component);
+    Unlisten(component);
     auto& list = owner.components_;
     auto it = std::find_if(list.begin(), list.end(), [&](const std::unique_ptr<Component>& c) {
         return c.get() == &component;
@@ -190,22 +290,26 @@ void Scene::DestroyImmediate(Component& component) {
 
 void Scene::ProcessDestroys() {
     // Destroy hooks may ask for more destruction; those go in the same pass.
+    ++destroy_depth_;
     for (size_t i = 0; i < pending_destroy_.size(); ++i) {
-        Object* target = ObjectTable::Resolve(pending_destroy_[i]);
-        if (auto* object = dynamic_cast<GameObject*>(target)) {
-            if (!object->destroying_) {
-                DestroyImmediate(*object);
-            }
-        } else if (auto* component = dynamic_cast<Component*>(target)) {
-            if (!component->destroying_) {
-                DestroyImmediate(*component);
-            }
+        const PendingDestroy pending = pending_destroy_[i];
+        Object* target = ObjectTable::Resolve(pending.id);
+        if (!target) {
+            continue;  // gone already (with its object, or destroyed at once)
+        }
+        if (pending.isObject) {
+            DestroyImmediate(*static_cast<GameObject*>(target));
+        } else {
+            DestroyImmediate(*static_cast<Component*>(target));
         }
     }
     pending_destroy_.clear();
-    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr),
-                      behaviours_.end());
-    unstarted_.erase(std::remove(unstarted_.begin(), unstarted_.end(), nullptr), unstarted_.end());
+    if (--destroy_depth_ == 0) {
+        FinishDestroys();
+    }
+    if (behaviours_holes_) {
+        CompactBehaviours();
+    }
 }
 
 template <class Hook>
@@ -213,7 +317,9 @@ void Scene::ForEachRunning(Hook hook, bool requireStarted) {
     // By index: hooks may add components (appended, and not started yet).
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         Component* c = behaviours_[i];
-        if (c && (!requireStarted || c->started_) && c->IsActiveAndEnabled()) {
+        // enable_sent_ is "active and enabled" read off the component alone: the pass
+        // need not touch the object.
+        if (c && (!requireStarted || c->started_) && c->enable_sent_) {
             hook(*c);
         }
     }
@@ -224,17 +330,23 @@ void Scene::RunFixedUpdate() {
 }
 
 void Scene::RunStart() {
-    // Only components not started yet are visited; one that is inactive or disabled
-    // stays in the list until it first runs. By index: Start may add components.
-    for (size_t i = 0; i < unstarted_.size(); ++i) {
-        Component* c = unstarted_[i];
-        if (c && !c->started_ && c->IsActiveAndEnabled()) {
-            unstarted_[i] = nullptr;
+    // Only components enabled since the last pass are visited; one disabled or
+    // deactivated again meanwhile is queued anew by its next OnEnable. By index: Start
+    // may enable or add components, which start in this same pass. A visited entry stays
+    // in place (only its slot is forgotten) until the pass ends, so a removal, which
+    // drops trailing holes, never shrinks the queue under the cursor.
+    for (size_t i = 0; i < start_queue_.size(); ++i) {
+        Component* c = start_queue_[i];
+        if (!c) {
+            continue;
+        }
+        c->start_slot_ = Component::kNoSlot;
+        if (!c->started_ && c->IsActiveAndEnabled()) {
             c->started_ = true;
             c->Start();
         }
     }
-    unstarted_.erase(std::remove(unstarted_.begin(), unstarted_.end(), nullptr), unstarted_.end());
+    start_queue_.clear();
 }
 
 void Scene::RunUpdate() {

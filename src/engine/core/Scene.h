@@ -50,7 +50,7 @@ public:
     // with an active descendant path B. Inactive objects are not found.
     GameObject* Find(std::string_view path) const;
     GameObject* FindWithTag(std::string_view tag) const;
-    size_t ObjectCount() const { return objects_.size(); }
+    size_t ObjectCount() const { return object_count_; }
 
     // Engine subsystems that components find through their scene (the UI system, the
     // audio system, the physics world, the animation system), one per type. The provider outlives
@@ -82,20 +82,42 @@ private:
     friend class Component;
     friend class Transform;
 
-    void Track(Component& component);
-    void Untrack(Component& component);
+    // The per-frame lists hold only active and enabled components, so inactive ones
+    // (templates above all) cost a frame nothing. Each list holds a component at the
+    // slot it records: taking it out is O(1), the slot nulled and the list compacted
+    // after the frame's destroys, never during a pass.
+    void Listen(Component& component);    // it became active and enabled
+    void Unlisten(Component& component);  // it stopped being so, or is destroyed
+    static void ClearSlot(std::vector<Component*>& list, size_t& slot);
     void DetachFromParent(GameObject& object);
-    void DestroyTree(GameObject& object, const std::vector<GameObject*>& subtree);
+    // Destroys are batched: objects leave their parents' lists and are freed together
+    // when the outermost destroy ends, so destroying N siblings costs O(N), not O(N^2).
+    void DestroyTree(GameObject& object);
+    void AppendSubtree(GameObject& object);
+    void FinishDestroys();
+    void CompactBehaviours();
     template <class Hook>
     void ForEachRunning(Hook hook, bool requireStarted);
     template <class Match>
     GameObject* FirstActive(Match match, bool rootsOnly) const;
 
-    std::unordered_map<ObjectId, std::unique_ptr<GameObject>> objects_;
+    // Owned objects, each at the slot it records (an array access, not a hash lookup).
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<size_t> free_object_slots_;
+    size_t object_count_ = 0;
     std::vector<GameObject*> roots_;
-    std::vector<Component*> behaviours_;  // components with per-frame hooks; null = gone
-    std::vector<Component*> unstarted_;   // components whose Start has not run; null = done
-    std::vector<ObjectId> pending_destroy_;
+    std::vector<Component*> behaviours_;  // active, enabled, with frame hooks; null = gone
+    bool behaviours_holes_ = false;
+    std::vector<Component*> start_queue_;  // enabled since the last Start pass; null = gone
+    struct PendingDestroy {
+        ObjectId id;
+        bool isObject;  // a GameObject, else a component: no cast needed to tell
+    };
+    std::vector<PendingDestroy> pending_destroy_;
+    int destroy_depth_ = 0;                   // destroys under way (hooks may destroy more)
+    std::vector<GameObject*> doomed_;         // destroyed, in tree order, not freed yet
+    std::vector<GameObject*> dirty_parents_;  // lists that still hold destroyed children
+    bool roots_dirty_ = false;
     TaskScheduler tasks_;
     Time time_;
     std::unordered_map<std::type_index, void*> services_;

@@ -20,14 +20,37 @@ Engine::~Engine() {
 
 Engine::HookId Engine::AddHook(FramePhase phase, Hook hook) {
     HookId id = next_hook_++;
-    hooks_.push_back({id, phase, std::make_shared<const Hook>(std::move(hook))});
+    if (running_hooks_ > 0) {
+        added_.push_back({phase, HookEntry{id, std::move(hook)}});
+        return id;
+    }
+    auto index = static_cast<size_t>(phase);
+    if (index >= hooks_.size()) {
+        hooks_.resize(index + 1);
+    }
+    hooks_[index].push_back({id, std::move(hook)});
     return id;
 }
 
 void Engine::RemoveHook(HookId id) {
-    hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(),
-                                [id](const HookEntry& h) { return h.id == id; }),
-                 hooks_.end());
+    if (id == 0) {
+        return;
+    }
+    std::erase_if(added_, [id](const auto& a) { return a.second.id == id; });
+    for (auto& list : hooks_) {
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if (it->id != id) {
+                continue;
+            }
+            if (running_hooks_ > 0) {
+                it->id = 0;
+                removed_while_running_ = true;
+            } else {
+                list.erase(it);
+            }
+            return;
+        }
+    }
 }
 
 template <class Work>
@@ -46,25 +69,37 @@ void Engine::Guarded(const char* work, Work&& run) {
 }
 
 void Engine::RunHooks(FramePhase phase) {
-    // A snapshot: a hook may add or remove hooks.
-    std::vector<std::shared_ptr<const Hook>> nested;
-    std::vector<std::shared_ptr<const Hook>>& due = hook_depth_ == 0 ? due_hooks_ : nested;
-    const size_t first = due.size();
-    for (const HookEntry& h : hooks_) {
-        if (h.phase == phase) {
-            due.push_back(h.hook);
+    auto index = static_cast<size_t>(phase);
+    if (index >= hooks_.size()) {
+        return;
+    }
+    ++running_hooks_;
+    std::vector<HookEntry>& list = hooks_[index];
+    for (size_t i = 0; i < list.size() && !interrupted(); ++i) {
+        if (list[i].id != 0) {
+            Guarded("a frame hook", list[i].hook);
         }
     }
-    ++hook_depth_;
-    for (size_t i = first; i < due.size(); ++i) {
-        if (interrupted()) {
-            break;
-        }
-        const Hook& hook = *due[i];
-        Guarded("a frame hook", hook);
+    if (--running_hooks_ > 0) {
+        return;
     }
-    --hook_depth_;
-    due.resize(first);
+    if (removed_while_running_) {
+        removed_while_running_ = false;
+        for (auto& l : hooks_) {
+            std::erase_if(l, [](const HookEntry& h) { return h.id == 0; });
+        }
+    }
+    if (!added_.empty()) {
+        auto added = std::move(added_);
+        added_.clear();
+        for (auto& [p, entry] : added) {
+            auto at = static_cast<size_t>(p);
+            if (at >= hooks_.size()) {
+                hooks_.resize(at + 1);
+            }
+            hooks_[at].push_back(std::move(entry));
+        }
+    }
 }
 
 void Engine::Frame() {

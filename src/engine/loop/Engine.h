@@ -45,6 +45,8 @@ public:
 
     using Hook = std::function<void()>;
     using HookId = uint64_t;
+    // A hook may add or remove hooks, itself included: one added runs from the next
+    // time its phase runs, one removed runs no more.
     HookId AddHook(FramePhase phase, Hook hook);
     void RemoveHook(HookId id);
 
@@ -74,15 +76,15 @@ private:
     Input input_;
     double fixed_accumulator_ = 0;
     struct HookEntry {
-        HookId id;
-        FramePhase phase;
-        std::shared_ptr<const Hook> hook;  // shared with a running phase's snapshot
+        HookId id;  // 0 once removed while hooks ran
+        Hook hook;
     };
-    std::vector<HookEntry> hooks_;
-    // The snapshot a phase runs from; it keeps its capacity, so running hooks allocates
-    // nothing once warm. A nested run (a hook that runs a frame) takes a list of its own.
-    std::vector<std::shared_ptr<const Hook>> due_hooks_;
-    int hook_depth_ = 0;
+    // One list per phase, run in place (no copy per frame): while hooks run, additions
+    // wait in added_ and removals only clear the id, so no running hook moves or dies.
+    std::vector<std::vector<HookEntry>> hooks_;
+    std::vector<std::pair<FramePhase, HookEntry>> added_;
+    int running_hooks_ = 0;
+    bool removed_while_running_ = false;
     HookId next_hook_ = 1;
     std::atomic<bool> interrupted_{false};
 };

@@ -11,6 +11,7 @@
 //   }
 
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -30,16 +31,17 @@ struct TaskWait {
     std::coroutine_handle<> leaf;  // the innermost frame to resume
 };
 
-// Shared between a task's frames (parent and children): what the innermost one waits on.
+// Shared between a task's frames (parent and children): where the scheduler keeps what
+// the innermost one waits on. Owned by the scheduler, which outlives the frames.
 struct TaskRunState {
-    TaskWait wait;
     TaskScheduler* scheduler = nullptr;
+    size_t slot = 0;  // in the scheduler's table of waits
 };
 
 class Task {
 public:
     struct promise_type {
-        std::shared_ptr<TaskRunState> run;
+        TaskRunState* run = nullptr;
         std::coroutine_handle<> continuation;  // the parent awaiting this task, if any
         std::exception_ptr error;
 
@@ -107,17 +109,15 @@ private:
 };
 
 namespace detail {
-template <class P>
-TaskRunState& RunOf(std::coroutine_handle<P> h) {
-    return *h.promise().run;
-}
+// Records what the running task `h` now waits for.
+void SetWait(Task::Handle h, TaskWait wait);
 }  // namespace detail
 
 // Resumes on the next frame's task phase.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Task::Handle h) const noexcept {
-        detail::RunOf(h).wait = TaskWait{TaskWait::Kind::NextFrame, 0, {}, h};
+    void await_suspend(Task::Handle h) const {
+        detail::SetWait(h, TaskWait{TaskWait::Kind::NextFrame, 0, {}, h});
     }
     void await_resume() const noexcept {}
 };
@@ -126,15 +126,15 @@ struct NextFrame {
 struct WaitSeconds {
     float seconds = 0;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Task::Handle h) const noexcept;
+    void await_suspend(Task::Handle h) const;
     void await_resume() const noexcept {}
 };
 
 // Resumes at the end of this frame, after rendering.
 struct EndOfFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Task::Handle h) const noexcept {
-        detail::RunOf(h).wait = TaskWait{TaskWait::Kind::EndOfFrame, 0, {}, h};
+    void await_suspend(Task::Handle h) const {
+        detail::SetWait(h, TaskWait{TaskWait::Kind::EndOfFrame, 0, {}, h});
     }
     void await_resume() const noexcept {}
 };
@@ -144,7 +144,7 @@ struct WaitUntil {
     std::function<bool()> ready;
     bool await_ready() const { return ready(); }
     void await_suspend(Task::Handle h) const {
-        detail::RunOf(h).wait = TaskWait{TaskWait::Kind::Condition, 0, ready, h};
+        detail::SetWait(h, TaskWait{TaskWait::Kind::Condition, 0, ready, h});
     }
     void await_resume() const noexcept {}
 };
@@ -163,8 +163,8 @@ public:
     bool await_ready() const noexcept { return IsDone(); }
     void await_suspend(Task::Handle h) const {
         auto state = state_;
-        detail::RunOf(h).wait =
-            TaskWait{TaskWait::Kind::Condition, 0, [state] { return state->value.has_value(); }, h};
+        detail::SetWait(h, TaskWait{TaskWait::Kind::Condition, 0,
+                                    [state] { return state->value.has_value(); }, h});
     }
     T await_resume() const { return *state_->value; }
 

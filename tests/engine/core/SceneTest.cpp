@@ -93,6 +93,61 @@ TEST(SceneTest, DestroyImmediateRunsHooksChildrenIncluded) {
     EXPECT_TRUE(scene.roots().empty());
 }
 
+// Many destroys in one frame go together: every OnDisable of a tree before its
+// OnDestroys, trees in the order asked, hooks that destroy more (or create objects)
+// served in the same pass, and the lists left hold no destroyed object.
+TEST(SceneTest, DestroysOfOneFrameInOrderWithHooksThatDestroyMore) {
+    struct Chain : Component {
+        std::vector<std::string>* j;
+        GameObject* next = nullptr;
+        bool spawn = false;
+        const char* TypeName() const override { return "Chain"; }
+        void OnDestroy() override {
+            j->push_back(gameObject().name() + ":OnDestroy");
+            if (next) {
+                scene().Destroy(*next);
+            }
+            if (spawn) {
+                scene().CreateGameObject("Spawned", nullptr);
+            }
+        }
+    };
+    std::vector<std::string> j;
+    Scene scene;
+    GameObject& parent = scene.CreateGameObject("Parent");
+    std::vector<GameObject*> kids;
+    for (const char* name : {"K0", "K1", "K2", "K3", "K4"}) {
+        kids.push_back(&scene.CreateGameObject(name, &parent));
+        kids.back()->AddComponent<Chain>().j = &j;
+    }
+    GameObject& grandchild = scene.CreateGameObject("G", kids[3]);
+    grandchild.AddComponent<Recorder>(j, "g");
+    kids[0]->GetComponent<Chain>()->next = kids[4];  // destroyed by a hook, same pass
+    kids[2]->GetComponent<Chain>()->spawn = true;
+    GameObject& other = scene.CreateGameObject("Other");
+    j.clear();
+    scene.Destroy(*kids[3]);
+    scene.Destroy(*kids[0]);
+    scene.Destroy(*kids[2]);
+    scene.Destroy(*kids[0]);  // twice: once is enough
+    scene.ProcessDestroys();
+    EXPECT_EQ(j, (std::vector<std::string>{"g:OnDisable", "K3:OnDestroy", "g:OnDestroy",
+                                           "K0:OnDestroy", "K2:OnDestroy", "K4:OnDestroy"}));
+    ASSERT_EQ(parent.children().size(), 1u);
+    EXPECT_EQ(parent.children()[0], kids[1]);
+    ASSERT_EQ(scene.roots().size(), 3u);
+    EXPECT_EQ(scene.roots()[1], &other);
+    EXPECT_EQ(scene.roots()[2]->name(), "Spawned");
+    EXPECT_EQ(scene.ObjectCount(), 4u);  // Parent, K1, Other, Spawned
+    // A parent destroyed after its child, in one batch: both go.
+    scene.Destroy(*kids[1]);
+    scene.Destroy(parent);
+    scene.ProcessDestroys();
+    EXPECT_EQ(scene.ObjectCount(), 2u);
+    EXPECT_EQ(scene.roots().size(), 2u);
+    EXPECT_EQ(scene.FindWithTag("Untagged"), &other);
+}
+
 TEST(SceneTest, FindByPathAndActivation) {
     Scene scene;
     GameObject& ui = scene.CreateGameObject("UIRoot");
@@ -222,6 +277,46 @@ TEST(SceneStartTest, StartRunsForComponentsWithoutFrameHooksAndWaitsForActivatio
     off.SetActive(true);
     scene.RunStart();
     EXPECT_EQ(b.starts, 1);
+}
+
+// The Start pass visits only components enabled since the last one: one enabled by
+// another's Start starts in the same pass, even when that Start also removed the last
+// entry of the queue; one disabled before its Start waits for its next enable.
+TEST(SceneStartTest, ComponentsEnabledDuringTheStartPassStartInIt) {
+    struct Quiet : Component {
+        int starts = 0;
+        const char* TypeName() const override { return "Quiet"; }
+        bool WantsUpdate() const override { return false; }
+        void Start() override { ++starts; }
+    };
+    struct Switcher : Component {
+        Component* off = nullptr;
+        GameObject* on = nullptr;
+        const char* TypeName() const override { return "Switcher"; }
+        bool WantsUpdate() const override { return false; }
+        void Start() override {
+            off->SetEnabled(false);
+            on->SetActive(true);
+        }
+    };
+    Scene scene;
+    GameObject& a = scene.CreateGameObject("A");
+    auto& switcher = a.AddComponent<Switcher>();
+    auto& last = scene.CreateGameObject("B").AddComponent<Quiet>();
+    GameObject& sleeper = scene.CreateGameObject("C", nullptr, false);
+    auto& woken = sleeper.AddComponent<Quiet>();
+    switcher.off = &last;
+    switcher.on = &sleeper;
+    scene.RunStart();
+    EXPECT_EQ(woken.starts, 1);
+    EXPECT_EQ(last.starts, 0);
+    scene.RunStart();
+    EXPECT_EQ(last.starts, 0);
+    last.SetEnabled(true);
+    scene.RunStart();
+    scene.RunStart();
+    EXPECT_EQ(last.starts, 1);
+    EXPECT_EQ(woken.starts, 1);
 }
 
 }  // namespace

@@ -140,5 +140,35 @@ TEST(EngineTest, AnInterruptedFrameSkipsTheRestOfItsWork) {
     EXPECT_EQ(out, (std::vector<std::string>{"FixedUpdate", "FixedUpdate", "FixedUpdate"}));
 }
 
+// Hooks run in place, not from a copy: one removed by an earlier hook of its phase does
+// not run, one added runs from the next time its phase runs, and a hook may remove
+// itself.
+TEST(EngineTest, HooksAddedOrRemovedByHooks) {
+    Engine engine;
+    std::vector<std::string> out;
+    Engine::HookId victim = 0;
+    Engine::HookId self = 0;
+    bool added = false;
+    self = engine.AddHook(FramePhase::Events, [&] {
+        out.push_back("once");
+        engine.RemoveHook(self);
+    });
+    engine.AddHook(FramePhase::Events, [&] {
+        out.push_back("meddler");
+        engine.RemoveHook(victim);
+        if (!added) {
+            added = true;
+            engine.AddHook(FramePhase::Events, [&] { out.push_back("added"); });
+            engine.AddHook(FramePhase::Render, [&] { out.push_back("render"); });
+        }
+    });
+    victim = engine.AddHook(FramePhase::Events, [&] { out.push_back("victim"); });
+    engine.Frame();
+    EXPECT_EQ(out, (std::vector<std::string>{"once", "meddler", "render"}));
+    out.clear();
+    engine.Frame();
+    EXPECT_EQ(out, (std::vector<std::string>{"meddler", "added", "render"}));
+}
+
 }  // namespace
 }  // namespace engine

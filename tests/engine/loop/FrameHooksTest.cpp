@@ -1,8 +1,10 @@
-// Frame hooks: a phase runs the hooks it had when it began, whatever they change, and a
-// hook may run a nested frame.
+// Frame hooks: one removed while its phase runs is not called again (its owner may be
+// gone: owners remove their hooks in their destructors), one added waits for the next
+// time its phase runs, and a hook may run a nested frame.
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,18 +13,30 @@
 namespace engine {
 namespace {
 
-TEST(FrameHooksTest, APhaseRunsItsHooksAsTheyWereWhenItBegan) {
+// Like the engine's subsystems: a hook on `this`, removed by the destructor.
+struct HookOwner {
+    HookOwner(Engine& engine, std::vector<std::string>& out) : engine(engine), out(out) {
+        id = engine.AddHook(FramePhase::Events, [this] { this->out.push_back(name); });
+    }
+    ~HookOwner() { engine.RemoveHook(id); }
+    Engine& engine;
+    std::vector<std::string>& out;
+    std::string name = "owned";
+    Engine::HookId id = 0;
+};
+
+TEST(FrameHooksTest, AHookWhoseOwnerIsDestroyedDuringItsPhaseIsNotCalled) {
     Engine engine;
     std::vector<std::string> out;
-    Engine::HookId second = 0;
+    std::unique_ptr<HookOwner> owner;
     Engine::HookId first = engine.AddHook(FramePhase::Events, [&] {
         out.push_back("first");
-        engine.RemoveHook(second);  // still runs this frame
+        owner.reset();  // its hook comes later in this phase
         engine.AddHook(FramePhase::Events, [&] { out.push_back("added"); });
     });
-    second = engine.AddHook(FramePhase::Events, [&] { out.push_back("second"); });
+    owner = std::make_unique<HookOwner>(engine, out);
     engine.Frame();
-    EXPECT_EQ(out, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(out, (std::vector<std::string>{"first"}));
     out.clear();
     engine.RemoveHook(first);
     engine.Frame();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/loop/Engine.h"
@@ -155,6 +156,87 @@ TEST(TaskTest, StartOnInactiveObjectIsRefused) {
     bool destroyed = false;
     EXPECT_EQ(r.StartTask(Forever(ticks, destroyed)), 0u);
     EXPECT_EQ(ticks, 0);
+}
+
+// Ids are reused slots with a use count: an id kept after its task ended stops nothing
+// that took the slot later.
+TEST(TaskTest, AStaleIdStopsNoLaterTask) {
+    Engine engine;
+    auto& r = engine.scene().CreateGameObject("R").AddComponent<Runner>();
+    int ticksA = 0;
+    int ticksB = 0;
+    bool destroyedA = false;
+    bool destroyedB = false;
+    TaskId a = r.StartTask(Forever(ticksA, destroyedA));
+    r.StopTask(a);
+    TaskId b = r.StartTask(Forever(ticksB, destroyedB));
+    ASSERT_NE(b, 0u);
+    EXPECT_NE(a, b);
+    r.StopTask(a);
+    engine.Frame();
+    EXPECT_FALSE(destroyedB);
+    EXPECT_EQ(ticksB, 2);
+}
+
+Task Ticks(int& ticks) {
+    for (;;) {
+        co_await NextFrame{};
+        ++ticks;
+    }
+}
+
+// Within one pass: a task started by a resumed task waits for the next frame, and one
+// stopped by an earlier task in the pass does not resume in it, nor later.
+Task Meddler(Component& c, TaskId& victim, int& spawnedTicks, std::vector<TaskId>& spawned) {
+    co_await NextFrame{};
+    c.StopTask(victim);
+    spawned.push_back(c.StartTask(Ticks(spawnedTicks)));
+}
+
+TEST(TaskTest, TasksStartedOrStoppedDuringAPass) {
+    Engine engine;
+    auto& r = engine.scene().CreateGameObject("R").AddComponent<Runner>();
+    auto& other = engine.scene().CreateGameObject("O").AddComponent<Runner>();
+    TaskId victim = 0;
+    int victimTicks = 0;
+    int spawnedTicks = 0;
+    std::vector<TaskId> spawned;
+    r.StartTask(Meddler(other, victim, spawnedTicks, spawned));
+    victim = other.StartTask(Ticks(victimTicks));  // later in the table than the meddler
+    engine.Frame();
+    EXPECT_EQ(victimTicks, 0);
+    EXPECT_EQ(spawnedTicks, 0);
+    ASSERT_EQ(spawned.size(), 1u);
+    EXPECT_NE(spawned[0], 0u);
+    engine.Run(2);
+    EXPECT_EQ(victimTicks, 0);
+    EXPECT_EQ(spawnedTicks, 2);
+    EXPECT_EQ(engine.tasks().CountOf(other.Id()), 1u);
+    EXPECT_EQ(engine.tasks().CountOf(r.Id()), 0u);
+}
+
+// Each owner's tasks are its own: destroying one owner among many stops exactly its
+// tasks, and the others keep running (their order in the table unchanged).
+TEST(TaskTest, DestroyingOwnersAmongManyStopsOnlyTheirTasks) {
+    Engine engine;
+    std::vector<GameObject*> objects;
+    std::vector<int> ticks(6, 0);
+    for (const char* name : {"A", "B", "C", "D", "E", "F"}) {
+        objects.push_back(&engine.scene().CreateGameObject(name));
+        auto& r = objects.back()->AddComponent<Runner>();
+        r.StartTask(Ticks(ticks[objects.size() - 1]));
+        r.StartTask(Ticks(ticks[objects.size() - 1]));
+    }
+    engine.scene().Destroy(*objects[1]);
+    engine.scene().Destroy(*objects[4]);
+    engine.Frame();  // the destroys come after this frame's resumes
+    engine.Frame();
+    EXPECT_EQ(ticks, (std::vector<int>{4, 2, 4, 4, 2, 4}));
+    EXPECT_EQ(engine.tasks().Count(), 8u);
+    objects[0]->SetActive(false);
+    engine.Frame();
+    EXPECT_EQ(ticks, (std::vector<int>{4, 2, 6, 6, 2, 6}));
+    EXPECT_EQ(engine.tasks().Count(), 6u);
 }
 
 }  // namespace
