@@ -31,27 +31,8 @@
 #include "engine/physics/TriggerListener.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/SpriteRenderer.h"
+#include "CountingAllocator.h"
 
-namespace {
-
-size_t g_allocations = 0;
-
-}  // namespace
-
-// Out of line, so GCC does not pair the malloc inside with each delete and warn.
-__attribute__((noinline)) void* operator new(size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 

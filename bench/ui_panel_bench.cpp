@@ -43,26 +43,10 @@
 #include "resources/ResourceManager.h"
 #include "ui/PanelManager.h"
 #include "ui/widgets/WidgetTypes.h"
+#include "CountingAllocator.h"
 
 // ---- allocations, counted on the main thread ----
 
-namespace {
-size_t g_allocations = 0;
-}  // namespace
-
-__attribute__((noinline)) void* operator new(size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 

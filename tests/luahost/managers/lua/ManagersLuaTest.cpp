@@ -123,7 +123,9 @@ TEST_F(ManagersLuaTest, ThreadManagerDownloadsOnTheWorkerAndAnswersOnTheMainThre
         assert(answered == nil, "never inside the call")
     )"));
     const auto mainThread = std::this_thread::get_id();
-    for (int i = 0; i < 500; ++i) {
+    // The worker may be slow to get the processor on a loaded machine: wait up to 10 s.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
         engine.Frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         if (Run("assert(answered)")) {
