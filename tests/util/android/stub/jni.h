@@ -1,6 +1,6 @@
 #pragma once
 // A stand-in for the Android NDK's <jni.h>: the JNI types and the C++ member calls that
-// our Android sources use, with the signatures the JNI specification gives them. The
+// our Android sources use, with the signatures that JNI defines for them. The
 // calls go through a table of function pointers that a test fills with a fake VM, so
 // the Android code can be compiled and exercised on the desktop.
 
