@@ -1,8 +1,8 @@
 // The built binary's autoplay picks the rewards of the fight on the game's panels and the
 // skills act: five simulated minutes show a card bonus, the drops and the offer picked, and
-// in the summary the picks, more than one kind of striking skill and the monkeys' falling
-// attacks. Without the panels the scripts take the rewards themselves: the serum heals and
-// Telepathy strikes.
+// in the summary the picks, the serum's heals, more than one kind of striking skill and the
+// monkeys' falling attacks. Without the panels the scripts take the rewards themselves: the serum
+// heals and Telepathy strikes.
 
 #include "combat/AutoplayRuns.h"
 
@@ -15,16 +15,17 @@ TEST_F(SkillsAutoplayBinaryTest, FiveMinutesPickAndUseTheSkillsThatStrike) {
     auto result = Run({"--autoplay", "--seconds", "300"});
     ExpectLines(result, {"Panels: the skill drop offers", "Panels: SkillDrop picked skill",
                          "Panels: SkillOffer picked skill 11"});
-    // The card dropped on the attack bonus gives that skill before the first wave.
+    // The card dropped on the serum's area (a guard the player does not have yet) gives the
+    // serum before the first wave, and it heals.
     const std::string log = result.Output();
-    const size_t dragged = log.find("autoplay: drags a card onto \"Attack +10%\"");
-    const size_t given = log.find("Panels: skill 1 (Attack +10%) added", dragged);
+    const size_t dragged = log.find("autoplay: drags a card onto \"Serum\"");
+    const size_t given = log.find("Panels: skill 9 (Serum) added", dragged);
     EXPECT_NE(dragged, std::string::npos);
     EXPECT_LT(given, log.find("Combat: level 1 wave"));
     const nlohmann::json summary = SummaryOf(result.out);
     const nlohmann::json& uses = summary["skillUses"];
     ASSERT_TRUE(uses.is_object()) << summary;
-    for (const char* kind : {"picks", "falls"}) {
+    for (const char* kind : {"picks", "heals", "falls"}) {
         EXPECT_GT(uses[kind].get<int>(), 0) << kind;
     }
     // The drops are dealt fairly, so which skills come in five minutes is the deal's: the
