@@ -1,14 +1,19 @@
 #include "combat/AutoplayPanels.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 
+#include "combat/player/Player.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "ui/widgets/RoleCards.h"
 
 namespace combat {
 namespace {
@@ -19,6 +24,48 @@ constexpr int kPointerId = 0;
 
 bool Has(const std::string& label, const char* word) {
     return label.find(word) != std::string::npos;
+}
+
+// The same without regard to case ("attack" in "Attack +30%").
+bool Mentions(const std::string& label, const char* word) {
+    std::string lower = label;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return Has(lower, word);
+}
+
+// Below this share of his HP bar the hero needs healing or defence first.
+constexpr float kLowHealth = 0.5f;
+
+// The words of the offers, by what they do for the player.
+const std::vector<const char*> kStrikes = {"gempower", "telepathy", "hammer"};
+const std::vector<const char*> kGuards = {"serum", "shield"};
+const std::vector<const char*> kStronger = {"attack", "axe"};
+const std::vector<const char*> kSturdier = {"heal", "hp"};
+
+// Whether `object` is a button's or lies under one (a button's label).
+bool UnderButton(const engine::GameObject& object) {
+    for (const engine::GameObject* o = &object; o; o = o->parent()) {
+        if (o->GetComponent<engine::Button>()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const Player* FindHero(const engine::GameObject& object) {
+    if (!object.activeInHierarchy()) {
+        return nullptr;
+    }
+    if (const auto* hero = object.GetComponent<Player>()) {
+        return hero;
+    }
+    for (const engine::GameObject* child : object.children()) {
+        if (const Player* hero = FindHero(*child)) {
+            return hero;
+        }
+    }
+    return nullptr;
 }
 
 // Whether `object` is `button` or lies under it.
@@ -70,6 +117,10 @@ std::vector<AutoplayPanels::Shown> AutoplayPanels::Look() const {
 }
 
 int AutoplayPanels::Choose(const std::vector<Shown>& shown, uint32_t draw) {
+    return Choose(shown, draw, Mind{});
+}
+
+int AutoplayPanels::Choose(const std::vector<Shown>& shown, uint32_t draw, const Mind& mind) {
     auto first = [&](auto&& wanted) -> int {
         for (size_t i = 0; i < shown.size(); ++i) {
             if (wanted(shown[i].label)) {
@@ -94,20 +145,135 @@ int AutoplayPanels::Choose(const std::vector<Shown>& shown, uint32_t draw) {
     if (offers.empty()) {
         return -1;
     }
-    // A careful player takes what keeps the hero alive, then what hits harder; anything
-    // else at random.
-    for (const char* word : {"Shield", "HP", "heal", "Serum", "hammer", "Gempower", "axe"}) {
-        for (int i : offers) {
-            if (Has(shown[static_cast<size_t>(i)].label, word)) {
-                return i;
+    auto taken = [&](int i) {
+        const std::string& label = shown[static_cast<size_t>(i)].label;
+        return std::find(mind.taken.begin(), mind.taken.end(), label) != mind.taken.end();
+    };
+    // The first offer naming one of `words` (in the words' order of preference).
+    auto best = [&](const std::vector<const char*>& words, bool freshOnly) -> int {
+        for (const char* word : words) {
+            for (int i : offers) {
+                if ((!freshOnly || !taken(i)) &&
+                    Mentions(shown[static_cast<size_t>(i)].label, word)) {
+                    return i;
+                }
             }
+        }
+        return -1;
+    };
+    // A healthy hero takes a skill that strikes, then a guard he does not have yet, then
+    // what hits harder; a hurt one guards and heals first.
+    struct Step {
+        const std::vector<const char*>* words;
+        bool freshOnly;
+    };
+    static const std::vector<Step> kHealthy = {{&kStrikes, true},   {&kGuards, true},
+                                               {&kStronger, false}, {&kSturdier, false},
+                                               {&kGuards, false},   {&kStrikes, false}};
+    static const std::vector<Step> kHurt = {{&kGuards, false},
+                                            {&kSturdier, false},
+                                            {&kStrikes, true},
+                                            {&kStronger, false},
+                                            {&kStrikes, false}};
+    for (const Step& step : mind.health < kLowHealth ? kHurt : kHealthy) {
+        if (int i = best(*step.words, step.freshOnly); i >= 0) {
+            return i;
         }
     }
     return offers[draw % offers.size()];
 }
 
+float AutoplayPanels::HeroHealth() const {
+    for (const engine::GameObject* root : engine_.scene().roots()) {
+        const Player* hero = FindHero(*root);
+        if (!hero) {
+            continue;
+        }
+        // The fill against its background, as the eye sees it; the bar hides with the
+        // hero's death.
+        const engine::SpriteRenderer* bar = hero->hpSpr.Get();
+        const engine::Transform* back = hero->hpSprBG.Get();
+        const auto* full =
+            back ? back->gameObject().GetComponent<engine::SpriteRenderer>() : nullptr;
+        if (!bar || !full || full->size.x <= 0) {
+            return 1;
+        }
+        return bar->gameObject().activeInHierarchy() ? bar->size.x / full->size.x : 0;
+    }
+    return 1;
+}
+
+std::optional<AutoplayPanels::Drag> AutoplayPanels::LookForDrag(uint32_t draw) const {
+    const engine::UiSystem* ui = engine_.scene().Service<engine::UiSystem>();
+    if (!ui) {
+        return std::nullopt;
+    }
+    struct Place {
+        engine::Vector2 point;
+        float halfWidth;
+    };
+    std::vector<Place> cards, areas;
+    std::vector<Shown> texts;
+    for (const engine::UiDrawItem& item : ui->drawList()) {
+        const engine::GameObject& object = item.graphic->gameObject();
+        if (!object.activeInHierarchy() || item.alpha < 0.5f) {
+            continue;
+        }
+        const engine::Vector2 point = item.toCanvas.Apply(item.rect.center()) * item.scaleFactor;
+        const float halfWidth = item.rect.width * 0.5f * item.scaleFactor;
+        auto inFront = [&] {
+            const engine::RaycastResult hit = ui->Raycast(point);
+            return hit.isValid() && Within(hit.gameObject.Get(), object);
+        };
+        if (object.GetComponent<luagame::CPlayedCardOnDrag>()) {
+            if (inFront()) {
+                cards.push_back({point, halfWidth});
+            }
+        } else if (const auto* area = object.GetComponent<luagame::CPlayedCardOnDrop>()) {
+            const engine::Image* shows = area->receivingImage.Get();
+            if (shows && shows->overrideSprite()) {
+                return std::nullopt;  // a card lies on a bonus already
+            }
+            areas.push_back({point, halfWidth});
+        } else if (const auto* text = dynamic_cast<const engine::Text*>(item.graphic)) {
+            if (!text->text().empty() && !UnderButton(object)) {
+                texts.push_back({text->text(), point});
+            }
+        }
+    }
+    if (cards.empty() || areas.empty()) {
+        return std::nullopt;
+    }
+    // Each area's bonus is the text written just over it.
+    std::vector<Shown> bonuses;
+    for (const Place& area : areas) {
+        const Shown* over = nullptr;
+        for (const Shown& t : texts) {
+            if (std::fabs(t.point.x - area.point.x) <= area.halfWidth && t.point.y > area.point.y &&
+                (!over || t.point.y < over->point.y)) {
+                over = &t;
+            }
+        }
+        bonuses.push_back({over ? over->label : std::string(), area.point});
+    }
+    int pick = Choose(bonuses, draw, mind_);
+    if (pick < 0) {
+        pick = static_cast<int>(draw % bonuses.size());
+    }
+    const Shown& to = bonuses[static_cast<size_t>(pick)];
+    return Drag{cards.front().point, to.point, to.label};
+}
+
 void AutoplayPanels::OnFrame() {
     const double now = engine_.time().unscaledTime;
+    if (gesture_at_ < gesture_.size()) {
+        engine_.input().QueuePointer(gesture_[gesture_at_++]);
+        if (gesture_at_ == gesture_.size()) {
+            // The card is down: read the screen again before the next tap.
+            planned_at_ = now + random_.RangeFloat(settings_.readMin, settings_.readMax);
+        }
+        return;
+    }
     if (release_at_ >= 0) {
         if (now >= release_at_) {
             engine_.input().QueuePointer(
@@ -131,7 +297,26 @@ void AutoplayPanels::OnFrame() {
     if (planned_at_ < 0 || now < planned_at_) {
         return;
     }
-    const int pick = Choose(shown, static_cast<uint32_t>(random_.RangeInt(0, 1000)));
+    mind_.health = HeroHealth();
+    const auto draw = static_cast<uint32_t>(random_.RangeInt(0, 1000));
+    if (const std::optional<Drag> drag = LookForDrag(draw)) {
+        // Press on the card, lift it straight up off the strip (across it: the card comes
+        // along instead of the strip scrolling), carry it over about half a second, let go.
+        using Phase = engine::PointerEvent::Phase;
+        gesture_ = {{kPointerId, Phase::Down, drag->from},
+                    {kPointerId, Phase::Move, drag->from + engine::Vector2{0, 40}}};
+        constexpr int kSteps = 24;
+        for (int i = 1; i <= kSteps; ++i) {
+            const float f = static_cast<float>(i) / kSteps;
+            const engine::Vector2 start = drag->from + engine::Vector2{0, 40};
+            gesture_.push_back({kPointerId, Phase::Move, start + (drag->to - start) * f});
+        }
+        gesture_.push_back({kPointerId, Phase::Up, drag->to});
+        gesture_at_ = 0;
+        engine::Log::Info("autoplay: drags a card onto \"" + drag->label + "\"");
+        return;
+    }
+    const int pick = Choose(shown, draw, mind_);
     if (pick < 0) {
         planned_at_ = -1;
         return;
@@ -139,6 +324,11 @@ void AutoplayPanels::OnFrame() {
     const Shown& choice = shown[static_cast<size_t>(pick)];
     if (Has(choice.label, "Revive")) {
         ++revives_;
+    }
+    if (Has(choice.label, "Restart")) {
+        mind_.taken.clear();  // a new run: the skills are gone
+    } else {
+        mind_.taken.push_back(choice.label);
     }
     engine::Log::Info("autoplay: taps \"" + choice.label + "\"");
     last_point_ = choice.point;

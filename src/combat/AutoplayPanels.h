@@ -3,10 +3,14 @@
 // the buttons in front (a button counts when a tap on its middle would reach it) and
 // their labels, and after a human's reading time taps one through the engine's pointer
 // input, as a finger would. Which one: the video that revives (the game offers it once a
-// life), Play, Fight, Resume, Restart, else an offer (healing and defence first, then the
-// stronger strikes, else any at random); it leaves settings, the leaderboard and closing
-// buttons alone.
+// life), Play, Fight, Resume, Restart, else an offer: the skills that strike, then the
+// stronger attacks, then what keeps the hero alive; when the hero's HP bar is low, healing
+// and defence first; what it took since the last restart only after the fresh ones; else
+// any at random. It leaves settings, the leaderboard and closing buttons alone. Where a
+// screen offers role cards to drop on bonus areas, it first drags a card from the strip
+// onto the area whose bonus it prefers (by the same rule), then taps on.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,8 +46,24 @@ public:
     };
     // The labelled buttons in front, in drawing order.
     std::vector<Shown> Look() const;
+    // What the player keeps in mind while choosing.
+    struct Mind {
+        float health = 1;                // the share of the hero's HP bar last seen
+        std::vector<std::string> taken;  // the offers taken since the last restart
+    };
     // The one a player picks among `shown`, or -1. `draw` picks among equal offers.
+    static int Choose(const std::vector<Shown>& shown, uint32_t draw, const Mind& mind);
     static int Choose(const std::vector<Shown>& shown, uint32_t draw);
+    // A card to drag before the fight: from a card of the strip to a bonus area.
+    struct Drag {
+        engine::Vector2 from, to;
+        std::string label;  // the bonus written over the area
+    };
+    // The drag a player would make on this screen, or none (no cards, or one dropped).
+    std::optional<Drag> LookForDrag(uint32_t draw) const;
+    // The share of the hero's HP bar on screen: 1 full, 0 when he lies dead; 1 when no
+    // hero is shown.
+    float HeroHealth() const;
 
 private:
     void OnFrame();
@@ -58,6 +78,10 @@ private:
     engine::Vector2 last_point_;
     int taps_ = 0;
     int revives_ = 0;
+    Mind mind_;
+    // A drag in progress: its pointer events, one a frame; the next one to send.
+    std::vector<engine::PointerEvent> gesture_;
+    size_t gesture_at_ = 0;
 };
 
 }  // namespace combat
