@@ -8,107 +8,28 @@
 //    stops after its first frame). GAME_SESSION_RUNS (default 5) starts of each; medians.
 // The headless start to Game.OnInitOK is measured by warm_start_bench.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "BenchReport.h"
+#include "ChildProcess.h"
 #include "LoveReference.h"
 #include "platform/desktop/FontLibrary.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 // The desktop frame benchmark's worst-case fight frame, so both sides draw the same scene.
 const bench::SceneCounts kScene{10, 12, 10, 4, 3, 60, 48};
 constexpr int kWindowFrames = 600;
 
-struct Sample {
-    int code = -1;
-    double wallMs = 0;   // start to exit
-    double markMs = -1;  // start to the first output line holding the mark; -1: never
-    double cpuMs = 0;    // user + system, the whole process
-    long peakKb = 0;     // ru_maxrss
-    std::string output;  // stdout and stderr together
-};
-
-// Runs args with `env` added to the environment; stdout and stderr go through a pipe so
-// the time the mark first appears is seen as it is written.
-Sample Run(const std::vector<std::string>& args, const std::vector<std::string>& env,
-           const std::string& mark = "") {
-    Sample sample;
-    std::vector<std::string> environment = env;
-    for (char** e = environ; *e; ++e) {
-        environment.emplace_back(*e);
-    }
-    std::vector<char*> argv, envp;
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    for (const std::string& e : environment) {
-        envp.push_back(const_cast<char*>(e.c_str()));
-    }
-    envp.push_back(nullptr);
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        return sample;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (spawned != 0) {
-        ::close(fds[0]);
-        sample.output = "cannot start " + args[0];
-        return sample;
-    }
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) {
-        sample.output.append(buffer, static_cast<size_t>(n));
-        if (!mark.empty() && sample.markMs < 0 && sample.output.find(mark) != std::string::npos) {
-            sample.markMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        }
-    }
-    ::close(fds[0]);
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    sample.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-    sample.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
-    sample.peakKb = usage.ru_maxrss;
-    sample.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return sample;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
+using Sample = bench::ChildRun;
 
 std::string Tail(const std::string& text) {
     return text.size() > 3000 ? "..." + text.substr(text.size() - 3000) : text;
@@ -147,16 +68,15 @@ void PrintSample(const char* what, const Sample& s) {
 }  // namespace
 
 int main() {
-    std::error_code ec;
-    const fs::path binary = fs::read_symlink("/proc/self/exe", ec).parent_path() / "luagame";
-    if (!fs::exists(binary)) {
-        std::fprintf(stderr, "no luagame binary at %s\n", binary.c_str());
+    const fs::path binary = bench::LuagameBinary();
+    if (binary.empty()) {
         return 1;
     }
-    const char* runsText = std::getenv("GAME_SESSION_RUNS");
-    const int runs = std::max(1, runsText ? std::atoi(runsText) : 5);
-    std::string pattern = (fs::temp_directory_path() / "game_session_XXXXXX").string();
-    const fs::path root = ::mkdtemp(pattern.data());
+    const int runs = bench::RunsFromEnv("GAME_SESSION_RUNS", 5);
+    const fs::path root = bench::MakeScratchFolder("game_session_");
+    if (root.empty()) {
+        return 1;
+    }
     const std::vector<std::string> scratch = {"--data-dir", (root / "data").string(), "--prefs",
                                               (root / "prefs.sqlite").string()};
     auto game = [&](std::vector<std::string> args) {
@@ -181,13 +101,13 @@ int main() {
     int failures = 0;
 
     // The cold start extracts the content; every later start is warm.
-    Sample cold = Run(game({"--headless", "--frames", "2"}), {});
+    Sample cold = bench::RunChild(game({"--headless", "--frames", "2"}), {});
     if (Failed("the first (extracting) start", cold)) {
         return 1;
     }
 
     // A 10-minute autoplay headless.
-    Sample autoplay = Run(game({"--headless", "--autoplay", "--seconds", "600"}), {});
+    Sample autoplay = bench::RunChild(game({"--headless", "--autoplay", "--seconds", "600"}), {});
     failures += Failed("the 10-minute autoplay", autoplay, "\"summary\"");
     long frames = 0, level = 0;
     if (size_t at = autoplay.output.rfind("{\"summary\":"); at != std::string::npos) {
@@ -212,12 +132,12 @@ int main() {
     const std::vector<std::string> loveEnv = {"DISPLAY=" + loveDisplay.display()};
 
     // 600 frames of the fight in the window, and LÖVE's scene for as many frames.
-    Sample window = Run(game({"--autoplay", "--script", fightScript}), ourEnv);
+    Sample window = bench::RunChild(game({"--autoplay", "--script", fightScript}), ourEnv);
     failures += Failed("600 fight frames in the window", window);
     Sample love;
     double loveFrameMs = 0;
     if (haveLove) {
-        love = Run(LoveArgs(loveFrames, kWindowFrames, font), loveEnv);
+        love = bench::RunChild(LoveArgs(loveFrames, kWindowFrames, font), loveEnv);
         failures += Failed("LOVE's 600 frames", love, "love-frame ");
         if (size_t at = love.output.find("love-frame "); at != std::string::npos) {
             std::sscanf(love.output.c_str() + at, "love-frame {\"frames\":%*d,\"wall_ms\":%lf",
@@ -229,7 +149,7 @@ int main() {
     std::vector<double> ourStart, loveStart;
     long ourStartKb = 0, loveStartKb = 0;
     for (int i = 0; i < runs && failures == 0; ++i) {
-        Sample ours = Run(game({"--script", menuScript}), ourEnv, "bench: menu drawn");
+        Sample ours = bench::RunChild(game({"--script", menuScript}), ourEnv, "bench: menu drawn");
         if (Failed("a warm start to the menu", ours, "bench: menu drawn") ||
             ours.output.find("Unpacking:") != std::string::npos) {
             ++failures;
@@ -238,7 +158,8 @@ int main() {
         ourStart.push_back(ours.markMs);
         ourStartKb = std::max(ourStartKb, ours.peakKb);
         if (haveLove) {
-            Sample first = Run(LoveArgs(loveFirst, 1, font), loveEnv, "love-first-frame");
+            Sample first =
+                bench::RunChild(LoveArgs(loveFirst, 1, font), loveEnv, "love-first-frame");
             if (Failed("LOVE's first frame", first, "love-first-frame")) {
                 ++failures;
                 break;
@@ -247,6 +168,7 @@ int main() {
             loveStartKb = std::max(loveStartKb, first.peakKb);
         }
     }
+    std::error_code ec;
     fs::remove_all(root, ec);
 
     std::printf("10-minute autoplay headless: %ld frames, level %ld reached\n", frames, level);
@@ -260,13 +182,13 @@ int main() {
         std::printf(
             "warm start to the first drawn menu frame: %.1f ms (median of %zu), peak "
             "RSS %ld KiB\n",
-            Median(ourStart), ourStart.size(), ourStartKb);
+            bench::Median(ourStart), ourStart.size(), ourStartKb);
     }
     if (!loveStart.empty()) {
         std::printf(
             "LOVE 11 start to its first drawn frame:   %.1f ms (median of %zu), peak "
             "RSS %ld KiB\n",
-            Median(loveStart), loveStart.size(), loveStartKb);
+            bench::Median(loveStart), loveStart.size(), loveStartKb);
     }
     if (haveLove && failures == 0) {
         const std::string lv = "LOVE 11, 600 frames of the scene";
@@ -285,7 +207,8 @@ int main() {
                             static_cast<double>(autoplay.peakKb), lv,
                             static_cast<double>(love.peakKb), "KiB", 0, ""});
         bench::PrintFigure({"warm start to the first drawn frame", "luagame (menu)",
-                            Median(ourStart), "LOVE 11 (the scene)", Median(loveStart), "ms", 0,
+                            bench::Median(ourStart), "LOVE 11 (the scene)",
+                            bench::Median(loveStart), "ms", 0,
                             "window on Xvfb; ours to within a frame"});
     }
     return failures == 0 ? 0 : 1;

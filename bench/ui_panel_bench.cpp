@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "BenchReport.h"
-#include "app/DefultObjectManager.h"
+#include "base/DefultObjectManager.h"
 #include "engine/bundle/AssetBundleWriter.h"
 #include "engine/bundle/BundleManifest.h"
 #include "engine/bundle/TemplateAsset.h"

@@ -147,8 +147,26 @@ Application::Application(LaunchOptions options)
         }});
     services_->fixedFrames = options_.headless || options_.fixedFrameTime;
     InstallPlayerServices();
-    combat_ = std::make_unique<combat::CombatHost>(*this);
-    fillSummary = [this](RunSummary& summary) { combat_->FillSummary(summary); };
+    combat::CombatHost::Parts fight;
+    fight.engine = engine_.get();
+    fight.prefs = prefs_.get();
+    fight.tweens = tweens_.get();
+    fight.random = &random_;
+    fight.animation = animation_.get();
+    fight.folders = &folders_;
+    fight.autoplay = options_.autoplay;
+    fight.screenSize = ui_->screenSize();
+    combat_ = std::make_unique<combat::CombatHost>(fight);
+    AddLuaBinder(&combat::CombatHost::BindLua);
+    fillSummary = [this](RunSummary& summary) {
+        combat::FightSummary fight = combat_->Summary();
+        summary.level = fight.level;
+        summary.kills = fight.kills;
+        summary.heroHP = fight.heroHP;
+        summary.died = fight.died;
+        summary.skills = std::move(fight.skills);
+        summary.skillUses = std::move(fight.skillUses);
+    };
 }
 
 void Application::InstallPlayerServices() {

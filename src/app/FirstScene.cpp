@@ -1,8 +1,8 @@
 #include "app/FirstScene.h"
 
-#include "app/DefultObjectManager.h"
 #include "app/LoadingComponent.h"
 #include "app/Main.h"
+#include "base/DefultObjectManager.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Canvas.h"

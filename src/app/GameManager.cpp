@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/DefultObjectManager.h"
 #include "app/VersionReply.h"
 #include "base/AppConst.h"
+#include "base/DefultObjectManager.h"
 #include "content/ContentFiles.h"
 #include "content/ContentInstaller.h"
 #include "content/ContentManifest.h"

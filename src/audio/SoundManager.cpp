@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/DefultObjectManager.h"
+#include "base/DefultObjectManager.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Scene.h"
 #include "luahost/managers/LuaManager.h"

@@ -23,8 +23,8 @@ public:
     struct Settings {
         float reactionMin = 0.20f;  // seconds from seeing a monster in reach to the tap
         float reactionMax = 0.35f;
-        float tapGapMin = 0.30f;  // seconds between two taps on the same side
-        float tapGapMax = 0.42f;
+        float tapGapMin = 0.15f;  // seconds between two taps on the same side
+        float tapGapMax = 0.22f;
         float turnGap = 0.5f;        // seconds a swing is watched before turning to the other side
         float notice = 2.2f;         // world units: a monster this near gets the player ready
         float strike = 1.5f;         // world units: a monster this near is within a hop

@@ -1,10 +1,13 @@
 #include "combat/AutoplayPanels.h"
 
 #include <algorithm>
+#include <cctype>
 
+#include "combat/player/Player.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
@@ -19,6 +22,38 @@ constexpr int kPointerId = 0;
 
 bool Has(const std::string& label, const char* word) {
     return label.find(word) != std::string::npos;
+}
+
+// The same without regard to case ("attack" in "Attack +30%").
+bool Mentions(const std::string& label, const char* word) {
+    std::string lower = label;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return Has(lower, word);
+}
+
+// Below this share of his HP bar the hero needs healing or defence first.
+constexpr float kLowHealth = 0.5f;
+
+// The words of the offers, by what they do for the player.
+const std::vector<const char*> kStrikes = {"gempower", "telepathy", "hammer"};
+const std::vector<const char*> kGuards = {"serum", "shield"};
+const std::vector<const char*> kStronger = {"attack", "axe"};
+const std::vector<const char*> kSturdier = {"heal", "hp"};
+
+const Player* FindHero(const engine::GameObject& object) {
+    if (!object.activeInHierarchy()) {
+        return nullptr;
+    }
+    if (const auto* hero = object.GetComponent<Player>()) {
+        return hero;
+    }
+    for (const engine::GameObject* child : object.children()) {
+        if (const Player* hero = FindHero(*child)) {
+            return hero;
+        }
+    }
+    return nullptr;
 }
 
 // Whether `object` is `button` or lies under it.
@@ -70,6 +105,10 @@ std::vector<AutoplayPanels::Shown> AutoplayPanels::Look() const {
 }
 
 int AutoplayPanels::Choose(const std::vector<Shown>& shown, uint32_t draw) {
+    return Choose(shown, draw, Mind{});
+}
+
+int AutoplayPanels::Choose(const std::vector<Shown>& shown, uint32_t draw, const Mind& mind) {
     auto first = [&](auto&& wanted) -> int {
         for (size_t i = 0; i < shown.size(); ++i) {
             if (wanted(shown[i].label)) {
@@ -94,16 +133,62 @@ int AutoplayPanels::Choose(const std::vector<Shown>& shown, uint32_t draw) {
     if (offers.empty()) {
         return -1;
     }
-    // A careful player takes what keeps the hero alive, then what hits harder; anything
-    // else at random.
-    for (const char* word : {"Shield", "HP", "heal", "Serum", "hammer", "Gempower", "axe"}) {
-        for (int i : offers) {
-            if (Has(shown[static_cast<size_t>(i)].label, word)) {
-                return i;
+    auto taken = [&](int i) {
+        const std::string& label = shown[static_cast<size_t>(i)].label;
+        return std::find(mind.taken.begin(), mind.taken.end(), label) != mind.taken.end();
+    };
+    // The first offer naming one of `words` (in the words' order of preference).
+    auto best = [&](const std::vector<const char*>& words, bool freshOnly) -> int {
+        for (const char* word : words) {
+            for (int i : offers) {
+                if ((!freshOnly || !taken(i)) &&
+                    Mentions(shown[static_cast<size_t>(i)].label, word)) {
+                    return i;
+                }
             }
+        }
+        return -1;
+    };
+    // A healthy hero takes a skill that strikes, then a guard he does not have yet, then
+    // what hits harder; a hurt one guards and heals first.
+    struct Step {
+        const std::vector<const char*>* words;
+        bool freshOnly;
+    };
+    static const std::vector<Step> kHealthy = {{&kStrikes, true},   {&kGuards, true},
+                                               {&kStronger, false}, {&kSturdier, false},
+                                               {&kGuards, false},   {&kStrikes, false}};
+    static const std::vector<Step> kHurt = {{&kGuards, false},
+                                            {&kSturdier, false},
+                                            {&kStrikes, true},
+                                            {&kStronger, false},
+                                            {&kStrikes, false}};
+    for (const Step& step : mind.health < kLowHealth ? kHurt : kHealthy) {
+        if (int i = best(*step.words, step.freshOnly); i >= 0) {
+            return i;
         }
     }
     return offers[draw % offers.size()];
+}
+
+float AutoplayPanels::HeroHealth() const {
+    for (const engine::GameObject* root : engine_.scene().roots()) {
+        const Player* hero = FindHero(*root);
+        if (!hero) {
+            continue;
+        }
+        // The fill against its background, as the eye sees it; the bar hides with the
+        // hero's death.
+        const engine::SpriteRenderer* bar = hero->hpSpr.Get();
+        const engine::Transform* back = hero->hpSprBG.Get();
+        const auto* full =
+            back ? back->gameObject().GetComponent<engine::SpriteRenderer>() : nullptr;
+        if (!bar || !full || full->size.x <= 0) {
+            return 1;
+        }
+        return bar->gameObject().activeInHierarchy() ? bar->size.x / full->size.x : 0;
+    }
+    return 1;
 }
 
 void AutoplayPanels::OnFrame() {
@@ -131,7 +216,8 @@ void AutoplayPanels::OnFrame() {
     if (planned_at_ < 0 || now < planned_at_) {
         return;
     }
-    const int pick = Choose(shown, static_cast<uint32_t>(random_.RangeInt(0, 1000)));
+    mind_.health = HeroHealth();
+    const int pick = Choose(shown, static_cast<uint32_t>(random_.RangeInt(0, 1000)), mind_);
     if (pick < 0) {
         planned_at_ = -1;
         return;
@@ -139,6 +225,11 @@ void AutoplayPanels::OnFrame() {
     const Shown& choice = shown[static_cast<size_t>(pick)];
     if (Has(choice.label, "Revive")) {
         ++revives_;
+    }
+    if (Has(choice.label, "Restart")) {
+        mind_.taken.clear();  // a new run: the skills are gone
+    } else {
+        mind_.taken.push_back(choice.label);
     }
     engine::Log::Info("autoplay: taps \"" + choice.label + "\"");
     last_point_ = choice.point;

@@ -3,9 +3,10 @@
 // the buttons in front (a button counts when a tap on its middle would reach it) and
 // their labels, and after a human's reading time taps one through the engine's pointer
 // input, as a finger would. Which one: the video that revives (the game offers it once a
-// life), Play, Fight, Resume, Restart, else an offer (healing and defence first, then the
-// stronger strikes, else any at random); it leaves settings, the leaderboard and closing
-// buttons alone.
+// life), Play, Fight, Resume, Restart, else an offer: the skills that strike, then the
+// stronger attacks, then what keeps the hero alive; when the hero's HP bar is low, healing
+// and defence first; what it took since the last restart only after the fresh ones; else
+// any at random. It leaves settings, the leaderboard and closing buttons alone.
 
 #include <string>
 #include <vector>
@@ -42,8 +43,17 @@ public:
     };
     // The labelled buttons in front, in drawing order.
     std::vector<Shown> Look() const;
+    // What the player keeps in mind while choosing.
+    struct Mind {
+        float health = 1;                // the share of the hero's HP bar last seen
+        std::vector<std::string> taken;  // the offers taken since the last restart
+    };
     // The one a player picks among `shown`, or -1. `draw` picks among equal offers.
+    static int Choose(const std::vector<Shown>& shown, uint32_t draw, const Mind& mind);
     static int Choose(const std::vector<Shown>& shown, uint32_t draw);
+    // The share of the hero's HP bar on screen: 1 full, 0 when he lies dead; 1 when no
+    // hero is shown.
+    float HeroHealth() const;
 
 private:
     void OnFrame();
@@ -58,6 +68,7 @@ private:
     engine::Vector2 last_point_;
     int taps_ = 0;
     int revives_ = 0;
+    Mind mind_;
 };
 
 }  // namespace combat

@@ -1,6 +1,5 @@
 #include "combat/CombatHost.h"
 
-#include "app/Application.h"
 #include "audio/SoundManager.h"
 #include "combat/CombatManager.h"
 #include "combat/CombatTypes.h"
@@ -13,15 +12,15 @@
 
 namespace combat {
 
-CombatHost::CombatHost(luagame::Application& app) : app_(app) {
+CombatHost::CombatHost(Parts host) : parts_(host) {
     RegisterCombatTypes();
     CombatServices::Parts parts;
-    parts.prefs = &app.prefs();
-    parts.tweens = &app.tweens();
-    parts.random = &app.random();
-    parts.input = &app.engine().input();
+    parts.prefs = host.prefs;
+    parts.tweens = host.tweens;
+    parts.random = host.random;
+    parts.input = &host.engine->input();
     // The sound manager is one of the registry's managers, made during start-up.
-    engine::Scene* scene = &app.engine().scene();
+    engine::Scene* scene = &host.engine->scene();
     auto soundManager = [scene]() -> luagame::SoundManager* {
         luahost::ManagerRegistry* registry = luahost::ManagerRegistry::Find(*scene);
         return registry ? registry->GetManager<luagame::SoundManager>("SoundManager") : nullptr;
@@ -38,14 +37,12 @@ CombatHost::CombatHost(luagame::Application& app) : app_(app) {
             sound->PlayBacksound("bgm", isUse);
         }
     };
-    services_ = std::make_unique<CombatServices>(app.engine().scene(), std::move(parts));
-    app.animation().SetSource([this](const std::string& name) { return SkeletonJson(name); });
-    app.AddLuaBinder([](lua_State* L) { BindCombat(L); });
-    if (app.options().autoplay) {
-        autoplay_ = std::make_unique<Autoplay>(app.engine());
-        const engine::Vector2 screen = app.ui().screenSize();
-        autoplay_->SetScreenSize(screen.x, screen.y);
-        autoplayPanels_ = std::make_unique<AutoplayPanels>(app.engine());
+    services_ = std::make_unique<CombatServices>(host.engine->scene(), std::move(parts));
+    host.animation->SetSource([this](const std::string& name) { return SkeletonJson(name); });
+    if (host.autoplay) {
+        autoplay_ = std::make_unique<Autoplay>(*host.engine);
+        autoplay_->SetScreenSize(host.screenSize.x, host.screenSize.y);
+        autoplayPanels_ = std::make_unique<AutoplayPanels>(*host.engine);
         engine::Log::Info(
             "autoplay: taps toward the nearest monster in view and through the panels");
     }
@@ -53,9 +50,13 @@ CombatHost::CombatHost(luagame::Application& app) : app_(app) {
 
 CombatHost::~CombatHost() = default;
 
+void CombatHost::BindLua(lua_State* L) {
+    BindCombat(L);
+}
+
 engine::Outcome<std::string> CombatHost::SkeletonJson(const std::string& name) {
     if (!skeletons_) {
-        const std::string path = luagame::Util::DataPath(app_.folders()) + kSkeletonBundle;
+        const std::string path = luagame::Util::DataPath(*parts_.folders) + kSkeletonBundle;
         auto opened = engine::AssetBundleArchive::OpenFile(path);
         if (!opened) {
             return engine::Outcome<std::string>::Fail(opened.error());
@@ -70,7 +71,8 @@ engine::Outcome<std::string> CombatHost::SkeletonJson(const std::string& name) {
         std::string(bytes.value().begin(), bytes.value().end()));
 }
 
-void CombatHost::FillSummary(luagame::RunSummary& summary) const {
+FightSummary CombatHost::Summary() const {
+    FightSummary summary;
     summary.kills = services_->kills;
     summary.died = services_->deaths > 0;
     summary.skillUses = services_->skillUses.Entries();
@@ -83,6 +85,7 @@ void CombatHost::FillSummary(luagame::RunSummary& summary) const {
             summary.heroHP = hero->HP;
         }
     }
+    return summary;
 }
 
 }  // namespace combat

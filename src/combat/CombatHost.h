@@ -1,45 +1,75 @@
 #pragma once
 // The fight inside the running application: registers the combat types, provides the
 // combat services to the scene, feeds the skeletons of the "skeletons" bundle to the
-// animation system, binds the fight for the scripts, reports the run in the summary
+// animation system, binds the fight for the scripts, reports the run for the summary
 // line and, with --autoplay, starts the automatic player (the fight and the panels).
+// The application that owns it hands it what it uses and installs its binder.
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "combat/Autoplay.h"
 #include "combat/AutoplayPanels.h"
 #include "combat/CombatServices.h"
+#include "engine/anim/AnimationSystem.h"
 #include "engine/bundle/AssetBundleArchive.h"
+#include "engine/core/Math.h"
+#include "engine/loop/Engine.h"
+#include "util/PlatformFolders.h"
 
-namespace luagame {
-class Application;
-struct RunSummary;
-}  // namespace luagame
+struct lua_State;
 
 namespace combat {
+
+// The fight's share of the run's summary line.
+struct FightSummary {
+    int level = 0;
+    int kills = 0;
+    double heroHP = 0;
+    bool died = false;
+    std::string skills;  // the skill ids the hero holds, "7,10,"
+    std::vector<std::pair<std::string, int>> skillUses;
+};
 
 class CombatHost {
 public:
     // The bundle the skeleton data comes from; each skeleton is the entry "<name>.json".
     static constexpr const char* kSkeletonBundle = "skeletons.unity3d";
 
-    // `app` must outlive the host.
-    explicit CombatHost(luagame::Application& app);
+    // What the application lends the fight; every pointer is set and outlives the host.
+    struct Parts {
+        engine::Engine* engine = nullptr;
+        engine::Prefs* prefs = nullptr;
+        engine::TweenManager* tweens = nullptr;
+        engine::Random* random = nullptr;
+        engine::AnimationSystem* animation = nullptr;
+        const luagame::PlatformFolders* folders = nullptr;
+        // --autoplay, tapping a screen of this size.
+        bool autoplay = false;
+        engine::Vector2 screenSize;
+    };
+
+    explicit CombatHost(Parts parts);
     ~CombatHost();
     CombatHost(const CombatHost&) = delete;
     CombatHost& operator=(const CombatHost&) = delete;
 
+    // The fight's bindings, for the application to add to the game's Lua state.
+    static void BindLua(lua_State* L);
+
     CombatServices& services() { return *services_; }
     Autoplay* autoplay() { return autoplay_.get(); }
     // The level reached, the kills, the hero's hit points and whether he died.
-    void FillSummary(luagame::RunSummary& summary) const;
+    FightSummary Summary() const;
 
 private:
     // The JSON of skeleton `name`, read from the skeleton bundle in the data path.
     engine::Outcome<std::string> SkeletonJson(const std::string& name);
 
-    luagame::Application& app_;
+    Parts parts_;
     std::unique_ptr<CombatServices> services_;
     std::unique_ptr<Autoplay> autoplay_;
     std::unique_ptr<AutoplayPanels> autoplayPanels_;

@@ -1,6 +1,6 @@
 #include "combat/CombatPanelManager.h"
 
-#include "app/DefultObjectManager.h"
+#include "base/DefultObjectManager.h"
 #include "combat/CombatManager.h"
 #include "combat/CombatServices.h"
 #include "combat/player/Player.h"

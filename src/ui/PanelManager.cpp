@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "app/DefultObjectManager.h"
 #include "base/AppConst.h"
+#include "base/DefultObjectManager.h"
 #include "engine/bundle/TemplateAsset.h"
 #include "engine/core/Scene.h"
 #include "engine/crypto/Guid.h"

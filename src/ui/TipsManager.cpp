@@ -1,6 +1,6 @@
 #include "ui/TipsManager.h"
 
-#include "app/DefultObjectManager.h"
+#include "base/DefultObjectManager.h"
 #include "engine/core/Scene.h"
 #include "engine/reflect/Instantiate.h"
 #include "engine/ui/Canvas.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/DefultObjectManager.h"
 #include "app/LoadingComponent.h"
+#include "base/DefultObjectManager.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/loop/Engine.h"
 #include "engine/ui/Image.h"

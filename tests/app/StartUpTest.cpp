@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "StartupWorld.h"
-#include "app/DefultObjectManager.h"
 #include "app/StartUp.h"
+#include "base/DefultObjectManager.h"
 #include "content/ContentFiles.h"
 #include "content/ContentManifest.h"
 #include "engine/bundle/AssetBundleWriter.h"

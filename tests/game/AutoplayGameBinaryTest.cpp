@@ -1,12 +1,14 @@
 // Ten simulated minutes of --autoplay from the menu: the player reaches level 10 or more,
-// picks skills in the panels and fights with them, dies, is revived by a video and
-// restarts, and nothing in the log is an error. A script only watches.
+// picks skills in the panels and fights with them (their hits on monsters, and in the
+// summary the uses of more than one striking skill and of a guard), dies, is revived by a
+// video and restarts, and nothing in the log is an error. A script only watches.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <sstream>
 
+#include "combat/AutoplayRuns.h"
 #include "game/GameScene.h"
 
 namespace game::testing {
@@ -25,13 +27,11 @@ TEST(AutoplayGameBinaryTest, TenMinutesReachLevelTenPickSkillsDieReviveAndRestar
     const size_t at = log.find("observed: best ");
     ASSERT_NE(at, std::string::npos) << log;
     const std::string line = log.substr(at, log.find('\n', at) - at);
-    int best = 0, hits = 0, formFrames = 0, deaths = 0;
+    int best = 0, deaths = 0;
     char skillList[256] = {};
-    ASSERT_EQ(std::sscanf(line.c_str(),
-                          "observed: best %d, skills %255[0-9 ], skill hits %d, skill form frames "
-                          "%d, deaths %d",
-                          &best, skillList, &hits, &formFrames, &deaths),
-              5)
+    ASSERT_EQ(std::sscanf(line.c_str(), "observed: best %d, skills %255[0-9 ], deaths %d", &best,
+                          skillList, &deaths),
+              3)
         << line;
     EXPECT_GE(best, 10) << line;
     std::istringstream skills(skillList);
@@ -40,7 +40,15 @@ TEST(AutoplayGameBinaryTest, TenMinutesReachLevelTenPickSkillsDieReviveAndRestar
         ++picked;
     }
     EXPECT_GE(picked, 2) << line;
-    EXPECT_GT(hits + formFrames, 0) << "no skill struck: " << line;
+    // The skills' own uses, not the monster-power form alone.
+    const nlohmann::json uses = combat::testing::SummaryOf(run.out)["skillUses"];
+    ASSERT_TRUE(uses.is_object()) << run.out;
+    int strikingKinds = 0;
+    for (const char* kind : {"blasts", "strikes", "volleys"}) {
+        strikingKinds += uses[kind].get<int>() > 0 ? 1 : 0;
+    }
+    EXPECT_GE(strikingKinds, 2) << uses;
+    EXPECT_GT(uses["shieldUses"].get<int>() + uses["heals"].get<int>(), 0) << uses;
     EXPECT_GE(deaths, 1) << line;
     for (const char* step : {"autoplay: taps \"Play\"", "autoplay: taps \"Fight!\"",
                              "Panels: resurrected", "Panels: restart from the checkpoint"}) {

@@ -155,6 +155,22 @@ TEST_F(GameFlowBinaryTest, EachRewardPanelGivesWhatWasPicked) {
             names[i] = TextOf("SkillDrop", "Choice" .. i .. "/Label")
             assert(names[i] ~= "" and names[i] ~= names[i - 1], "three different skills")
         end
+        -- The cards show rows of the one skill table, and its deck deals every skill once
+        -- before any comes again.
+        local labels = {}
+        for _, row in pairs(Skills.Table) do labels[row.label] = true end
+        for i = 1, 3 do assert(labels[names[i]], "not from the skill table: " .. names[i]) end
+        local deck = Panels.deck
+        Panels.deck = {}
+        local dealt = {}
+        for _ = 1, #Skills.Table / 3 do
+            for _, id in ipairs(Panels.DealSkills(3)) do
+                assert(not dealt[id], "dealt twice in one deck: " .. id)
+                dealt[id] = true
+            end
+        end
+        for id in pairs(Skills.Table) do assert(dealt[id], "never dealt: " .. id) end
+        Panels.deck = deck
         local before = skills:GetPlayerHaveSkillIds()
         Tap("SkillDrop", "Choice2")
         WaitFor("the drop closed", function() return not PanelOf("SkillDrop") end)

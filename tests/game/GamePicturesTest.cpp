@@ -1,8 +1,12 @@
 // The game's pictures at fixed points, drawn headless: the menu, the fight with monsters
-// on both sides, each reward panel, the settlement and the video that revives. Each check looks for what a player
-// must see there, by its colour in its place (pixels from the top left of 1080 x 1920).
+// on both sides, each reward panel, the settlement and the video that revives. Each check looks for
+// what a player must see there, by its colour in its place (pixels from the top left of 1080 x
+// 1920).
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "game/GameScene.h"
 #include "platform/desktop/PngPicture.h"
@@ -16,7 +20,7 @@ using desktop::testing::Rgba;
 constexpr int kShotFrame = 900;
 
 struct Spot {
-    const char* what;
+    std::string what;
     int x0, y0, x1, y1;
     Rgba colour;
     double share;  // at least this part of the region has the colour (within 24 a channel)
@@ -32,6 +36,24 @@ const Rgba kButtonGreen{63, 174, 58}, kButtonBlue{47, 127, 224}, kButtonGold{232
     kCard{253, 246, 227}, kBlade{215, 221, 228}, kBoard{34, 48, 74}, kDarkBoard{14, 19, 30},
     kWhite{255, 255, 255};
 
+// `count` spots like `first`, each moved by (dx, dy) from the one before, named "what 1",
+// "what 2", ... (the cards of a row, the answers of a column).
+std::vector<Spot> Repeated(const std::string& what, int count, Spot first, int dx, int dy) {
+    std::vector<Spot> spots;
+    for (int i = 0; i < count; ++i) {
+        Spot s = first;
+        s.what = what + " " + std::to_string(i + 1);
+        s.x0 += dx * i, s.x1 += dx * i, s.y0 += dy * i, s.y1 += dy * i;
+        spots.push_back(s);
+    }
+    return spots;
+}
+
+// The dark board of a reward panel, left of its middle.
+Spot Board(int y0, int y1) {
+    return {"the panel's board", 130, y0, 200, y1, kBoard, 0.5};
+}
+
 const std::vector<Scene> kScenes = {
     {"menu",
      {{"the title banner", 110, 330, 300, 390, kBannerRed, 0.6},
@@ -42,26 +64,17 @@ const std::vector<Scene> kScenes = {
      {{"a fox on the left", 0, 1050, 440, 1330, kFox, 0.01},
       {"a fox on the right", 640, 1050, 1080, 1330, kFox, 0.01},
       {"the hero", 440, 1050, 640, 1330, kHero, 0.03}}},
-    {"skilldrop",
-     {{"the first card", 60, 1100, 340, 1180, kCard, 0.3},
-      {"the second card", 400, 1100, 680, 1180, kCard, 0.3},
-      {"the third card", 740, 1100, 1020, 1180, kCard, 0.3}}},
-    {"answer",
-     {{"the first answer", 200, 870, 880, 910, kButtonBlue, 0.4},
-      {"the second answer", 200, 1030, 880, 1070, kButtonBlue, 0.4},
-      {"the third answer", 200, 1190, 880, 1230, kButtonBlue, 0.4},
-      {"the fourth answer", 200, 1350, 880, 1390, kButtonBlue, 0.4}}},
+    {"skilldrop", Repeated("card", 3, {"", 60, 1100, 340, 1180, kCard, 0.3}, 340, 0)},
+    {"answer", Repeated("answer", 4, {"", 200, 870, 880, 910, kButtonBlue, 0.4}, 0, 160)},
     {"gift",
      {{"the axe's blade", 560, 720, 660, 860, kBlade, 0.1},
       {"the Take button", 300, 1270, 780, 1310, kButtonGold, 0.4},
-      {"the panel's board", 130, 600, 200, 1300, kBoard, 0.5}}},
-    {"offer",
-     {{"the Take button", 320, 1270, 760, 1310, kButtonGreen, 0.4},
-      {"the panel's board", 130, 600, 200, 1300, kBoard, 0.5}}},
+      Board(600, 1300)}},
+    {"offer", {{"the Take button", 320, 1270, 760, 1310, kButtonGreen, 0.4}, Board(600, 1300)}},
     {"settlement",
      {{"the Revive button", 260, 960, 820, 1000, kButtonGold, 0.4},
       {"the Restart button", 260, 1180, 820, 1220, kButtonRed, 0.4},
-      {"the panel's board", 130, 500, 200, 1400, kBoard, 0.5}}},
+      Board(500, 1400)}},
     {"video",
      {{"the darkened board", 130, 600, 200, 800, kDarkBoard, 0.5},
       {"the countdown", 130, 870, 1000, 960, kWhite, 0.02}}},

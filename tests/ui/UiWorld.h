@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "app/DefultObjectManager.h"
 #include "app/FirstScene.h"
 #include "audio/SoundManager.h"
+#include "base/DefultObjectManager.h"
 #include "content/ContentPacker.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"

@@ -3,29 +3,44 @@
 -- resurrection by rewarded video. Each pauses the fight while it is open.
 require "Logic/Ui"
 require "Logic/Menu"
+require "Logic/Skills"
 
 Panels = {}
 
--- The game's skill table: id, type, name, overlay (1 stacks), duration in levels, unit,
--- tip. A table of the same shape in the global SkillTable (by id) is used when present.
-Panels.Skills = {
-    [1] = {1, 1, "Attack +10%", 1, 0, 1, "Attack grows by a tenth"},
-    [2] = {2, 1, "Attack +30%", 1, 0, 1, "Attack grows by a third"},
-    [3] = {3, 1, "Extra attack", 1, 0, 1, "An extra hit on every strike"},
-    [4] = {4, 2, "HP +15%", 1, 0, 1, "More hit points"},
-    [5] = {5, 2, "HP +30%", 1, 0, 1, "Many more hit points"},
-    [6] = {6, 2, "Lucky heal", 1, 0, 1, "Sometimes heals a tenth"},
-    [7] = {7, 3, "Gempower", 0, 3, 2, "A gem blast for 3 levels"},
-    [8] = {8, 3, "Telepathy", 0, 0, 1, "Strikes from afar"},
-    [9] = {9, 4, "Serum", 1, 0, 1, "Heals in bursts"},
-    [10] = {10, 4, "Shield", 0, 0, 1, "Cancels three hits"},
-    [11] = {11, 3, "Monster power", 0, 3, 2, "Green form: +30% attack"},
-    [12] = {12, 3, "Thor's hammer", 0, 0, 1, "Hammers fall from the sky"},
-}
-
+-- The skills come from the one skill table, Skills.Table (Logic/Skills).
 function Panels.SkillRow(id)
-    local row = (SkillTable and SkillTable[id]) or Panels.Skills[id]
-    return row
+    return Skills.Table[id]
+end
+
+-- The skill drops deal from a shuffled deck of every skill in the table: each skill is
+-- offered as often as any other, and all of them within a few drops; an empty deck is
+-- shuffled anew.
+Panels.deck = {}
+
+function Panels.DealSkills(count)
+    count = math.min(count, #Skills.Table)
+    local ids = {}
+    while #ids < count do
+        if #Panels.deck == 0 then
+            for id in pairs(Skills.Table) do
+                Panels.deck[#Panels.deck + 1] = id
+            end
+            table.sort(Panels.deck)  -- pairs has no fixed order; the shuffle alone decides
+            for i = #Panels.deck, 2, -1 do
+                local j = math.random(1, i)
+                Panels.deck[i], Panels.deck[j] = Panels.deck[j], Panels.deck[i]
+            end
+        end
+        local id = table.remove(Panels.deck)
+        local fresh = true
+        for _, other in ipairs(ids) do
+            fresh = fresh and other ~= id
+        end
+        if fresh then
+            ids[#ids + 1] = id
+        end
+    end
+    return ids
 end
 
 -- Events reported to the game service.
@@ -75,7 +90,7 @@ function Panels.AddSkill(id)
         return
     end
     SkillManager.Instance():AddSkill(row[1], row[2], row[3], row[4], row[5], row[6], row[7])
-    Util.Log("Panels: skill " .. id .. " (" .. row[3] .. ") added")
+    Util.Log("Panels: skill " .. id .. " (" .. row.label .. ") added")
 end
 
 -- Opens a reward panel: the fight waits until the player has picked.
@@ -94,23 +109,14 @@ end
 
 -- Code 1: three different skills to choose from.
 function Panels.SkillDrop()
-    local ids = Skills and Skills.DropOffers and Skills.DropOffers() or {}
-    while #ids < 3 do
-        local id = math.random(1, 12)
-        local fresh = true
-        for _, other in ipairs(ids) do
-            fresh = fresh and other ~= id
-        end
-        if fresh then
-            ids[#ids + 1] = id
-        end
-    end
+    local ids = Panels.DealSkills(3)
+    Util.Log("Panels: the skill drop offers " .. table.concat(ids, ", "))
     openReward("SkillDrop", function(panel, done)
         for i, id in ipairs(ids) do
             local row = Panels.SkillRow(id)
             local card = "Choice" .. i
-            Ui.SetText(panel, card .. "/Label", row[3])
-            Ui.SetText(panel, card .. "/Tip", row[7])
+            Ui.SetText(panel, card .. "/Label", row.label)
+            Ui.SetText(panel, card .. "/Tip", row.text)
             Ui.SetPicture(panel, card .. "/Icon", "Texture/icons/skill" .. id)
             Ui.OnClick(panel, card, function()
                 Panels.AddSkill(id)
@@ -165,8 +171,8 @@ function Panels.SkillOffer(id)
         return
     end
     openReward("SkillOffer", function(panel, done)
-        Ui.SetText(panel, "Board/Name", row[3])
-        Ui.SetText(panel, "Board/Tip", row[7])
+        Ui.SetText(panel, "Board/Name", row.label)
+        Ui.SetText(panel, "Board/Tip", row.text)
         Ui.SetPicture(panel, "Board/Icon", "Texture/icons/skill" .. id)
         Ui.OnClick(panel, "Board/TakeButton", function()
             Panels.AddSkill(id)

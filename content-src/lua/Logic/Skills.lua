@@ -1,27 +1,40 @@
 -- The demo's skills and buffs, and the rewards of the fight without panels. The host's
--- skill registry knows what each id does; this table gives the rest. Without the game's
--- panels (Combat.PanelHandler unset) every reward code is answered here at once; the
--- panels keep their own table and labels, and take their skill drops from DropOffers.
+-- skill registry knows what each id does; this table gives the rest, for the registry
+-- and for the game's panels alike. Without the game's panels (Combat.PanelHandler unset)
+-- every reward code is answered here at once.
 Skills = {}
 
--- Rows: id, type, name, overlay, actualeffect, unit, tips.
+-- Rows: id, type, name, overlay, actualeffect, unit, tips (what the registry is given),
+-- and for the panels a short `label` and `text` that fit on a card.
 -- Types: 1 stat bonus, 2 active skill, 3 buff. Units: 0 none, 1 percent, 2 levels.
 -- overlay 1: a new pick stacks; other values restart the count at 1.
 -- actualeffect: levels a level-bound skill lasts (Gempower, PowerofMonster), else 0.
 Skills.Table = {
-    [1]  = {1, 1, "Sharp Claws", 1, 0, 1, "Attack +10% of the base attack, more with each pick"},
-    [2]  = {2, 1, "Berserk", 1, 0, 1, "Attack +30% of the base attack, more with each pick"},
-    [3]  = {3, 1, "Keen Edge", 1, 0, 1, "Extra attack of 8% of the base attack"},
-    [4]  = {4, 1, "Tough Hide", 1, 0, 1, "Hit-point limit +15% of the base"},
-    [5]  = {5, 1, "Giant Heart", 1, 0, 1, "Hit-point limit +30% of the base"},
-    [6]  = {6, 1, "Lucky Potion", 0, 0, 1, "A 15% chance to heal 10% of the hit points"},
-    [7]  = {7, 2, "Gempower", 0, 3, 2, "Every swing sets off a gem blast, for 3 levels"},
-    [8]  = {8, 2, "Telepathy", 0, 0, 0, "Every swing sends a strike at the first monster"},
-    [9]  = {9, 3, "WoverineSerum", 1, 0, 1, "Five heals of 5% every 30 seconds"},
-    [10] = {10, 3, "CaptainShield", 0, 0, 0, "The next three hits do no harm"},
+    [1] = {1, 1, "Sharp Claws", 1, 0, 1, "Attack +10% of the base attack, more with each pick",
+            label = "Attack +10%", text = "Attack grows by a tenth"},
+    [2] = {2, 1, "Berserk", 1, 0, 1, "Attack +30% of the base attack, more with each pick",
+            label = "Attack +30%", text = "Attack grows by a third"},
+    [3] = {3, 1, "Keen Edge", 1, 0, 1, "Extra attack of 8% of the base attack",
+            label = "Extra attack", text = "8% more on every hit"},
+    [4] = {4, 1, "Tough Hide", 1, 0, 1, "Hit-point limit +15% of the base",
+            label = "HP +15%", text = "More hit points"},
+    [5] = {5, 1, "Giant Heart", 1, 0, 1, "Hit-point limit +30% of the base",
+            label = "HP +30%", text = "Many more hit points"},
+    [6] = {6, 1, "Lucky Potion", 0, 0, 1, "A 15% chance to heal 10% of the hit points",
+            label = "Lucky heal", text = "Sometimes heals a tenth"},
+    [7] = {7, 2, "Gempower", 0, 3, 2, "Every swing sets off a gem blast, for 3 levels",
+            label = "Gempower", text = "A gem blast at every swing, 3 levels"},
+    [8] = {8, 2, "Telepathy", 0, 0, 0, "Every swing sends a strike at the first monster",
+            label = "Telepathy", text = "Every swing strikes from afar"},
+    [9] = {9, 3, "WoverineSerum", 1, 0, 1, "Five heals of 5% every 30 seconds",
+            label = "Serum", text = "Heals in bursts"},
+    [10] = {10, 3, "CaptainShield", 0, 0, 0, "The next three hits do no harm",
+             label = "Shield", text = "Cancels three hits"},
     [11] = {11, 2, "PowerofMonster", 0, 2, 2,
-            "Attack +30% for 2 levels, at the price of 15% of the hit points"},
-    [12] = {12, 2, "Thor's hammer", 0, 0, 0, "Every 30 seconds hammers fall on both sides"},
+             "Attack +30% for 2 levels, at the price of 15% of the hit points",
+             label = "Monster power", text = "+30% attack for 2 levels, costs 15% HP"},
+    [12] = {12, 2, "Thor's hammer", 0, 0, 0, "Every 30 seconds hammers fall on both sides",
+             label = "Thor's hammer", text = "Hammers fall from the sky"},
 }
 
 -- What the skill drops offer: sets of three, one after the other over the whole run

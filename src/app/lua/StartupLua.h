@@ -9,9 +9,9 @@
 
 #include <lua.hpp>
 
-#include "app/DefultObjectManager.h"
 #include "app/GameManager.h"
 #include "app/LoadingComponent.h"
+#include "base/DefultObjectManager.h"
 #include "luahost/engine/EngineHandles.h"
 
 namespace engine {

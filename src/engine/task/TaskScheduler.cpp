@@ -1,6 +1,8 @@
 #include "engine/task/TaskScheduler.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,11 +20,7 @@ uint32_t IndexOf(uint64_t id) {
 
 void detail::SetWait(Task::Handle h, TaskWait wait) {
     TaskRunState& run = *h.promise().run;
-    TaskScheduler::Slot& slot = run.scheduler->slots_[run.slot];
-    slot.kind = wait.kind;
-    slot.until = wait.until;
-    slot.entry->leaf = wait.leaf;
-    slot.entry->ready = std::move(wait.ready);
+    run.scheduler->SetWait(run.scheduler->At(static_cast<uint32_t>(run.slot)), std::move(wait));
 }
 
 void WaitSeconds::await_suspend(Task::Handle h) const {
@@ -30,105 +28,154 @@ void WaitSeconds::await_suspend(Task::Handle h) const {
     detail::SetWait(h, TaskWait{TaskWait::Kind::Seconds, scheduler->Now() + seconds, {}, h});
 }
 
+void TaskScheduler::OrderedWaits::Add(const Waiter& w) {
+    if (list.empty() || list.back().order <= w.order) {
+        list.push_back(w);
+    } else {
+        late.push_back(w);
+    }
+}
+
+void TaskScheduler::OrderedWaits::Settle(std::vector<Waiter>& scratch) {
+    if (late.empty()) {
+        return;
+    }
+    auto byOrder = [](const Waiter& a, const Waiter& b) { return a.order < b.order; };
+    std::sort(late.begin(), late.end(), byOrder);
+    scratch.clear();
+    std::merge(list.begin(), list.end(), late.begin(), late.end(), std::back_inserter(scratch),
+               byOrder);
+    list.swap(scratch);
+    late.clear();
+}
+
+TaskScheduler::TaskScheduler() = default;
+
 TaskScheduler::~TaskScheduler() {
-    for (size_t i = 0; i < slots_.size(); ++i) {
-        if (Entry* e = slots_[i].entry) {
-            std::unique_ptr<Entry> gone = Unlink(*e);
+    for (uint32_t slot = 1; slot < slots_used_; ++slot) {
+        Entry& e = At(slot);
+        if (e.live) {
+            Task gone = Unlink(e);
         }
     }
+}
+
+TaskScheduler::Entry* TaskScheduler::Find(TaskId id) const {
+    const uint32_t slot = IndexOf(id);
+    if (slot == kNone || slot >= slots_used_) {
+        return nullptr;
+    }
+    Entry& e = At(slot);
+    return e.live && e.generation == static_cast<uint32_t>(id >> 32) ? &e : nullptr;
+}
+
+bool TaskScheduler::Valid(const Waiter& w) const {
+    const Entry& e = At(w.slot);
+    return e.live && e.ticket == w.ticket;
 }
 
 TaskId TaskScheduler::Start(ObjectId owner, Task task) {
     if (!task.Valid()) {
         return 0;
     }
-    uint32_t index;
-    if (!free_ids_.empty()) {
-        index = free_ids_.back();
-        free_ids_.pop_back();
+    uint32_t slot;
+    if (!free_slots_.empty()) {
+        slot = free_slots_.back();
+        free_slots_.pop_back();
     } else {
-        index = static_cast<uint32_t>(ids_.size());
-        ids_.emplace_back();
+        slot = slots_used_++;
+        if ((slot >> kChunkBits) >= chunks_.size()) {
+            chunks_.push_back(std::make_unique<Entry[]>(size_t{1} << kChunkBits));
+        }
     }
-    IdSlot& idSlot = ids_[index];
-    idSlot.entry = std::make_unique<Entry>();
-    Entry& e = *idSlot.entry;
-    e.id = (static_cast<TaskId>(idSlot.generation) << 32) | index;
-    e.owner = owner;
-    ++count_;
-    e.run = TaskRunState{this, slots_.size()};
+    Entry& e = At(slot);
+    e.run = TaskRunState{this, slot};
     e.task = std::move(task);
     e.task.RawHandle().promise().run = &e.run;
     e.leaf = e.task.RawHandle();
-    slots_.push_back(Slot{TaskWait::Kind::None, 0, &e});
+    e.owner = owner;
+    e.order = next_order_++;
+    e.kind = TaskWait::Kind::None;
+    e.live = true;
+    e.running = false;
+    e.stopped = false;
+    ++count_;
     // In front of the owner's list: the order of an owner's tasks does not matter.
     const uint32_t ownerIndex = IndexOf(owner);
     if (ownerIndex >= owner_heads_.size()) {
-        owner_heads_.resize(ownerIndex + 1, nullptr);
+        owner_heads_.resize(ownerIndex + 1, kNone);
     }
-    Entry*& head = owner_heads_[ownerIndex];
-    if (head) {
-        e.ownerNext = head;
-        head->ownerPrev = &e;
+    uint32_t& head = owner_heads_[ownerIndex];
+    e.ownerPrev = kNone;
+    e.ownerNext = head;
+    if (head != kNone) {
+        At(head).ownerPrev = slot;
     }
-    head = &e;
+    head = slot;
+    const TaskId id = (static_cast<TaskId>(e.generation) << 32) | slot;
     if (!Resume(e)) {
-        std::unique_ptr<Entry> gone = Unlink(e);
+        Task gone = Unlink(e);
         return 0;
     }
-    return e.id;
+    return id;
 }
 
-std::unique_ptr<TaskScheduler::Entry> TaskScheduler::Unlink(Entry& e) {
-    Slot& slot = slots_[e.run.slot];
-    slot = Slot{};
-    ++holes_;
-    // Trailing holes go at once, but not during a pass: a task started in it must land
-    // beyond the pass's end.
-    while (passes_ == 0 && !slots_.empty() && slots_.back().entry == nullptr) {
-        slots_.pop_back();
-        --holes_;
+void TaskScheduler::SetWait(Entry& e, TaskWait wait) {
+    ++e.ticket;
+    e.kind = wait.kind;
+    e.leaf = wait.leaf;
+    e.ready = std::move(wait.ready);
+    const Waiter w{e.order, static_cast<uint32_t>(e.run.slot), e.ticket};
+    switch (wait.kind) {
+        case TaskWait::Kind::NextFrame:
+        case TaskWait::Kind::Condition:
+            polled_.Add(w);
+            break;
+        case TaskWait::Kind::EndOfFrame:
+            end_of_frame_.Add(w);
+            break;
+        case TaskWait::Kind::Seconds:
+            timers_.push_back(Timer{wait.until, w});
+            std::push_heap(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) {
+                return a.until > b.until || (a.until == b.until && a.waiter.order > b.waiter.order);
+            });
+            break;
+        case TaskWait::Kind::None:
+            break;
     }
-    (e.ownerPrev ? e.ownerPrev->ownerNext : owner_heads_[IndexOf(e.owner)]) = e.ownerNext;
-    if (e.ownerNext) {
-        e.ownerNext->ownerPrev = e.ownerPrev;
+}
+
+Task TaskScheduler::Unlink(Entry& e) {
+    if (e.kind == TaskWait::Kind::Seconds) {
+        ++stale_timers_;
     }
-    const uint32_t index = IndexOf(e.id);
-    IdSlot& idSlot = ids_[index];
-    std::unique_ptr<Entry> owned = std::move(idSlot.entry);
-    ++idSlot.generation;
-    free_ids_.push_back(index);
+    ++e.ticket;  // whatever list still names it now names a stale waiter
+    e.kind = TaskWait::Kind::None;
+    e.live = false;
+    // Goes when this returns, after the lists are right again.
+    std::function<bool()> test = std::move(e.ready);
+    e.ready = nullptr;
+    const uint32_t slot = static_cast<uint32_t>(e.run.slot);
+    if (e.ownerPrev != kNone) {
+        At(e.ownerPrev).ownerNext = e.ownerNext;
+    } else {
+        owner_heads_[IndexOf(e.owner)] = e.ownerNext;
+    }
+    if (e.ownerNext != kNone) {
+        At(e.ownerNext).ownerPrev = e.ownerPrev;
+    }
+    e.ownerPrev = e.ownerNext = kNone;
+    ++e.generation;
+    free_slots_.push_back(slot);
     --count_;
-    return owned;
-}
-
-TaskScheduler::Entry* TaskScheduler::Find(TaskId id) const {
-    const uint32_t index = IndexOf(id);
-    if (index == 0 || index >= ids_.size()) {
-        return nullptr;
-    }
-    const IdSlot& idSlot = ids_[index];
-    return idSlot.generation == static_cast<uint32_t>(id >> 32) ? idSlot.entry.get() : nullptr;
-}
-
-void TaskScheduler::Compact() {
-    size_t kept = 0;
-    for (size_t i = 0; i < slots_.size(); ++i) {
-        if (Entry* e = slots_[i].entry) {
-            if (kept != i) {
-                slots_[kept] = std::move(slots_[i]);
-                e->run.slot = kept;
-            }
-            ++kept;
-        }
-    }
-    slots_.resize(kept);
-    holes_ = 0;
+    e.leaf = {};
+    return std::move(e.task);
 }
 
 bool TaskScheduler::Resume(Entry& entry) {
     std::coroutine_handle<> leaf = entry.leaf;
-    slots_[entry.run.slot].kind = TaskWait::Kind::None;
+    entry.kind = TaskWait::Kind::None;
+    ++entry.ticket;
     entry.ready = nullptr;
     entry.running = true;
     leaf.resume();
@@ -154,37 +201,37 @@ void TaskScheduler::Stop(TaskId id) {
     if (!found) {
         return;
     }
-    Entry& entry = *found;
-    if (entry.running) {
-        entry.stopped = true;
+    if (found->running) {
+        found->stopped = true;
         return;
     }
-    std::unique_ptr<Entry> gone = Unlink(entry);
+    Task gone = Unlink(*found);
 }
 
 void TaskScheduler::StopAll(ObjectId owner) {
     const uint32_t ownerIndex = IndexOf(owner);
-    if (ownerIndex >= owner_heads_.size() || owner_heads_[ownerIndex] == nullptr) {
+    if (ownerIndex >= owner_heads_.size() || owner_heads_[ownerIndex] == kNone) {
         return;
     }
     // Unlinked first and destroyed after, in case their destructors stop other tasks
-    // (whose own StopAll stacks its entries above ours and takes them off again).
+    // (whose own StopAll stacks its tasks above ours and takes them off again).
     const size_t mark = stopping_.size();
-    // The list is per object-table slot; an entry of an earlier owner of it is skipped.
-    for (Entry* e = owner_heads_[ownerIndex]; e;) {
-        Entry* next = e->ownerNext;
-        if (e->owner == owner) {
-            if (e->running) {
-                e->stopped = true;
+    // The list is per object-table slot; a task of an earlier owner of it is skipped.
+    for (uint32_t slot = owner_heads_[ownerIndex]; slot != kNone;) {
+        Entry& e = At(slot);
+        const uint32_t next = e.ownerNext;
+        if (e.owner == owner) {
+            if (e.running) {
+                e.stopped = true;
             } else {
-                stopping_.push_back(Unlink(*e));
+                stopping_.push_back(Unlink(e));
             }
         }
-        e = next;
+        slot = next;
     }
     const size_t end = stopping_.size();
     for (size_t i = mark; i < end; ++i) {
-        std::unique_ptr<Entry> gone = std::move(stopping_[i]);
+        Task gone = std::move(stopping_[i]);
     }
     stopping_.resize(mark);
 }
@@ -192,63 +239,105 @@ void TaskScheduler::StopAll(ObjectId owner) {
 size_t TaskScheduler::CountOf(ObjectId owner) const {
     const uint32_t ownerIndex = IndexOf(owner);
     size_t count = 0;
-    for (Entry* e = ownerIndex < owner_heads_.size() ? owner_heads_[ownerIndex] : nullptr; e;
-         e = e->ownerNext) {
-        count += e->owner == owner && !e->stopped ? 1 : 0;
+    for (uint32_t slot = ownerIndex < owner_heads_.size() ? owner_heads_[ownerIndex] : kNone;
+         slot != kNone; slot = At(slot).ownerNext) {
+        const Entry& e = At(slot);
+        count += e.owner == owner && !e.stopped ? 1 : 0;
     }
     return count;
 }
 
+TaskScheduler::PassBuffers& TaskScheduler::Buffers() {
+    if (pass_buffers_.size() <= passes_) {
+        pass_buffers_.push_back(std::make_unique<PassBuffers>());
+    }
+    return *pass_buffers_[passes_];
+}
+
 void TaskScheduler::ResumeFrame(double now) {
     now_ = now;
-    Resume(TaskWait::Kind::None);
+    PassBuffers& b = Buffers();
+    // This pass takes the waiters present now; whatever waits from here on (tasks this
+    // pass resumes or starts) goes into the emptied list, for the next frame.
+    polled_.Settle(scratch_);
+    b.pass.clear();
+    b.pass.swap(polled_.list);
+    // Of the timed waits only the due ones are touched, merged in by start order.
+    b.due.clear();
+    auto later = [](const Timer& a, const Timer& b) {
+        return a.until > b.until || (a.until == b.until && a.waiter.order > b.waiter.order);
+    };
+    while (!timers_.empty() && timers_.front().until <= now_) {
+        std::pop_heap(timers_.begin(), timers_.end(), later);
+        const Waiter w = timers_.back().waiter;
+        timers_.pop_back();
+        if (Valid(w)) {
+            b.due.push_back(w);
+        } else if (stale_timers_ > 0) {
+            --stale_timers_;
+        }
+    }
+    if (!b.due.empty()) {
+        auto byOrder = [](const Waiter& x, const Waiter& y) { return x.order < y.order; };
+        std::sort(b.due.begin(), b.due.end(), byOrder);
+        scratch_.clear();
+        std::merge(b.pass.begin(), b.pass.end(), b.due.begin(), b.due.end(),
+                   std::back_inserter(scratch_), byOrder);
+        b.pass.swap(scratch_);
+    }
+    RunPass(b.pass, true);
+    // Timers of stopped tasks are dropped when they are most of the heap, so it stays
+    // proportional to the live ones.
+    if (passes_ == 0 && stale_timers_ > 16 && stale_timers_ * 2 > timers_.size()) {
+        std::erase_if(timers_, [this](const Timer& t) { return !Valid(t.waiter); });
+        std::make_heap(timers_.begin(), timers_.end(), later);
+        stale_timers_ = 0;
+    }
 }
 
 void TaskScheduler::ResumeEndOfFrame() {
-    Resume(TaskWait::Kind::EndOfFrame);
+    PassBuffers& b = Buffers();
+    end_of_frame_.Settle(scratch_);
+    b.pass.clear();
+    b.pass.swap(end_of_frame_.list);
+    RunPass(b.pass, false);
 }
 
-void TaskScheduler::Resume(TaskWait::Kind phase) {
-    // Only tasks present before this pass run in it; a task started meanwhile (appended)
-    // waits for its own next frame. By index: resuming may start tasks and grow the table.
-    const size_t end = slots_.size();
+void TaskScheduler::RunPass(std::vector<Waiter>& pass, bool frame) {
     ++passes_;
-    for (size_t i = 0; i < end && i < slots_.size(); ++i) {
-        const Slot slot = slots_[i];
-        bool due = false;
-        if (phase == TaskWait::Kind::EndOfFrame) {
-            due = slot.kind == TaskWait::Kind::EndOfFrame;
-        } else {
-            switch (slot.kind) {
-                case TaskWait::Kind::NextFrame:
-                    due = true;
-                    break;
-                case TaskWait::Kind::Seconds:
-                    due = now_ >= slot.until;
-                    break;
-                case TaskWait::Kind::Condition:
-                    // The test lives in the entry, which stays put if it starts tasks.
-                    due = slot.entry->ready && slot.entry->ready();
-                    break;
-                default:
-                    break;
+    size_t i = 0;
+    try {
+        for (; i < pass.size(); ++i) {
+            const Waiter w = pass[i];
+            if (!Valid(w)) {
+                continue;  // stopped, or resumed by a nested frame
+            }
+            Entry& e = At(w.slot);
+            if (frame && e.kind == TaskWait::Kind::Condition) {
+                const bool ready = e.ready && e.ready();
+                if (!Valid(w)) {
+                    continue;  // the test stopped this task
+                }
+                if (!ready) {
+                    polled_.Add(w);
+                    continue;
+                }
+            }
+            if (!Resume(e)) {
+                Task gone = Unlink(e);
             }
         }
-        // Read again: the test may have stopped this task.
-        Entry* e = slots_[i].entry;
-        if (due && e && !Resume(*e)) {
-            std::unique_ptr<Entry> gone = Unlink(*e);
+    } catch (...) {
+        // A test that threw: it and the waiters after it keep waiting.
+        for (; i < pass.size(); ++i) {
+            if (Valid(pass[i])) {
+                (frame ? polled_ : end_of_frame_).Add(pass[i]);
+            }
         }
+        --passes_;
+        throw;
     }
-    // Holes are squeezed out when they are most of the table, so the pass stays linear
-    // in the live tasks.
-    if (--passes_ == 0 && holes_ > slots_.size() / 2) {
-        Compact();
-    }
-    while (passes_ == 0 && !slots_.empty() && slots_.back().entry == nullptr) {
-        slots_.pop_back();
-        --holes_;
-    }
+    --passes_;
 }
 
 }  // namespace engine

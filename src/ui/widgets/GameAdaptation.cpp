@@ -1,6 +1,6 @@
 #include "ui/widgets/GameAdaptation.h"
 
-#include "app/DefultObjectManager.h"
+#include "base/DefultObjectManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/UiSystem.h"

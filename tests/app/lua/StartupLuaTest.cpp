@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/DefultObjectManager.h"
 #include "app/StartupWorld.h"
+#include "base/DefultObjectManager.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Image.h"

@@ -239,5 +239,56 @@ TEST(TaskTest, DestroyingOwnersAmongManyStopsOnlyTheirTasks) {
     EXPECT_EQ(engine.tasks().Count(), 6u);
 }
 
+// Whatever each waits for (a time, the next frame, a condition, the end of the last
+// frame first), the tasks due in one frame resume in the order they were started, and a
+// stopped timed task never resumes.
+Task Logs(std::vector<std::string>& log, std::string name, const int& frame, int kind) {
+    for (int step = 0; step < 3; ++step) {
+        const int until = frame + 2;
+        switch (kind) {
+            case 0:
+                co_await WaitSeconds{0.03f};
+                break;
+            case 4:
+                co_await WaitSeconds{0.02f};  // due in the same frames, sooner
+                break;
+            case 1:
+                co_await NextFrame{};
+                break;
+            case 2:
+                co_await WaitUntil{[&frame, until] { return frame >= until; }};
+                break;
+            default:
+                co_await EndOfFrame{};
+                co_await NextFrame{};
+                break;
+        }
+        log.push_back(std::to_string(frame) + name);
+    }
+}
+
+TEST(TaskTest, DueTasksResumeInStartOrderWhateverTheyWait) {
+    Engine engine;
+    auto& r = engine.scene().CreateGameObject("R").AddComponent<Runner>();
+    std::vector<std::string> log;
+    int frame = 0;
+    // Started in this order; the doomed one waits for a time and is stopped.
+    TaskId doomed = r.StartTask(Logs(log, "x", frame, 0));
+    r.StartTask(Logs(log, "a", frame, 3));
+    r.StartTask(Logs(log, "b", frame, 0));
+    r.StartTask(Logs(log, "c", frame, 1));
+    r.StartTask(Logs(log, "d", frame, 2));
+    r.StartTask(Logs(log, "e", frame, 4));
+    r.StopTask(doomed);
+    for (frame = 1; frame <= 8; ++frame) {
+        engine.Frame();
+    }
+    // Timed waits of 0.02 and 0.03 s and the conditions are due every other frame (1/60 s each);
+    // "a" waits for the next frame from the end of the one before.
+    EXPECT_EQ(log, (std::vector<std::string>{"1c", "2a", "2b", "2c", "2d", "2e", "3a", "3c", "4a",
+                                             "4b", "4d", "4e", "6b", "6d", "6e"}));
+    EXPECT_EQ(engine.tasks().Count(), 0u);
+}
+
 }  // namespace
 }  // namespace engine

@@ -1,11 +1,11 @@
-#include "app/DefultObjectManager.h"
+#include "base/DefultObjectManager.h"
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Scene.h"
-#include "util/GameTools.h"
 
 namespace luagame {
 namespace {
@@ -22,8 +22,10 @@ void EnableListener(engine::GameObject* camera, bool enabled) {
 }  // namespace
 
 void DefultObjectManager::Awake() {
-    const auto now = std::chrono::system_clock::now();
-    prefs_.SetString("StartPageTime", std::to_string(GameTools::ConvertDateTimeInt(now)));
+    // Whole Unix seconds, the count GameTools::ConvertDateTimeInt gives (util sits above).
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
+    prefs_.SetString("StartPageTime", std::to_string(static_cast<int32_t>(seconds)));
     instance = this;
     input_.multiTouchEnabled = false;
 }

@@ -1,0 +1,122 @@
+#pragma once
+// Child processes for the benchmarks that time the built binary as a whole: each run is
+// one process started with posix_spawn and reaped with wait4, so its wall time, CPU time
+// and peak RSS are the child's own, from just before the spawn to just after it exits.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace bench {
+
+struct ChildRun {
+    int code = -1;       // exit status; -1 when it did not start or did not exit
+    double wallMs = 0;   // start to exit
+    double markMs = -1;  // start to the first output holding the mark; -1: never
+    double cpuMs = 0;    // user + system, the whole process
+    long peakKb = 0;     // ru_maxrss
+    std::string output;  // stdout and stderr together
+};
+
+// Runs args (the first is looked up on PATH) with `env` added to the environment; stdout
+// and stderr go through a pipe, so the time the mark first appears is seen as it is written.
+inline ChildRun RunChild(const std::vector<std::string>& args,
+                         const std::vector<std::string>& env = {}, const std::string& mark = "") {
+    using Clock = std::chrono::steady_clock;
+    ChildRun run;
+    std::vector<std::string> environment = env;
+    for (char** e = environ; *e; ++e) {
+        environment.emplace_back(*e);
+    }
+    std::vector<char*> argv, envp;
+    for (const std::string& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    for (const std::string& e : environment) {
+        envp.push_back(const_cast<char*>(e.c_str()));
+    }
+    envp.push_back(nullptr);
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        return run;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned != 0) {
+        ::close(fds[0]);
+        run.output = "cannot start " + args[0];
+        return run;
+    }
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) {
+        run.output.append(buffer, static_cast<size_t>(n));
+        if (!mark.empty() && run.markMs < 0 && run.output.find(mark) != std::string::npos) {
+            run.markMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        }
+    }
+    ::close(fds[0]);
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    run.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    run.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+    run.peakKb = usage.ru_maxrss;
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+inline double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The luagame binary built beside this benchmark; empty, with the reason printed, when
+// there is none.
+inline std::filesystem::path LuagameBinary() {
+    std::error_code ec;
+    std::filesystem::path binary =
+        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "luagame";
+    if (!std::filesystem::exists(binary)) {
+        std::fprintf(stderr, "no luagame binary at %s\n", binary.c_str());
+        return {};
+    }
+    return binary;
+}
+
+// The count in environment variable `name` (at least 1), else `fallback`.
+inline int RunsFromEnv(const char* name, int fallback) {
+    const char* text = std::getenv(name);
+    return std::max(1, text ? std::atoi(text) : fallback);
+}
+
+// A new empty folder under the temporary folder, its name starting with `prefix`; empty
+// when it cannot be made.
+inline std::filesystem::path MakeScratchFolder(const std::string& prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+    const char* made = ::mkdtemp(pattern.data());
+    return made ? std::filesystem::path(made) : std::filesystem::path();
+}
+
+}  // namespace bench
