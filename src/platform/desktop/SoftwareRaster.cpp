@@ -181,9 +181,11 @@ void SoftwareRaster::Rect(float x0, float y0, float x1, float y1, RasterColor co
 }
 
 void SoftwareRaster::DropHidden(float x0, float y0, float x1, float y1) {
-    // The pixels whose centres the rectangle holds.
-    const int left = FirstCentreAtOrAfter(x0), right = FirstCentreAtOrAfter(x1);
-    const int top = FirstCentreAtOrAfter(y0), bottom = FirstCentreAtOrAfter(y1);
+    // The pixels whose centres the rectangle holds, inside the clip (what it will draw).
+    const int left = std::max(FirstCentreAtOrAfter(x0), clipX0_);
+    const int right = std::min(FirstCentreAtOrAfter(x1), clipX1_);
+    const int top = std::max(FirstCentreAtOrAfter(y0), clipY0_);
+    const int bottom = std::min(FirstCentreAtOrAfter(y1), clipY1_);
     std::erase_if(queue_, [&](const Job& job) {
         return job.rowBegin >= top && job.rowEnd <= bottom && job.columnBegin >= left &&
                job.columnEnd <= right;
