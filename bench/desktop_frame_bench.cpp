@@ -17,6 +17,7 @@
 #include <new>
 #include <string>
 
+#include "BenchReport.h"
 #include "CountingAllocator.h"
 #include "LoveReference.h"
 #include "engine/anim/AnimationSystem.h"
@@ -265,12 +266,20 @@ int main(int argc, char** argv) {
                         reporter.wall[single] / (1000.0 / 60) * 100);
         }
         std::printf("raster bands (threads): %d\n", desktop::BandWorkers::DefaultBands());
+        bench::PrintFigure({"fight frame offscreen 1080x1920", "ours, wall", ms, "a 60 fps frame",
+                            1000.0 / 60, "ms", 0.5,
+                            "3 panels, 10 figures x 12 parts, 10 texts, HUD"});
         if (love.ok) {
             std::printf(
                 "LOVE 11 same scene under Xvfb: %.2f ms wall, %.2f ms cpu (whole process)\n",
                 love.wallMs, love.cpuMs);
             std::printf("ours / LOVE: %.2f wall, %.2f cpu\n", ms / love.wallMs,
                         reporter.cpu[one] / love.cpuMs);
+            bench::PrintFigure({"fight frame offscreen, wall time", "ours", ms,
+                                "LOVE 11 under Xvfb", love.wallMs, "ms", 1.0, "same run"});
+            bench::PrintFigure({"fight frame offscreen, CPU time (whole process)", "ours",
+                                reporter.cpu[one], "LOVE 11 under Xvfb", love.cpuMs, "ms", 1.0,
+                                "same run"});
         } else {
             std::printf("LOVE reference not run: %s\n", love.output.c_str());
         }
