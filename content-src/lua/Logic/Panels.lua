@@ -271,7 +271,7 @@ function Panels.OnHud(code, skillId)
         sound("levelup")
         Panels.Dot("Level", {level = level()})
         local hero = combat() and combat().player
-        if hero then
+        if hero and level() > 0 then  -- level 0: the fight is set up, the hero not yet
             Util.Log("Panels: level " .. level() .. ", hero HP " .. hero.HP .. "/" .. hero.TotHP ..
                      ", attack " .. hero.attackValue)
         end
