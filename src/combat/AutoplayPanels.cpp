@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "combat/player/Player.h"
 #include "engine/core/GameObject.h"
@@ -12,6 +13,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "ui/widgets/RoleCards.h"
 
 namespace combat {
 namespace {
@@ -40,6 +42,16 @@ const std::vector<const char*> kStrikes = {"gempower", "telepathy", "hammer"};
 const std::vector<const char*> kGuards = {"serum", "shield"};
 const std::vector<const char*> kStronger = {"attack", "axe"};
 const std::vector<const char*> kSturdier = {"heal", "hp"};
+
+// Whether `object` is a button's or lies under one (a button's label).
+bool UnderButton(const engine::GameObject& object) {
+    for (const engine::GameObject* o = &object; o; o = o->parent()) {
+        if (o->GetComponent<engine::Button>()) {
+            return true;
+        }
+    }
+    return false;
+}
 
 const Player* FindHero(const engine::GameObject& object) {
     if (!object.activeInHierarchy()) {
@@ -191,8 +203,77 @@ float AutoplayPanels::HeroHealth() const {
     return 1;
 }
 
+std::optional<AutoplayPanels::Drag> AutoplayPanels::LookForDrag(uint32_t draw) const {
+    const engine::UiSystem* ui = engine_.scene().Service<engine::UiSystem>();
+    if (!ui) {
+        return std::nullopt;
+    }
+    struct Place {
+        engine::Vector2 point;
+        float halfWidth;
+    };
+    std::vector<Place> cards, areas;
+    std::vector<Shown> texts;
+    for (const engine::UiDrawItem& item : ui->drawList()) {
+        const engine::GameObject& object = item.graphic->gameObject();
+        if (!object.activeInHierarchy() || item.alpha < 0.5f) {
+            continue;
+        }
+        const engine::Vector2 point = item.toCanvas.Apply(item.rect.center()) * item.scaleFactor;
+        const float halfWidth = item.rect.width * 0.5f * item.scaleFactor;
+        auto inFront = [&] {
+            const engine::RaycastResult hit = ui->Raycast(point);
+            return hit.isValid() && Within(hit.gameObject.Get(), object);
+        };
+        if (object.GetComponent<luagame::CPlayedCardOnDrag>()) {
+            if (inFront()) {
+                cards.push_back({point, halfWidth});
+            }
+        } else if (const auto* area = object.GetComponent<luagame::CPlayedCardOnDrop>()) {
+            const engine::Image* shows = area->receivingImage.Get();
+            if (shows && shows->overrideSprite()) {
+                return std::nullopt;  // a card lies on a bonus already
+            }
+            areas.push_back({point, halfWidth});
+        } else if (const auto* text = dynamic_cast<const engine::Text*>(item.graphic)) {
+            if (!text->text().empty() && !UnderButton(object)) {
+                texts.push_back({text->text(), point});
+            }
+        }
+    }
+    if (cards.empty() || areas.empty()) {
+        return std::nullopt;
+    }
+    // Each area's bonus is the text written just over it.
+    std::vector<Shown> bonuses;
+    for (const Place& area : areas) {
+        const Shown* over = nullptr;
+        for (const Shown& t : texts) {
+            if (std::fabs(t.point.x - area.point.x) <= area.halfWidth && t.point.y > area.point.y &&
+                (!over || t.point.y < over->point.y)) {
+                over = &t;
+            }
+        }
+        bonuses.push_back({over ? over->label : std::string(), area.point});
+    }
+    int pick = Choose(bonuses, draw, mind_);
+    if (pick < 0) {
+        pick = static_cast<int>(draw % bonuses.size());
+    }
+    const Shown& to = bonuses[static_cast<size_t>(pick)];
+    return Drag{cards.front().point, to.point, to.label};
+}
+
 void AutoplayPanels::OnFrame() {
     const double now = engine_.time().unscaledTime;
+    if (gesture_at_ < gesture_.size()) {
+        engine_.input().QueuePointer(gesture_[gesture_at_++]);
+        if (gesture_at_ == gesture_.size()) {
+            // The card is down: read the screen again before the next tap.
+            planned_at_ = now + random_.RangeFloat(settings_.readMin, settings_.readMax);
+        }
+        return;
+    }
     if (release_at_ >= 0) {
         if (now >= release_at_) {
             engine_.input().QueuePointer(
@@ -217,7 +298,25 @@ void AutoplayPanels::OnFrame() {
         return;
     }
     mind_.health = HeroHealth();
-    const int pick = Choose(shown, static_cast<uint32_t>(random_.RangeInt(0, 1000)), mind_);
+    const auto draw = static_cast<uint32_t>(random_.RangeInt(0, 1000));
+    if (const std::optional<Drag> drag = LookForDrag(draw)) {
+        // Press on the card, lift it straight up off the strip (across it: the card comes
+        // along instead of the strip scrolling), carry it over about half a second, let go.
+        using Phase = engine::PointerEvent::Phase;
+        gesture_ = {{kPointerId, Phase::Down, drag->from},
+                    {kPointerId, Phase::Move, drag->from + engine::Vector2{0, 40}}};
+        constexpr int kSteps = 24;
+        for (int i = 1; i <= kSteps; ++i) {
+            const float f = static_cast<float>(i) / kSteps;
+            const engine::Vector2 start = drag->from + engine::Vector2{0, 40};
+            gesture_.push_back({kPointerId, Phase::Move, start + (drag->to - start) * f});
+        }
+        gesture_.push_back({kPointerId, Phase::Up, drag->to});
+        gesture_at_ = 0;
+        engine::Log::Info("autoplay: drags a card onto \"" + drag->label + "\"");
+        return;
+    }
+    const int pick = Choose(shown, draw, mind_);
     if (pick < 0) {
         planned_at_ = -1;
         return;

@@ -6,8 +6,11 @@
 // life), Play, Fight, Resume, Restart, else an offer: the skills that strike, then the
 // stronger attacks, then what keeps the hero alive; when the hero's HP bar is low, healing
 // and defence first; what it took since the last restart only after the fresh ones; else
-// any at random. It leaves settings, the leaderboard and closing buttons alone.
+// any at random. It leaves settings, the leaderboard and closing buttons alone. Where a
+// screen offers role cards to drop on bonus areas, it first drags a card from the strip
+// onto the area whose bonus it prefers (by the same rule), then taps on.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +54,13 @@ public:
     // The one a player picks among `shown`, or -1. `draw` picks among equal offers.
     static int Choose(const std::vector<Shown>& shown, uint32_t draw, const Mind& mind);
     static int Choose(const std::vector<Shown>& shown, uint32_t draw);
+    // A card to drag before the fight: from a card of the strip to a bonus area.
+    struct Drag {
+        engine::Vector2 from, to;
+        std::string label;  // the bonus written over the area
+    };
+    // The drag a player would make on this screen, or none (no cards, or one dropped).
+    std::optional<Drag> LookForDrag(uint32_t draw) const;
     // The share of the hero's HP bar on screen: 1 full, 0 when he lies dead; 1 when no
     // hero is shown.
     float HeroHealth() const;
@@ -69,6 +79,9 @@ private:
     int taps_ = 0;
     int revives_ = 0;
     Mind mind_;
+    // A drag in progress: its pointer events, one a frame; the next one to send.
+    std::vector<engine::PointerEvent> gesture_;
+    size_t gesture_at_ = 0;
 };
 
 }  // namespace combat

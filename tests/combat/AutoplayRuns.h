@@ -25,6 +25,16 @@ inline nlohmann::json SummaryOf(const std::string& out) {
     return nlohmann::json::parse(out.substr(at, out.find('\n', at) - at))["summary"];
 }
 
+// How many of the skills that strike (Gempower's blasts, Telepathy's strikes, Thor's
+// hammer's volleys) acted, by a run's summary "skillUses".
+inline int StrikingKinds(const nlohmann::json& uses) {
+    int kinds = 0;
+    for (const char* kind : {"blasts", "strikes", "volleys"}) {
+        kinds += uses.value(kind, 0) > 0 ? 1 : 0;
+    }
+    return kinds;
+}
+
 class AutoplayRuns : public ::testing::Test {
 protected:
     void SetUp() override {

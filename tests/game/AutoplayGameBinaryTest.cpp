@@ -1,5 +1,5 @@
-// Ten simulated minutes of --autoplay from the menu: the player reaches level 10 or more,
-// picks skills in the panels and fights with them (their hits on monsters, and in the
+// Ten simulated minutes of --autoplay from the menu: the player drags a role card onto a
+// bonus, reaches level 10 or more, picks skills in the panels and fights with them (in the
 // summary the uses of more than one striking skill and of a guard), dies, is revived by a
 // video and restarts, and nothing in the log is an error. A script only watches.
 
@@ -43,15 +43,12 @@ TEST(AutoplayGameBinaryTest, TenMinutesReachLevelTenPickSkillsDieReviveAndRestar
     // The skills' own uses, not the monster-power form alone.
     const nlohmann::json uses = combat::testing::SummaryOf(run.out)["skillUses"];
     ASSERT_TRUE(uses.is_object()) << run.out;
-    int strikingKinds = 0;
-    for (const char* kind : {"blasts", "strikes", "volleys"}) {
-        strikingKinds += uses[kind].get<int>() > 0 ? 1 : 0;
-    }
-    EXPECT_GE(strikingKinds, 2) << uses;
+    EXPECT_GE(combat::testing::StrikingKinds(uses), 2) << uses;
     EXPECT_GT(uses["shieldUses"].get<int>() + uses["heals"].get<int>(), 0) << uses;
     EXPECT_GE(deaths, 1) << line;
-    for (const char* step : {"autoplay: taps \"Play\"", "autoplay: taps \"Fight!\"",
-                             "Panels: resurrected", "Panels: restart from the checkpoint"}) {
+    for (const char* step :
+         {"autoplay: taps \"Play\"", "autoplay: drags a card onto", "autoplay: taps \"Fight!\"",
+          "Panels: resurrected", "Panels: restart from the checkpoint"}) {
         EXPECT_NE(log.find(step), std::string::npos) << step;
     }
 }

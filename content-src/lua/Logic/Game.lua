@@ -10,8 +10,9 @@ Game = {}
 -- Every effect the game plays, loaded from the sound bundle at start.
 Game.Sounds = {"1", "2", "3", "4", "click", "reward", "levelup", "death", "revive"}
 
--- The starting bonus of each drop area of the card choice: a skill id.
-Game.CardBonus = {1, 4, 6}
+-- The starting bonus of each drop area of the card choice: a skill id of Skills.Table
+-- (attack, or one of the two guards), written over its area with the table's label.
+Game.CardBonus = {1, 10, 9}
 
 function Game.OnInitOK()
     local gameManager = ManagerRegistry.GetManager("GameManager")
@@ -54,6 +55,9 @@ function Game.ChooseCard()
         Ui.SetText(panel, "Title", "Drag a card onto a bonus, then fight")
         Ui.SetText(panel, "Banner/Text", "Choose your card")
         Ui.Attach("CardChoiceExtras", panel, function(extras)
+            for i, skill in ipairs(Game.CardBonus) do
+                Ui.SetText(extras, "Area" .. i, Skills.Table[skill].label)
+            end
             Ui.OnClick(extras, "FightButton", function()
                 local bonus
                 for i, skill in ipairs(Game.CardBonus) do
