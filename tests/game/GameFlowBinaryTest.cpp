@@ -17,10 +17,14 @@ bool Has(const testsupport::LuagameRun& run, const std::string& text) {
 class GameFlowBinaryTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(scene.warm().code, 0) << scene.warm().Output(); }
-    // A run that must end well and log no error.
-    void Passes(const testsupport::LuagameRun& run) {
+    // A run that must end well, log no error and print each of `marks` (the script's
+    // "... checked" lines).
+    void Passes(const testsupport::LuagameRun& run, std::initializer_list<const char*> marks) {
         EXPECT_EQ(run.code, 0) << run.Output();
         EXPECT_FALSE(Has(run, "[error]")) << run.Output();
+        for (const char* mark : marks) {
+            EXPECT_TRUE(Has(run, mark)) << mark << "\n" << run.Output();
+        }
     }
     GameScene scene;
 };
@@ -86,8 +90,7 @@ TEST_F(GameFlowBinaryTest, TheLeaderboardListsTheServicesReplyBestFirst) {
         print("leaderboard checked")
     )",
                          {"--seconds", "30"});
-    Passes(run);
-    EXPECT_TRUE(Has(run, "leaderboard checked")) << run.Output();
+    Passes(run, {"leaderboard checked"});
 }
 
 TEST_F(GameFlowBinaryTest, PlayLeadsThroughTheCardChoiceIntoTheFightWhichPauses) {
@@ -136,8 +139,7 @@ TEST_F(GameFlowBinaryTest, PlayLeadsThroughTheCardChoiceIntoTheFightWhichPauses)
         print("fight paused and resumed")
     )",
                          {"--seconds", "60"});
-    Passes(run);
-    EXPECT_TRUE(Has(run, "fight paused and resumed")) << run.Output();
+    Passes(run, {"fight paused and resumed"});
 }
 
 TEST_F(GameFlowBinaryTest, EachRewardPanelGivesWhatWasPicked) {
@@ -204,8 +206,7 @@ TEST_F(GameFlowBinaryTest, EachRewardPanelGivesWhatWasPicked) {
         print("rewards checked")
     )",
                          {"--seconds", "90"});
-    Passes(run);
-    EXPECT_TRUE(Has(run, "rewards checked")) << run.Output();
+    Passes(run, {"rewards checked"});
 }
 
 TEST_F(GameFlowBinaryTest, ADeathOpensTheSettlementAVideoRevivesOnceThenARestart) {
@@ -237,9 +238,7 @@ TEST_F(GameFlowBinaryTest, ADeathOpensTheSettlementAVideoRevivesOnceThenARestart
         print("restarted")
     )",
                          {"--seconds", "700"});
-    Passes(run);
-    EXPECT_TRUE(Has(run, "revived at level")) << run.Output();
-    EXPECT_TRUE(Has(run, "restarted")) << run.Output();
+    Passes(run, {"revived at level", "restarted"});
 }
 
 }  // namespace
