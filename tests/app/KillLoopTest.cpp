@@ -104,68 +104,29 @@ int MillisecondsOf(F&& run) {
         1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
 }
 
-TEST(KillLoopTest, ExtractionKilledAnywhereLeavesNothingOrTheWholeSet) {
-    // A packaged set large enough to be caught mid-way: a copy of the binary beside it.
-    testsupport::TempDir root;
-    std::mt19937 blobs(11);
-    const fs::path source = root.Path() / "content-src";
+// A packaged set large enough to be caught mid-way: the demo content and `blobs` files of
+// 64 KB over `bundles` bundles, packed beside a copy of the binary and its settings.
+struct PackagedApp {
+    fs::path binary;
+    std::string packaged;  // its files.txt
+};
+
+PackagedApp MakePackagedApp(const fs::path& root, int blobs, int bundles, unsigned seed) {
+    std::mt19937 random(seed);
+    const fs::path source = root / "content-src";
     fs::copy(DemoContentSource(), source, fs::copy_options::recursive);
-    for (int i = 0; i < 200; ++i) {
-        WriteBlob(source / "bundles" / ("big" + std::to_string(i % 40)) /
+    for (int i = 0; i < blobs; ++i) {
+        WriteBlob(source / "bundles" / ("big" + std::to_string(i % bundles)) /
                       ("blob" + std::to_string(i) + ".bin"),
-                  64 * 1024, blobs);
+                  64 * 1024, random);
     }
-    const fs::path app = root.Path() / "app";
+    const fs::path app = root / "app";
     fs::create_directories(app / "config");
     PackInto(source, app / "StreamingAssets");
     fs::copy_file(testsupport::LuagameBinary(), app / "luagame");
     fs::copy_file(fs::path(LUAGAME_BINARY_DIR) / "config" / "settings.json",
                   app / "config" / "settings.json");
-    const fs::path binary = app / "luagame";
-    const std::string packaged = Util::GetFileText(app / "StreamingAssets" / "files.txt");
-
-    // The kills spread over the time of a whole first start (up to its scripts running)
-    // and a little past it.
-    const fs::path started = root.Path() / "started.lua";
-    content::testing::WriteText(started, "print('started')\n");
-    const int whole = MillisecondsOf([&] {
-        testsupport::TempDir once;
-        auto r = testsupport::RunLuagame(testsupport::HeadlessIn(once.Path()) +
-                                             std::vector<std::string>{"--script", started.string()},
-                                         binary);
-        ASSERT_EQ(r.code, 0) << r.Output();
-        ASSERT_EQ(WholeSet(once.Path() / "data"), packaged);
-    });
-    std::mt19937 random = SeededRandom("extraction");
-    int caughtMidway = 0;
-    int installed = 0;
-    for (int run = 0; run < Runs(); ++run) {
-        testsupport::TempDir folders;
-        const fs::path data = folders.Path() / "data";
-        const int delay = std::uniform_int_distribution<int>(0, whole * 3 / 2)(random);
-        pid_t pid = testsupport::SpawnLuagame(testsupport::HeadlessIn(folders.Path()) +
-                                                  std::vector<std::string>{"--frames", "100000"},
-                                              binary);
-        ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        KillAndWait(pid);
-        if (fs::exists(data / "files.txt")) {
-            EXPECT_EQ(WholeSet(data), packaged)
-                << "run " << run << ", killed at " << delay << " ms";
-        } else {
-            caughtMidway += fs::exists(content::StagingPathFor(data.string()));
-        }
-        auto next = testsupport::RunLuagame(
-            testsupport::HeadlessIn(folders.Path()) + std::vector<std::string>{"--frames", "5"},
-            binary);
-        EXPECT_EQ(next.code, 0) << "run " << run << "\n" << next.Output();
-        EXPECT_EQ(WholeSet(data), packaged) << "run " << run;
-        if (HasFailure()) {
-            break;
-        }
-    }
-    std::cout << "extraction: " << caughtMidway << " kill(s) caught a staged extraction, "
-              << installed << " came after it; a whole start takes " << whole << " ms\n";
+    return {app / "luagame", Util::GetFileText(app / "StreamingAssets" / "files.txt")};
 }
 
 // Serves a packed folder under "/StreamingAssets/" (each file after a short pause, so an
@@ -198,6 +159,51 @@ private:
     testsupport::LocalHttpServer server_;
 };
 
+// A signed new set (the demo content with another script and 30 more bundles of 32 KB),
+// served slowly, and the settings that point a start at it.
+struct ServedUpdate {
+    std::unique_ptr<SlowContentServer> server;
+    fs::path settings;
+    std::string newSet;  // its files.txt
+};
+
+ServedUpdate MakeServedUpdate(const fs::path& root, unsigned seed) {
+    const std::string pem = content::testing::NewPrivateKeyPem();
+    const fs::path source = root / "new-src";
+    fs::copy(DemoContentSource(), source, fs::copy_options::recursive);
+    content::testing::WriteText(source / "lua" / "Logic" / "Updated.lua", "return 7\n");
+    std::mt19937 random(seed);
+    for (int i = 0; i < 30; ++i) {
+        WriteBlob(source / "bundles" / ("more" + std::to_string(i)) / "blob.bin", 32 * 1024,
+                  random);
+    }
+    const fs::path served = root / "server" / "StreamingAssets";
+    content::PackOptions options;
+    options.sourceDir = source;
+    options.outDir = served;
+    options.signingKeyPem = pem;
+    auto packed = content::PackContent(options);
+    EXPECT_TRUE(packed.ok()) << packed.error();
+    ServedUpdate update;
+    update.server = std::make_unique<SlowContentServer>(served);
+    update.settings = root / "settings.json";
+    const std::string host = update.server->Host();
+    content::testing::WriteText(
+        update.settings, R"({"service":{"host":")" + host +
+                             R"(","version_key":"k","client_id":"C"},"content":{"web_url":")" +
+                             host + R"(/StreamingAssets/","update_mode":true,"public_key":")" +
+                             content::PublicKeyBase64(pem).value() + R"("}})");
+    update.newSet = Util::GetFileText(served / "files.txt");
+    return update;
+}
+
+// A script that prints `line` and ends.
+fs::path PrintingScript(const fs::path& root, const std::string& line) {
+    const fs::path script = root / "print.lua";
+    content::testing::WriteText(script, "print('" + line + "')\n");
+    return script;
+}
+
 constexpr const char* kUpdateScript = R"lua(
     local game = ManagerRegistry.GetManager("GameManager")
     local deadline = os.time() + 60
@@ -216,102 +222,148 @@ constexpr const char* kUpdateScript = R"lua(
     print("update applied")
 )lua";
 
-TEST(KillLoopTest, UpdateKilledAnywhereLeavesTheOldOrTheNewSetWhole) {
-    testsupport::TempDir root;
-    const std::string pem = content::testing::NewPrivateKeyPem();
-    // The new set: the demo content with other scripts and 30 more bundles.
-    const fs::path source = root.Path() / "new-src";
-    fs::copy(DemoContentSource(), source, fs::copy_options::recursive);
-    content::testing::WriteText(source / "lua" / "Logic" / "Updated.lua", "return 7\n");
-    std::mt19937 blobs(13);
-    for (int i = 0; i < 30; ++i) {
-        WriteBlob(source / "bundles" / ("more" + std::to_string(i)) / "blob.bin", 32 * 1024, blobs);
-    }
-    const fs::path served = root.Path() / "server" / "StreamingAssets";
-    content::PackOptions options;
-    options.sourceDir = source;
-    options.outDir = served;
-    options.signingKeyPem = pem;
-    ASSERT_TRUE(content::PackContent(options).ok());
-    SlowContentServer server(served);
-    const fs::path settings = root.Path() / "settings.json";
-    content::testing::WriteText(
-        settings, R"({"service":{"host":")" + server.Host() +
-                      R"(","version_key":"k","client_id":"C"},"content":{"web_url":")" +
-                      server.Host() + R"(/StreamingAssets/","update_mode":true,"public_key":")" +
-                      content::PublicKeyBase64(pem).value() + R"("}})");
-    const fs::path script = root.Path() / "update.lua";
-    content::testing::WriteText(script, kUpdateScript);
-    const std::string newSet = Util::GetFileText(served / "files.txt");
+using Args = std::function<std::vector<std::string>(const fs::path& folder)>;
 
+// A run of the binary that changes the content of a data path, killed again and again.
+struct KillTarget {
+    fs::path binary;
+    std::function<void(const fs::path& folder)> prepare;  // the folder before the run
+    Args run;  // the run that is killed; a whole one prints `doneLine`
+    std::string doneLine;
+    Args next;                   // the start after the kill
+    std::string before;          // the data path's whole set before the run ("!no files.txt": none)
+    std::string after;           // and after a whole run
+    bool nextCompletes;          // the next start finishes the work (else it runs on what is left)
+    std::shared_ptr<void> keep;  // what the runs need alive (the server)
+};
+
+// The first start's extraction of a 13 MB packaged set.
+KillTarget Extraction(const fs::path& root) {
+    PackagedApp app = MakePackagedApp(root, 200, 40, 11);
+    const fs::path script = PrintingScript(root, "started");
+    KillTarget target;
+    target.binary = app.binary;
+    target.prepare = [](const fs::path&) {};
+    target.run = [script](const fs::path& folder) {
+        return testsupport::HeadlessIn(folder) +
+               std::vector<std::string>{"--script", script.string()};
+    };
+    target.doneLine = "started";
+    target.next = [](const fs::path& folder) {
+        return testsupport::HeadlessIn(folder) + std::vector<std::string>{"--frames", "5"};
+    };
+    target.before = "!no files.txt";
+    target.after = app.packaged;
+    target.nextCompletes = true;
+    return target;
+}
+
+// A signed update from a local content server over the extracted demo content.
+KillTarget Update(const fs::path& root) {
+    auto update = std::make_shared<ServedUpdate>(MakeServedUpdate(root, 13));
+    const fs::path settings = update->settings;
+    const fs::path script = root / "update.lua";
+    content::testing::WriteText(script, kUpdateScript);
     // The old set, extracted once and copied for every run.
-    const fs::path first = root.Path() / "first";
-    const fs::path started = root.Path() / "started.lua";
-    content::testing::WriteText(started, "print('started')\n");
+    const fs::path first = root / "first";
     auto extracted = testsupport::RunLuagame(
         testsupport::HeadlessIn(first) +
-        std::vector<std::string>{"--settings", settings.string(), "--script", started.string()});
-    ASSERT_EQ(extracted.code, 0) << extracted.Output();
-    const std::string oldSet = WholeSet(first / "data");
-    ASSERT_NE(oldSet[0], '!') << oldSet;
-    ASSERT_NE(oldSet, newSet);
-
-    auto updateArgs = [&](const fs::path& folder) {
+        std::vector<std::string>{"--settings", settings.string(), "--script",
+                                 PrintingScript(root, "started").string()});
+    EXPECT_EQ(extracted.code, 0) << extracted.Output();
+    KillTarget target;
+    target.binary = testsupport::LuagameBinary();
+    target.prepare = [first](const fs::path& folder) {
+        fs::copy(first / "data", folder / "data", fs::copy_options::recursive);
+        fs::copy_file(first / "prefs.sqlite", folder / "prefs.sqlite");
+    };
+    target.run = [settings, script](const fs::path& folder) {
         return testsupport::HeadlessIn(folder) +
                std::vector<std::string>{"--settings", settings.string(), "--script",
                                         script.string()};
     };
-    auto freshCopy = [&](const testsupport::TempDir& folder) {
-        fs::copy(first / "data", folder.Path() / "data", fs::copy_options::recursive);
-        fs::copy_file(first / "prefs.sqlite", folder.Path() / "prefs.sqlite");
+    target.doneLine = "update applied";
+    target.next = [settings](const fs::path& folder) {
+        return testsupport::HeadlessIn(folder) +
+               std::vector<std::string>{"--settings", settings.string(), "--frames", "5"};
     };
+    target.before = WholeSet(first / "data");
+    target.after = update->newSet;
+    target.nextCompletes = false;
+    target.keep = update;
+    return target;
+}
+
+struct KillCase {
+    const char* name;
+    KillTarget (*make)(const fs::path& root);
+};
+
+void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
+
+class ContentKillLoopTest : public ::testing::TestWithParam<KillCase> {};
+
+// The kills spread over the time of a whole run and a little past it: a killed run is
+// slower than the measured one, and kills after the switch must be seen as well. After
+// each kill the data path holds the set from before or the one from after, whole; the next
+// start runs, on the whole new set where it finishes the work, else on what the kill left.
+TEST_P(ContentKillLoopTest, KilledAnywhereLeavesTheOldOrTheNewSetWhole) {
+    testsupport::TempDir root;
+    const KillTarget target = GetParam().make(root.Path());
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NE(target.after[0], '!') << target.after;
+    ASSERT_NE(target.before, target.after);
+    ASSERT_TRUE(target.before == "!no files.txt" || target.before[0] != '!') << target.before;
+
     int whole = 0;
     {
         testsupport::TempDir once;
-        freshCopy(once);
+        target.prepare(once.Path());
         whole = MillisecondsOf([&] {
-            auto r = testsupport::RunLuagame(updateArgs(once.Path()));
+            auto r = testsupport::RunLuagame(target.run(once.Path()), target.binary);
             ASSERT_EQ(r.code, 0) << r.Output();
-            ASSERT_NE(r.out.find("update applied"), std::string::npos) << r.Output();
+            ASSERT_NE(r.out.find(target.doneLine), std::string::npos) << r.Output();
         });
-        ASSERT_EQ(WholeSet(once.Path() / "data"), newSet);
+        ASSERT_EQ(WholeSet(once.Path() / "data"), target.after);
     }
 
-    std::mt19937 random = SeededRandom("update");
-    int oldSeen = 0;
-    int newSeen = 0;
+    std::mt19937 random = SeededRandom(GetParam().name);
+    int beforeSeen = 0;
+    int afterSeen = 0;
     int staged = 0;
     for (int run = 0; run < Runs(); ++run) {
         testsupport::TempDir folder;
-        freshCopy(folder);
+        target.prepare(folder.Path());
         const fs::path data = folder.Path() / "data";
-        // Past the whole run too: a killed run is slower to reach the switch than the
-        // measured one, and kills after the switch must be seen as well.
         const int delay = std::uniform_int_distribution<int>(0, whole * 3 / 2)(random);
-        pid_t pid = testsupport::SpawnLuagame(updateArgs(folder.Path()));
+        pid_t pid = testsupport::SpawnLuagame(target.run(folder.Path()), target.binary);
         ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         KillAndWait(pid);
         const std::string afterKill = WholeSet(data);
-        EXPECT_TRUE(afterKill == oldSet || afterKill == newSet)
+        EXPECT_TRUE(afterKill == target.before || afterKill == target.after)
             << "run " << run << ", killed at " << delay << " ms: " << afterKill.substr(0, 200);
-        oldSeen += afterKill == oldSet;
-        newSeen += afterKill == newSet;
+        beforeSeen += afterKill == target.before;
+        afterSeen += afterKill == target.after;
         staged += fs::exists(content::StagingPathFor(data));
-        // The next start (no update) runs on whichever set the kill left.
-        auto next = testsupport::RunLuagame(
-            testsupport::HeadlessIn(folder.Path()) +
-            std::vector<std::string>{"--settings", settings.string(), "--frames", "5"});
+        auto next = testsupport::RunLuagame(target.next(folder.Path()), target.binary);
         EXPECT_EQ(next.code, 0) << "run " << run << "\n" << next.Output();
-        EXPECT_EQ(WholeSet(data), afterKill) << "run " << run;
+        EXPECT_EQ(WholeSet(data), target.nextCompletes ? target.after : afterKill) << "run " << run;
         if (HasFailure()) {
             break;
         }
     }
-    std::cout << "update: " << oldSeen << " kill(s) left the old set (" << staged
-              << " with a staged update), " << newSeen << " the new one; a whole update run takes "
+    std::cout << GetParam().name << ": " << beforeSeen << " kill(s) left the set from before, "
+              << afterSeen << " the new one, " << staged << " a staging folder; a whole run takes "
               << whole << " ms\n";
 }
+
+const KillCase kKillCases[] = {{"extraction", &Extraction}, {"update", &Update}};
+
+INSTANTIATE_TEST_SUITE_P(Content, ContentKillLoopTest, ::testing::ValuesIn(kKillCases),
+                         [](const ::testing::TestParamInfo<KillCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // "k12", "v40": built by appending (gcc 12 warns falsely on a literal plus a string here).
 std::string Named(char prefix, int value) {
@@ -423,21 +475,7 @@ private:
 
 TEST(FullDiskTest, ExtractionOntoAFullDiskFailsClearlyAndLeavesNothingHalfInstalled) {
     testsupport::TempDir root;
-    std::mt19937 blobs(17);
-    const fs::path source = root.Path() / "content-src";
-    fs::copy(DemoContentSource(), source, fs::copy_options::recursive);
-    for (int i = 0; i < 40; ++i) {
-        WriteBlob(source / "bundles" / ("big" + std::to_string(i % 8)) /
-                      ("blob" + std::to_string(i) + ".bin"),
-                  64 * 1024, blobs);
-    }
-    const fs::path app = root.Path() / "app";
-    fs::create_directories(app / "config");
-    PackInto(source, app / "StreamingAssets");
-    fs::copy_file(testsupport::LuagameBinary(), app / "luagame");
-    fs::copy_file(fs::path(LUAGAME_BINARY_DIR) / "config" / "settings.json",
-                  app / "config" / "settings.json");
-    const std::string packaged = Util::GetFileText(app / "StreamingAssets" / "files.txt");
+    const PackagedApp app = MakePackagedApp(root.Path(), 40, 8, 17);
 
     SmallDisk disk(1024);  // the set is about 2.7 MB
     if (!disk.mounted()) {
@@ -451,40 +489,21 @@ TEST(FullDiskTest, ExtractionOntoAFullDiskFailsClearlyAndLeavesNothingHalfInstal
                                            (root.Path() / "prefs.sqlite").string(),
                                            "--frames",
                                            "300"};
-    auto full = testsupport::RunLuagame(args, app / "luagame");
+    auto full = testsupport::RunLuagame(args, app.binary);
     EXPECT_NE(full.code, 0) << full.Output();
     EXPECT_NE(full.Output().find("No space left on device"), std::string::npos) << full.Output();
     EXPECT_FALSE(fs::exists(disk.Path() / "data" / "files.txt"));
 
     // With room again, the next start installs the whole set.
     ASSERT_TRUE(disk.Grow(16 * 1024));
-    auto next = testsupport::RunLuagame(args, app / "luagame");
+    auto next = testsupport::RunLuagame(args, app.binary);
     EXPECT_EQ(next.code, 0) << next.Output();
-    EXPECT_EQ(WholeSet(disk.Path() / "data"), packaged);
+    EXPECT_EQ(WholeSet(disk.Path() / "data"), app.packaged);
 }
 
 TEST(FullDiskTest, UpdateOntoAFullDiskFailsClearlyAndKeepsTheOldSet) {
     testsupport::TempDir root;
-    const std::string pem = content::testing::NewPrivateKeyPem();
-    const fs::path source = root.Path() / "new-src";
-    fs::copy(DemoContentSource(), source, fs::copy_options::recursive);
-    std::mt19937 blobs(19);
-    for (int i = 0; i < 30; ++i) {
-        WriteBlob(source / "bundles" / ("more" + std::to_string(i)) / "blob.bin", 32 * 1024, blobs);
-    }
-    const fs::path served = root.Path() / "server" / "StreamingAssets";
-    content::PackOptions options;
-    options.sourceDir = source;
-    options.outDir = served;
-    options.signingKeyPem = pem;
-    ASSERT_TRUE(content::PackContent(options).ok());
-    SlowContentServer server(served);
-    const fs::path settings = root.Path() / "settings.json";
-    content::testing::WriteText(
-        settings, R"({"service":{"host":")" + server.Host() +
-                      R"(","version_key":"k","client_id":"C"},"content":{"web_url":")" +
-                      server.Host() + R"(/StreamingAssets/","update_mode":true,"public_key":")" +
-                      content::PublicKeyBase64(pem).value() + R"("}})");
+    const ServedUpdate update = MakeServedUpdate(root.Path(), 19);
     // Asks for the update, then waits: a failed update changes nothing a script can see.
     const fs::path script = root.Path() / "update.lua";
     content::testing::WriteText(script, R"lua(
@@ -507,11 +526,10 @@ TEST(FullDiskTest, UpdateOntoAFullDiskFailsClearlyAndKeepsTheOldSet) {
                                         "--prefs",
                                         (root.Path() / "prefs.sqlite").string(),
                                         "--settings",
-                                        settings.string()};
+                                        update.settings.string()};
         return all + more;
     };
-    const fs::path started = root.Path() / "started.lua";
-    content::testing::WriteText(started, "print('started')\n");
+    const fs::path started = PrintingScript(root.Path(), "started");
     auto first = testsupport::RunLuagame(args({"--script", started.string()}));
     ASSERT_EQ(first.code, 0) << first.Output();
     const std::string oldSet = WholeSet(disk.Path() / "data");

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -66,7 +67,16 @@ protected:
         }
         argv.push_back(nullptr);
         std::string display = "DISPLAY=" + xvfb.display();
-        std::vector<char*> env = {display.data(), nullptr};
+        // Sanitizer builds: the run's own sanitizer settings, but no leak check at exit. The
+        // GL driver is unloaded when the window closes, so what it still holds shows as
+        // leaked with no stack to suppress, and D-Bus keeps its connection to the end.
+        // Memory errors (and undefined behaviour, where the options ask for it) still end it.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const char* ubsan = std::getenv("UBSAN_OPTIONS");
+        std::string asanOptions =
+            "ASAN_OPTIONS=" + std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0";
+        std::string ubsanOptions = "UBSAN_OPTIONS=" + std::string(ubsan ? ubsan : "");
+        std::vector<char*> env = {display.data(), asanOptions.data(), ubsanOptions.data(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         std::string out = dir.File("out");
