@@ -43,7 +43,11 @@ void TaskScheduler::OrderedWaits::Settle(std::vector<Waiter>& scratch) {
         return;
     }
     auto byOrder = [](const Waiter& a, const Waiter& b) { return a.order < b.order; };
-    std::sort(late.begin(), late.end(), byOrder);
+    // Waits from one pass come in start order already (end of frame to next frame, each
+    // frame): then the fold is linear.
+    if (!std::is_sorted(late.begin(), late.end(), byOrder)) {
+        std::sort(late.begin(), late.end(), byOrder);
+    }
     scratch.clear();
     std::merge(list.begin(), list.end(), late.begin(), late.end(), std::back_inserter(scratch),
                byOrder);
