@@ -4,8 +4,8 @@
 //   of six spawn), the hero, 3 skill projectiles drifting over the strip, 10 floating
 //   texts; microseconds per frame and the share of a 60 fps frame (16.7 ms); heap
 //   allocations (operator new; Lua has its own allocator) in the frames in which no
-//   object is created or destroyed (should be 0; a trigger pair list that reaches a new
-//   size still grows now and then);
+//   object is created or destroyed (0, but for the ad stand-in's video request every
+//   120 s and its load event, which the busiest skill case prints apart);
 // - the same at 10x monsters, projectiles and texts (the three-alive spawn cap lifted for
 //   this case only): how the frame cost grows, as the exponent of the count;
 // - a simulated minute of --autoplay from the first level: frames per CPU second, and how
@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 
 #include "BenchReport.h"
@@ -322,14 +323,15 @@ struct SkillMoment {
             front->transform().SetLocalPosition(a);
         }
     }
-    // The monkey's falling attacks on the field now.
-    static int LiveFallingAttacks() {
+    // The monkey's falling attacks on the field now, each also noted in `seen`.
+    static int LiveFallingAttacks(std::set<engine::ObjectId>& seen) {
         int live = 0;
         for (engine::GameObject* child :
              combat::MonsterManager::Instance()->gameObject().children()) {
             if (!child->IsDestroying() && child->activeSelf() &&
                 child->GetComponent<combat::Monster2Kill>()) {
                 ++live;
+                seen.insert(child->Id());
             }
         }
         return live;
@@ -349,6 +351,7 @@ struct SkillFigures {
     double maxAdAllocations = 0;
     double maxOtherAllocations = 0;
     double liveFallFrames = 0;  // share of the measured frames with a falling attack on the field
+    size_t liveFalls = 0;       // falling attacks on the field in the measured frames
     size_t monsters = 0;
     combat::SkillUses uses;  // over the measured frames
     double frames = 0;
@@ -376,6 +379,7 @@ void RunSkillMoment(benchmark::State& state, int scale) {
     const auto subscription = ads.Subscribe(std::move(listener));
     size_t quiet = 0, quietAllocations = 0, maxQuiet = 0;
     size_t adFrames = 0, maxAd = 0, maxOther = 0, liveFallFrames = 0;
+    std::set<engine::ObjectId> liveFalls;
     for (auto _ : state) {
         state.PauseTiming();
         moment.Drive();
@@ -398,7 +402,7 @@ void RunSkillMoment(benchmark::State& state, int scale) {
                 maxOther = std::max(maxOther, made);
             }
         }
-        if (SkillMoment::LiveFallingAttacks() > 0) {
+        if (SkillMoment::LiveFallingAttacks(liveFalls) > 0) {
             ++liveFallFrames;
         }
         state.ResumeTiming();
@@ -415,6 +419,7 @@ void RunSkillMoment(benchmark::State& state, int scale) {
     f.maxAdAllocations = static_cast<double>(maxAd);
     f.maxOtherAllocations = static_cast<double>(maxOther);
     f.liveFallFrames = static_cast<double>(liveFallFrames) / f.frames;
+    f.liveFalls = liveFalls.size();
     const combat::SkillUses& after = services.skillUses;
     f.uses.blasts = after.blasts - before.blasts;
     f.uses.strikes = after.strikes - before.strikes;
@@ -506,9 +511,9 @@ int main(int argc, char** argv) {
             f.quietFrames * 100, f.quietAllocations, f.maxQuietAllocations, f.maxAdAllocations,
             f.adFrames, f.maxOtherAllocations);
         std::printf(
-            "falling attacks while measured: %d fell (%.1f per second), one on the field in "
-            "%.0f%% of the frames\n",
-            f.uses.falls, f.uses.falls * perSecond, f.liveFallFrames * 100);
+            "falling attacks while measured: %zu live (warning or falling), %d fell (%.1f per "
+            "second), one on the field in %.0f%% of the frames\n",
+            f.liveFalls, f.uses.falls, f.uses.falls * perSecond, f.liveFallFrames * 100);
         bench::PrintFigure({"busiest skill frame, headless", "one frame", us, "a 60 fps frame",
                             kBudgetUs, "us", 0.01,
                             "worst case + a volley, blasts, strikes, shield, serum, falls"});
