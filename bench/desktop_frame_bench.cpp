@@ -3,8 +3,10 @@
 // textured parts, 10 floating texts and the HUD (4 images, 3 texts). Against LÖVE 11
 // drawing the same counts of full-screen images, textured parts and texts at the same
 // sizes into a canvas, run on a virtual display in the same run (bench/love_fight_frame).
-// Also the scene at 10x the figures and texts, and, per frame once warm: heap
-// allocations and texture or text uploads (both should be 0).
+// Also the scene at 10x the figures and texts, the scene drawn on one thread (the
+// offscreen raster draws in bands on one thread per core), and, per frame once warm:
+// heap allocations and texture or text uploads (both should be 0). CPU times are the
+// whole process's, as LÖVE's are.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +17,8 @@
 #include <new>
 #include <string>
 
+#include "BenchReport.h"
+#include "CountingAllocator.h"
 #include "LoveReference.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/SkeletonAnimation.h"
@@ -31,8 +35,6 @@
 #include "platform/desktop/Offscreen.h"
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/desktop/SdlLibraries.h"
-#include "CountingAllocator.h"
-
 
 namespace {
 
@@ -161,10 +163,12 @@ struct Drawn {
 };
 std::map<int, Drawn> g_drawn;
 
-void DrawFrames(benchmark::State& state, int scale) {
+void DrawFrames(benchmark::State& state, int scale,
+                int bands = desktop::BandWorkers::DefaultBands()) {
     desktop::SdlLibraries sdl(false);
     desktop::FontLibrary fonts;
-    desktop::Offscreen offscreen(fonts);
+    desktop::Offscreen offscreen(fonts, static_cast<int>(desktop::kDesignWidth),
+                                 static_cast<int>(desktop::kDesignHeight), bands);
     desktop::SceneRenderer renderer;
     FightScene scene(scale);
     desktop::Painter& painter = offscreen.painter();
@@ -186,7 +190,9 @@ void DrawFrames(benchmark::State& state, int scale) {
         state.ResumeTiming();
     }
     double n = static_cast<double>(state.iterations());
-    g_drawn[scale] = {allocations / n, uploads / n};
+    if (bands == desktop::BandWorkers::DefaultBands()) {
+        g_drawn[scale] = {allocations / n, uploads / n};
+    }
     state.counters["allocs/frame"] = allocations / n;
     state.counters["uploads/frame"] = uploads / n;
 }
@@ -197,9 +203,22 @@ void BM_FightFrameOffscreen(benchmark::State& state) {
 void BM_FightFrameOffscreen10x(benchmark::State& state) {
     DrawFrames(state, 10);
 }
+void BM_FightFrameOffscreenOneThread(benchmark::State& state) {
+    DrawFrames(state, 1, 1);
+}
 
-BENCHMARK(BM_FightFrameOffscreen)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_FightFrameOffscreen10x)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_FightFrameOffscreen)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_FightFrameOffscreen10x)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_FightFrameOffscreenOneThread)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
+    ->MeasureProcessCPUTime();
 
 class Reporter : public benchmark::ConsoleReporter {
 public:
@@ -228,6 +247,7 @@ int main(int argc, char** argv) {
 
     const char* one = "BM_FightFrameOffscreen";
     const char* ten = "BM_FightFrameOffscreen10x";
+    const char* single = "BM_FightFrameOffscreenOneThread";
     if (reporter.wall.count(one)) {
         double ms = reporter.wall[one];
         std::printf(
@@ -240,12 +260,26 @@ int main(int argc, char** argv) {
             std::printf("10x figures and texts / 1x: %.2f (%.2f ms)\n", reporter.wall[ten] / ms,
                         reporter.wall[ten]);
         }
+        if (reporter.wall.count(single)) {
+            std::printf("on one thread: %.2f ms wall, %.2f ms cpu, %.0f%% of a 60 fps frame\n",
+                        reporter.wall[single], reporter.cpu[single],
+                        reporter.wall[single] / (1000.0 / 60) * 100);
+        }
+        std::printf("raster bands (threads): %d\n", desktop::BandWorkers::DefaultBands());
+        bench::PrintFigure({"fight frame offscreen 1080x1920", "ours, wall", ms, "a 60 fps frame",
+                            1000.0 / 60, "ms", 0.5,
+                            "3 panels, 10 figures x 12 parts, 10 texts, HUD"});
         if (love.ok) {
             std::printf(
                 "LOVE 11 same scene under Xvfb: %.2f ms wall, %.2f ms cpu (whole process)\n",
                 love.wallMs, love.cpuMs);
             std::printf("ours / LOVE: %.2f wall, %.2f cpu\n", ms / love.wallMs,
                         reporter.cpu[one] / love.cpuMs);
+            bench::PrintFigure({"fight frame offscreen, wall time", "ours", ms,
+                                "LOVE 11 under Xvfb", love.wallMs, "ms", 1.0, "same run"});
+            bench::PrintFigure({"fight frame offscreen, CPU time (whole process)", "ours",
+                                reporter.cpu[one], "LOVE 11 under Xvfb", love.cpuMs, "ms", 1.0,
+                                "same run"});
         } else {
             std::printf("LOVE reference not run: %s\n", love.output.c_str());
         }

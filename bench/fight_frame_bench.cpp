@@ -4,8 +4,8 @@
 //   of six spawn), the hero, 3 skill projectiles drifting over the strip, 10 floating
 //   texts; microseconds per frame and the share of a 60 fps frame (16.7 ms); heap
 //   allocations (operator new; Lua has its own allocator) in the frames in which no
-//   object is created or destroyed (should be 0; a trigger pair list that reaches a new
-//   size still grows now and then);
+//   object is created or destroyed (0, but for the ad stand-in's video request every
+//   120 s and its load event, which the busiest skill case prints apart);
 // - the same at 10x monsters, projectiles and texts (the three-alive spawn cap lifted for
 //   this case only): how the frame cost grows, as the exponent of the count;
 // - a simulated minute of --autoplay from the first level: frames per CPU second, and how
@@ -23,9 +23,11 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 
 #include "BenchReport.h"
+#include "CountingAllocator.h"
 #include "app/Application.h"
 #include "app/GameManager.h"
 #include "combat/CollisionHandle.h"
@@ -33,15 +35,16 @@
 #include "combat/CombatServices.h"
 #include "combat/EffectManager.h"
 #include "combat/SkillManager.h"
+#include "combat/monsters/Monster2Kill.h"
 #include "combat/monsters/MonsterManager.h"
+#include "combat/monsters/Monsters.h"
 #include "combat/player/Player.h"
 #include "combat/player/PlayerBuffs.h"
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Collider2D.h"
 #include "luahost/managers/LuaManager.h"
-#include "CountingAllocator.h"
-
+#include "services/PlayerServices.h"
 
 namespace {
 
@@ -247,8 +250,11 @@ void BM_AutoplayMinute(benchmark::State& state) {
 // most of the time, the shield is up and the serum bursts; the monkey drops its falling
 // attacks. Between the measured frames the driver keeps it so: a swing, an extra volley
 // when one is over, the shield back after it broke, a new burst when one ended.
+// The monkey is put at the front of its side (the only place that attacks), so its
+// falling attacks warn and fall while measured.
 struct SkillMoment {
     explicit SkillMoment(int scale) : w(scale) {
+        PutTheMonkeyInFront();
         combat::SkillManager& skills = *combat::SkillManager::Instance();
         skills.AddSkill(7, 2, "Gempower", 0, 1000, 2, "");
         skills.AddSkill(8, 2, "Telepathy", 0, 0, 0, "");
@@ -268,6 +274,7 @@ struct SkillMoment {
                 m->TotHP = m->HP = 1e12;  // the nine stay nine
             }
         }
+        PutTheMonkeyInFront();  // the hero's hops reorder the line now and then
         if (frame % 18 == 0) {
             hero.OnOperation(frame % 36 == 0 ? 1 : 2);
         }
@@ -286,6 +293,50 @@ struct SkillMoment {
         ++frame;
     }
 
+    // Swaps the places of a monkey and the monster nearest the hero on its side.
+    static void PutTheMonkeyInFront() {
+        combat::MonsterManager& m = *combat::MonsterManager::Instance();
+        const float px = m.PlayerX();
+        combat::RoleBase* monkey = nullptr;
+        for (const auto& ref : m.MonsterList) {
+            if (auto* role = dynamic_cast<combat::Monster2*>(ref.Get())) {
+                monkey = role;
+                break;
+            }
+        }
+        if (!monkey) {
+            std::fprintf(stderr, "no monkey in the line\n");
+            std::exit(1);
+        }
+        const bool right = monkey->LocalX() > px;
+        combat::RoleBase* front = nullptr;
+        for (const auto& ref : m.MonsterList) {
+            combat::RoleBase* role = ref.Get();
+            if (role && (role->LocalX() > px) == right &&
+                (!front || std::fabs(role->LocalX() - px) < std::fabs(front->LocalX() - px))) {
+                front = role;
+            }
+        }
+        if (front && front != monkey) {
+            const engine::Vector3 a = monkey->transform().localPosition();
+            monkey->transform().SetLocalPosition(front->transform().localPosition());
+            front->transform().SetLocalPosition(a);
+        }
+    }
+    // The monkey's falling attacks on the field now, each also noted in `seen`.
+    static int LiveFallingAttacks(std::set<engine::ObjectId>& seen) {
+        int live = 0;
+        for (engine::GameObject* child :
+             combat::MonsterManager::Instance()->gameObject().children()) {
+            if (!child->IsDestroying() && child->activeSelf() &&
+                child->GetComponent<combat::Monster2Kill>()) {
+                ++live;
+                seen.insert(child->Id());
+            }
+        }
+        return live;
+    }
+
     WorstCase w;
     int frame = 0;
 };
@@ -294,6 +345,13 @@ struct SkillFigures {
     double quietFrames = 0;
     double quietAllocations = 0;
     double maxQuietAllocations = 0;
+    // The same over the quiet frames in which the ad stand-in did its periodic work (a
+    // video request every 120 s, the load's events a little later) and over the others.
+    double adFrames = 0;
+    double maxAdAllocations = 0;
+    double maxOtherAllocations = 0;
+    double liveFallFrames = 0;  // share of the measured frames with a falling attack on the field
+    size_t liveFalls = 0;       // falling attacks on the field in the measured frames
     size_t monsters = 0;
     combat::SkillUses uses;  // over the measured frames
     double frames = 0;
@@ -310,11 +368,24 @@ void RunSkillMoment(benchmark::State& state, int scale) {
     size_t atRender = 0;
     const auto hook = moment.w.fight.app->engine().AddHook(
         engine::FramePhase::Render, [&] { atRender = moment.w.fight.scene().ObjectCount(); });
+    // The ad stand-in's work shows as a new request or an event delivered to a listener.
+    DesktopAdService& ads = moment.w.fight.app->playerServices().AdService();
+    bool adEvent = false;
+    AdEventHandlers listener;
+    listener.onRewardedVideoLoaded = [&](const std::string&) { adEvent = true; };
+    listener.onRewardedVideoFailed = [&](const std::string&, const std::string&) {
+        adEvent = true;
+    };
+    const auto subscription = ads.Subscribe(std::move(listener));
     size_t quiet = 0, quietAllocations = 0, maxQuiet = 0;
+    size_t adFrames = 0, maxAd = 0, maxOther = 0, liveFallFrames = 0;
+    std::set<engine::ObjectId> liveFalls;
     for (auto _ : state) {
         state.PauseTiming();
         moment.Drive();
         const size_t objects = moment.w.fight.scene().ObjectCount();
+        const size_t requests = ads.Requests().size();
+        adEvent = false;
         const size_t allocations = g_allocations;
         state.ResumeTiming();
         moment.w.fight.Frame();
@@ -324,9 +395,19 @@ void RunSkillMoment(benchmark::State& state, int scale) {
             ++quiet;
             quietAllocations += made;
             maxQuiet = std::max(maxQuiet, made);
+            if (adEvent || ads.Requests().size() != requests) {
+                ++adFrames;
+                maxAd = std::max(maxAd, made);
+            } else {
+                maxOther = std::max(maxOther, made);
+            }
+        }
+        if (SkillMoment::LiveFallingAttacks(liveFalls) > 0) {
+            ++liveFallFrames;
         }
         state.ResumeTiming();
     }
+    ads.Unsubscribe(subscription);
     moment.w.fight.app->engine().RemoveHook(hook);
     SkillFigures& f = g_skill_measured[scale];
     f.monsters = combat::MonsterManager::Instance()->MonsterList.size();
@@ -334,6 +415,11 @@ void RunSkillMoment(benchmark::State& state, int scale) {
     f.quietFrames = static_cast<double>(quiet) / f.frames;
     f.quietAllocations = quiet ? static_cast<double>(quietAllocations) / quiet : 0;
     f.maxQuietAllocations = static_cast<double>(maxQuiet);
+    f.adFrames = static_cast<double>(adFrames);
+    f.maxAdAllocations = static_cast<double>(maxAd);
+    f.maxOtherAllocations = static_cast<double>(maxOther);
+    f.liveFallFrames = static_cast<double>(liveFallFrames) / f.frames;
+    f.liveFalls = liveFalls.size();
     const combat::SkillUses& after = services.skillUses;
     f.uses.blasts = after.blasts - before.blasts;
     f.uses.strikes = after.strikes - before.strikes;
@@ -343,6 +429,7 @@ void RunSkillMoment(benchmark::State& state, int scale) {
     f.uses.falls = after.falls - before.falls;
     state.counters["monsters"] = static_cast<double>(f.monsters);
     state.counters["allocs/quiet frame"] = f.quietAllocations;
+    state.counters["falls"] = f.uses.falls;
 }
 
 void BM_BusiestSkillFrame(benchmark::State& state) {
@@ -419,8 +506,14 @@ int main(int argc, char** argv) {
         }
         std::printf(
             "\nframes with nothing spawned or destroyed: %.0f%%, heap allocations in them: "
-            "%.2f on average, %.0f at most\n",
-            f.quietFrames * 100, f.quietAllocations, f.maxQuietAllocations);
+            "%.4f on average, %.0f at most; at most %.0f in the %.0f of them in which the ad "
+            "stand-in requested or loaded a video, %.0f in all others\n",
+            f.quietFrames * 100, f.quietAllocations, f.maxQuietAllocations, f.maxAdAllocations,
+            f.adFrames, f.maxOtherAllocations);
+        std::printf(
+            "falling attacks while measured: %zu live (warning or falling), %d fell (%.1f per "
+            "second), one on the field in %.0f%% of the frames\n",
+            f.liveFalls, f.uses.falls, f.uses.falls * perSecond, f.liveFallFrames * 100);
         bench::PrintFigure({"busiest skill frame, headless", "one frame", us, "a 60 fps frame",
                             kBudgetUs, "us", 0.01,
                             "worst case + a volley, blasts, strikes, shield, serum, falls"});

@@ -189,6 +189,9 @@ int CombatManager::GetCurBackLevel() {
 }
 
 void CombatManager::ReStart() {
+    // A restart starts the fight afresh: the step between levels of a level begun just
+    // before it would end the restarted level's pause early and stop its own step.
+    StopAllTasks();
     if (Player* hero = player.Get()) {
         hero->ReStart();
     }

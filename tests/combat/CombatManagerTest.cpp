@@ -130,6 +130,31 @@ TEST(CombatManagerTest, ARestartAfterLevelTwentyResumesFromTheCheckpointAndKeeps
     EXPECT_EQ(asked, std::vector<int>{16}) << "and its level stays until it is cleared";
 }
 
+// The hero dies just after a level began (its step between levels still waiting) and the
+// fight restarts: the restarted level gets its own full pause and its own reward, once;
+// the step of the abandoned level neither resumes the fight early nor cuts it short.
+TEST(CombatManagerTest, ARestartSoonAfterALevelStartKeepsTheRestartedLevelsPauseAndReward) {
+    HudWorld w;
+    w.monsters().AddLuaMonsterHandle([&](int) { w.monsters().OnAddMonsterList("1|0"); });
+    w.Seconds(3.5);  // level 1 and its reward
+    CombatManager& c = w.combat();
+    c.curLevel = 4;
+    c.UpdateCurLevel();  // level 4: the answer panel due 3 s later
+    w.Seconds(1);
+    w.codes.clear();
+    w.hud().OnReStart();
+    ASSERT_EQ(c.curLevel, 1);
+    w.Seconds(2.9);
+    EXPECT_TRUE(CombatManager::IsGameSuspend) << "the restarted level keeps its pause";
+    EXPECT_EQ(w.codes, (std::vector<std::string>{"4", "4"})) << "no reward yet";
+    w.Seconds(0.2);
+    EXPECT_FALSE(CombatManager::IsGameSuspend);
+    EXPECT_EQ(w.codes, (std::vector<std::string>{"4", "4", "1"})) << "the skill drop of level 1";
+    w.Seconds(4);
+    EXPECT_EQ(w.codes.size(), 3u) << "and one reward step only";
+    EXPECT_EQ(c.curLevel, 1);
+}
+
 TEST(CombatManagerTest, RewardsFromThePanelsChangeTheHero) {
     HudWorld w;
     CombatManager& c = w.combat();

@@ -129,7 +129,8 @@ void BindRoles(lua_State* L) {
         .Property("CDTimer", [](Skill& s) { return s.CDTimer; })
         .Method<&Skill::IsContinueding>("IsContinueding")
         .Method<&Skill::GetAttack>("GetAttack")
-        .Method<&Skill::GetHp>("GetHp");
+        .Method<&Skill::GetHp>("GetHp")
+        .Method<&Skill::UpdateCDTime>("UpdateCDTime");
 
     ClassBinder<CollisionData>(L, "CollisionData")
         .Base<engine::Component>()
@@ -279,7 +280,9 @@ void BindManagers(lua_State* L) {
         .Method<&SkillManager::ExcDefenseBuff>("ExcDefenseBuff")
         .Method<&SkillManager::ReleaseSKill>("ReleaseSKill")
         .Method<&SkillManager::GetPlayerHaveSkillIds>("GetPlayerHaveSkillIds")
-        .Method<&SkillManager::UpdateSkillCDTime>("UpdateSkillCDTime");
+        .Method<&SkillManager::UpdateSkillCDTime>("UpdateSkillCDTime")
+        // A copy: the records are values to the scripts.
+        .Property("skillDic", [](SkillManager& skills) { return skills.skillDic; });
 }
 
 }  // namespace

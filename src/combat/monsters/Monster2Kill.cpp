@@ -10,6 +10,12 @@
 
 namespace combat {
 
+void Monster2Kill::Awake() {
+    if (WarningComp* warning = warningComp.Get()) {
+        warning->Prepare();
+    }
+}
+
 void Monster2Kill::Start() {
     PlayWarningAnim();
     CDTimer = kWarningSeconds;

@@ -28,6 +28,7 @@ public:
     // attack leaves the hero's hit list and is destroyed.
     void BeginAttack();
 
+    void Awake() override;
     void Start() override;
     // Runs also while the fight is paused.
     void Update() override;

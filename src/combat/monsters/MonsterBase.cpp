@@ -1,21 +1,37 @@
 #include "combat/monsters/MonsterBase.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider2D.h"
 
 namespace combat {
 
+bool MonsterBase::IsBeSkillGoAttacking(uint64_t goHashCode) const {
+    return std::find(beSkillAttackList.begin(), beSkillAttackList.end(), goHashCode) !=
+           beSkillAttackList.end();
+}
+
+void MonsterBase::Remember(uint64_t id) {
+    if (IsBeSkillGoAttacking(id)) {
+        return;
+    }
+    if (beSkillAttackList.size() == beSkillAttackList.capacity()) {
+        std::erase_if(beSkillAttackList,
+                      [](uint64_t known) { return !engine::ObjectTable::Resolve(known); });
+    }
+    beSkillAttackList.push_back(id);
+}
+
 void MonsterBase::AddBeSkillAttackState(CollisionData* cd) {
     if (cd) {
-        const uint64_t id = cd->gameObject().Id();
-        beSkillAttackList[id] = id;
+        Remember(cd->gameObject().Id());
     }
 }
 
 void MonsterBase::ExcTriggerExit(engine::Collider2D* coll, bool) {
     if (coll) {
-        const uint64_t id = coll->gameObject().Id();
-        beSkillAttackList[id] = id;
+        Remember(coll->gameObject().Id());
     }
 }
 

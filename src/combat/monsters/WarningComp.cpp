@@ -22,6 +22,14 @@ void Close(engine::SkeletonAnimation* anim) {
 
 }  // namespace
 
+void WarningComp::Prepare() {
+    for (engine::SkeletonAnimation* anim : {beamAnimation.Get(), warningAnimation.Get()}) {
+        if (anim) {
+            anim->Initialize();
+        }
+    }
+}
+
 void WarningComp::PlayWarningAnim() {
     Play(warningAnimation.Get());
 }

@@ -25,6 +25,9 @@ public:
     // Stops the display's tracks and hides it.
     void CloseWarningAnim();
     void CloseBeamAnim();
+    // Builds both skeletons while still hidden: made with the attack, they cost nothing
+    // when shown a frame later.
+    void Prepare();
 };
 
 }  // namespace combat

@@ -46,7 +46,9 @@ float TrackEntry::AnimationTime() const {
     return static_cast<float>(std::min(trackTime, d));
 }
 
-AnimationState::AnimationState(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {}
+AnimationState::AnimationState(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {
+    tracks_.reserve(kReservedTracks);  // a first animation on track 1 or 2 allocates nothing
+}
 
 AnimationState::~AnimationState() {
     *alive_ = false;

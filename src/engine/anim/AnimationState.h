@@ -44,6 +44,7 @@ struct TrackEntry {
 class AnimationState {
 public:
     static constexpr int kMaxTracks = 16;
+    static constexpr size_t kReservedTracks = 4;
     static constexpr int kMaxPassesPerUpdate = 16;
 
     explicit AnimationState(std::shared_ptr<const SkeletonData> data);

@@ -79,16 +79,25 @@ void GameObject::RefreshActive() {
 }
 
 void GameObject::RefreshActive(std::span<GameObject* const> tops) {
-    std::vector<ObjectId> changed;
+    if (tops.empty()) {
+        return;
+    }
+    // The ids go on the scene's kept list, used as a stack: a hook may switch other
+    // objects on or off meanwhile.
+    std::vector<ObjectId>& changed = tops.front()->scene_->active_changes_;
+    const size_t base = changed.size();
     for (GameObject* top : tops) {
         top->UpdateActiveFlags(changed);
     }
+    const size_t end = changed.size();
     // By id: a hook may destroy objects further down the list.
-    for (ObjectId id : changed) {
-        if (auto* o = static_cast<GameObject*>(ObjectTable::Resolve(id)); o && !o->destroying_) {
+    for (size_t i = base; i < end; ++i) {
+        if (auto* o = static_cast<GameObject*>(ObjectTable::Resolve(changed[i]));
+            o && !o->destroying_) {
             o->SendActiveHooks();
         }
     }
+    changed.resize(base);
 }
 
 void GameObject::UpdateActiveFlags(std::vector<ObjectId>& changed) {

@@ -359,8 +359,22 @@ void Scene::RunLateUpdate() {
 
 template <class Match>
 GameObject* Scene::FirstActive(Match match, bool rootsOnly) const {
-    // Depth first in hierarchy order; inactive subtrees are skipped whole.
-    std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());
+    // Depth first in hierarchy order; inactive subtrees are skipped whole. A lookup made
+    // from inside `match` walks on a stack of its own.
+    std::vector<GameObject*> own;
+    std::vector<GameObject*>& stack = finding_ ? own : find_stack_;
+    const bool outer = !finding_;
+    finding_ = true;
+    struct Done {
+        bool& finding;
+        bool outer;
+        ~Done() {
+            if (outer) {
+                finding = false;
+            }
+        }
+    } done{finding_, outer};
+    stack.assign(roots_.rbegin(), roots_.rend());
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();

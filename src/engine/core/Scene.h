@@ -106,7 +106,11 @@ private:
     std::vector<size_t> free_object_slots_;
     size_t object_count_ = 0;
     std::vector<GameObject*> roots_;
-    std::vector<Component*> behaviours_;  // active, enabled, with frame hooks; null = gone
+    // The walk of FirstActive, kept so a lookup allocates nothing once warm.
+    mutable std::vector<GameObject*> find_stack_;
+    mutable bool finding_ = false;
+    std::vector<ObjectId> active_changes_;  // GameObject::RefreshActive's kept list
+    std::vector<Component*> behaviours_;    // active, enabled, with frame hooks; null = gone
     bool behaviours_holes_ = false;
     std::vector<Component*> start_queue_;  // enabled since the last Start pass; null = gone
     struct PendingDestroy {

@@ -21,6 +21,8 @@ constexpr float kPi = 3.14159265358979f;
 // nothing rather than corrupting the broad phase.
 constexpr float kMaxExtent = 1e6f;
 constexpr float kMinExtent = 1e-3f;
+constexpr size_t kPairsPerEntry = 8;
+constexpr uint32_t kInitialSlots = 128;
 
 struct ShapeKey {
     enum Kind { None, Box, Circle } kind = None;
@@ -96,6 +98,14 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     explicit Impl(Scene& s) : scene(s), world(b2Vec2(0, 0)) {
         world.SetAllowSleeping(false);
         world.SetContactFilter(this);
+        // Free slots with room for their touches made up front: a collider switched on
+        // in a busy fight then finds one without allocating.
+        entries.resize(kInitialSlots);
+        free_slots.reserve(kInitialSlots);
+        for (uint32_t slot = kInitialSlots; slot > 0; --slot) {
+            entries[slot - 1].pairs.reserve(kPairsPerEntry);
+            free_slots.push_back(slot - 1);
+        }
     }
 
     bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
@@ -245,6 +255,7 @@ struct PhysicsWorld::Impl : b2ContactFilter {
     size_t live_pairs = 0;
     std::vector<Event> events;
     std::vector<ObjectId> scratch;  // listener ids, a stack for nested notifications
+    std::vector<ObjectId> exits;    // the other sides of a removed collider, a stack too
     uint64_t step = 0;
     bool stepping = false;
 };
@@ -321,6 +332,8 @@ void PhysicsWorld::Add(Collider2D& collider) {
     } else {
         slot = static_cast<uint32_t>(m.entries.size());
         m.entries.emplace_back();
+        // Room for a few touches, so a first touch in a later frame allocates nothing.
+        m.entries.back().pairs.reserve(kPairsPerEntry);
     }
     Impl::Entry& e = m.entries[slot];
     e.collider = &collider;
@@ -348,26 +361,30 @@ void PhysicsWorld::Remove(Collider2D& collider) {
         m.entries[slot].collider != &collider) {
         return;
     }
-    // Unlink first, then tell: the listeners may change the world in any way.
-    std::vector<ObjectId> exits;
+    // Unlink first, then tell: the listeners may change the world in any way. The exits
+    // go on a kept stack (a listener may remove another collider meanwhile).
+    const size_t base = m.exits.size();
     while (!m.entries[slot].pairs.empty()) {
         uint32_t p = m.entries[slot].pairs.back();
         const Impl::Pair& pair = m.pairs[p];
         if (pair.delivered) {
-            exits.push_back(pair.a == slot ? pair.bId : pair.aId);
+            m.exits.push_back(pair.a == slot ? pair.bId : pair.aId);
         }
         m.FreePair(p);
     }
     Impl::Entry& e = m.entries[slot];
     m.world.DestroyBody(e.body);
+    std::vector<uint32_t> pairs = std::move(e.pairs);  // the slot keeps its room
     e = Impl::Entry{};
+    e.pairs = std::move(pairs);
     m.free_slots.push_back(slot);
     --m.live_entries;
     collider.slot_ = Collider2D::kNoSlot;
     ObjectId self = collider.Id();
-    for (ObjectId other : exits) {
-        m.Deliver(self, other, false);
+    for (size_t i = base; i < m.exits.size(); ++i) {
+        m.Deliver(self, m.exits[i], false);
     }
+    m.exits.resize(base);
 }
 
 void PhysicsWorld::Step(float seconds) {

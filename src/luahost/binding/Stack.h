@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -350,6 +351,37 @@ struct Stack<std::vector<T>> {
         }
     }
     static std::string Name(lua_State* L) { return Stack<T>::Name(L) + "[]"; }
+};
+
+// Maps are tables keyed by their keys.
+template <class K, class V>
+struct Stack<std::map<K, V>> {
+    static std::map<K, V> Check(lua_State* L, int index) {
+        if (lua_type(L, index) != LUA_TTABLE) {
+            ThrowTypeError(L, index, "table");
+        }
+        const int table = index < 0 ? lua_gettop(L) + index + 1 : index;
+        std::map<K, V> result;
+        lua_pushnil(L);
+        while (lua_next(L, table) != 0) {
+            const int top = lua_gettop(L);
+            result.emplace(Stack<K>::Check(L, top - 1), Stack<V>::Check(L, top));
+            lua_pop(L, 1);
+        }
+        return result;
+    }
+    static int Match(lua_State* L, int index) { return lua_type(L, index) == LUA_TTABLE ? 1 : 0; }
+    static void Push(lua_State* L, const std::map<K, V>& values) {
+        lua_createtable(L, 0, static_cast<int>(values.size()));
+        for (const auto& [key, value] : values) {
+            Stack<K>::Push(L, key);
+            Stack<V>::Push(L, value);
+            lua_rawset(L, -3);
+        }
+    }
+    static std::string Name(lua_State* L) {
+        return "table<" + Stack<K>::Name(L) + ", " + Stack<V>::Name(L) + ">";
+    }
 };
 
 // Parameter and result adapters: handle classes by pointer (nil allowed) or reference,

@@ -8,7 +8,7 @@
 
 namespace desktop {
 
-Offscreen::Offscreen(FontLibrary& fonts, int width, int height) {
+Offscreen::Offscreen(FontLibrary& fonts, int width, int height, int bands) {
     // ABGR8888 is R, G, B, A byte by byte on a little-endian machine: PNG's order.
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!surface_) {
@@ -20,7 +20,9 @@ Offscreen::Offscreen(FontLibrary& fonts, int width, int height) {
         engine::Log::Error(std::string("cannot make the offscreen renderer: ") + SDL_GetError());
         return;
     }
-    painter_ = std::make_unique<Painter>(renderer_, fonts);
+    raster_ = std::make_unique<SoftwareRaster>(surface_->pixels, surface_->w, surface_->h,
+                                               surface_->pitch, bands);
+    painter_ = std::make_unique<Painter>(renderer_, fonts, raster_.get());
 }
 
 Offscreen::~Offscreen() {

@@ -1,6 +1,7 @@
 #pragma once
 // A software renderer drawing into a surface at the design size: what screenshots and
-// headless tests see, without a display.
+// headless tests see, without a display. SDL's software renderer and our own raster
+// share the surface's pixels.
 
 #include <SDL.h>
 
@@ -13,8 +14,10 @@ namespace desktop {
 
 class Offscreen {
 public:
+    // `bands`: how many threads the raster draws on.
     Offscreen(FontLibrary& fonts, int width = static_cast<int>(kDesignWidth),
-              int height = static_cast<int>(kDesignHeight));
+              int height = static_cast<int>(kDesignHeight),
+              int bands = BandWorkers::DefaultBands());
     ~Offscreen();
     Offscreen(const Offscreen&) = delete;
     Offscreen& operator=(const Offscreen&) = delete;
@@ -33,6 +36,7 @@ public:
 private:
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<SoftwareRaster> raster_;
     std::unique_ptr<Painter> painter_;
 };
 

@@ -26,8 +26,11 @@ SDL_Color ToSdlColor(engine::Color c) {
     return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
 }
 
-Painter::Painter(SDL_Renderer* renderer, FontLibrary& fonts)
-    : renderer_(renderer), texts_(renderer, fonts), textures_(renderer) {
+Painter::Painter(SDL_Renderer* renderer, FontLibrary& fonts, SoftwareRaster* raster)
+    : renderer_(renderer),
+      raster_(raster),
+      texts_(renderer, fonts, raster != nullptr),
+      textures_(renderer, raster != nullptr) {
     scratch_.reserve(1024);
 }
 
@@ -36,18 +39,48 @@ SDL_Vertex Painter::Vertex(engine::Vector2 design, engine::Vector2 uv, engine::C
     return {{out.x, out.y}, ToSdlColor(color), {uv.x, uv.y}};
 }
 
+void Painter::UseSdl() {
+    if (raster_ && raster_->pending()) {
+        raster_->Flush();
+    }
+    sdlPending_ = true;
+}
+
+void Painter::UseRaster() {
+    if (sdlPending_) {
+        SDL_RenderFlush(renderer_);
+        sdlPending_ = false;
+    }
+}
+
 void Painter::Begin(engine::Color background) {
+    UseSdl();
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     box_ = Letterbox::Fit(w, h);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     SDL_Rect design{static_cast<int>(std::lround(box_.offsetX)),
                     static_cast<int>(std::lround(box_.offsetY)),
                     static_cast<int>(std::lround(kDesignWidth * box_.scale)),
                     static_cast<int>(std::lround(kDesignHeight * box_.scale))};
+    SDL_RenderSetClipRect(renderer_, &design);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (raster_) {
+        // The bars and the design's background, filled on the raster's threads.
+        UseRaster();
+        const SDL_Color bg = ToSdlColor(background);
+        raster_->SetClip(0, 0, w, h);
+        if (design.x > 0 || design.y > 0 || design.w < w || design.h < h) {
+            raster_->Rect(0, 0, w, h, {0, 0, 0, 255});
+        }
+        raster_->SetClip(design.x, design.y, design.x + design.w, design.y + design.h);
+        raster_->Rect(design.x, design.y, design.x + design.w, design.y + design.h,
+                      {bg.r, bg.g, bg.b, 255});
+        return;
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
     SDL_Color bg = ToSdlColor(background);
     SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
     SDL_RenderFillRect(renderer_, &design);
@@ -57,7 +90,9 @@ void Painter::Begin(engine::Color background) {
 
 void Painter::End() {
     // SDL batches draw calls; an offscreen surface is read right after this.
+    UseSdl();
     SDL_RenderFlush(renderer_);
+    sdlPending_ = false;
     texts_.EndFrame();
     textures_.EndFrame();
 }
@@ -82,6 +117,9 @@ void Painter::MeshDraw(SDL_Texture* texture, std::span<const uint16_t> indices) 
     if (scratch_.empty() || indices.size() < 3) {
         return;
     }
+    if (RasterTriangles(texture, indices)) {
+        return;
+    }
     // Upright rectangles are copied (SDL's fastest path); the rest go as triangles.
     size_t pending = 0;
     for (size_t i = 0; i + 6 <= indices.size(); i += 3) {
@@ -95,10 +133,44 @@ void Painter::MeshDraw(SDL_Texture* texture, std::span<const uint16_t> indices) 
     DrawTriangles(texture, indices.subspan(pending));
 }
 
+bool Painter::RasterTriangles(SDL_Texture* texture, std::span<const uint16_t> indices) {
+    const RasterTexture* texels = texture ? TextureCache::RasterOf(texture) : nullptr;
+    if (!raster_ || (texture && !texels)) {
+        return false;
+    }
+    const SDL_Color c = scratch_.front().color;
+    for (const SDL_Vertex& v : scratch_) {
+        if (!SameColor(v.color, c)) {
+            return false;
+        }
+    }
+    UseRaster();
+    // An opaque upright rectangle hides whatever queued drawing it covers.
+    SDL_FRect rect;
+    if (indices.size() == 6 && c.a == 255 && (!texture || TextureCache::IsOpaque(texture)) &&
+        RectOf(texture, indices.data(), nullptr, &rect)) {
+        raster_->DropHidden(rect.x, rect.y, rect.x + rect.w, rect.y + rect.h);
+    }
+    auto corner = [](const SDL_Vertex& v) {
+        return RasterVertex{v.position.x, v.position.y, v.tex_coord.x, v.tex_coord.y};
+    };
+    const RasterColor color{c.r, c.g, c.b, c.a};
+    const size_t count = scratch_.size();
+    for (size_t i = 0; i + 3 <= indices.size(); i += 3) {
+        if (indices[i] >= count || indices[i + 1] >= count || indices[i + 2] >= count) {
+            continue;
+        }
+        raster_->Triangle(corner(scratch_[indices[i]]), corner(scratch_[indices[i + 1]]),
+                          corner(scratch_[indices[i + 2]]), color, texels);
+    }
+    return true;
+}
+
 void Painter::DrawTriangles(SDL_Texture* texture, std::span<const uint16_t> indices) {
     if (indices.size() < 3) {
         return;
     }
+    UseSdl();
     const SDL_Vertex* v = scratch_.data();
     const int stride = sizeof(SDL_Vertex);
     SDL_RenderGeometryRaw(renderer_, texture, &v->position.x, stride, &v->color, stride,
@@ -114,7 +186,8 @@ void Painter::CopyRect(SDL_Texture* texture, const uint16_t* triangles) {
     RectOf(texture, triangles, renderer_);
 }
 
-bool Painter::RectOf(SDL_Texture* texture, const uint16_t* triangles, SDL_Renderer* drawTo) {
+bool Painter::RectOf(SDL_Texture* texture, const uint16_t* triangles, SDL_Renderer* drawTo,
+                     SDL_FRect* bounds) {
     // Two triangles over the four corners of an upright rectangle, sharing its diagonal.
     uint16_t ids[4];
     int count = 0;
@@ -205,10 +278,14 @@ bool Painter::RectOf(SDL_Texture* texture, const uint16_t* triangles, SDL_Render
             return false;
         }
     }
+    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    if (bounds) {
+        *bounds = dst;
+    }
     if (!drawTo) {
         return true;
     }
-    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    UseSdl();
     if (!texture) {
         SDL_SetRenderDrawColor(drawTo, color.r, color.g, color.b, color.a);
         SDL_RenderFillRectF(drawTo, &dst);

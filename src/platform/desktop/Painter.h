@@ -1,7 +1,9 @@
 #pragma once
 // Draws coloured and textured triangles into an SDL renderer, in design pixels (origin
 // top left, y down) mapped through the letterbox. The window and the offscreen
-// renderer both draw through one of these, so they show the same picture.
+// renderer both draw through one of these, so they show the same picture. The offscreen
+// one also has a software raster over the same pixels: triangles in one colour go to it
+// (many times faster than SDL's software triangles), everything else to SDL, in order.
 
 #include <SDL.h>
 
@@ -11,6 +13,7 @@
 
 #include "engine/core/Math.h"
 #include "platform/desktop/Letterbox.h"
+#include "platform/desktop/SoftwareRaster.h"
 #include "platform/desktop/TextCache.h"
 #include "platform/desktop/TextureCache.h"
 
@@ -41,7 +44,8 @@ struct TextStyle {
 
 class Painter {
 public:
-    Painter(SDL_Renderer* renderer, FontLibrary& fonts);
+    // `raster`, when given, draws into the pixels `renderer` draws into.
+    Painter(SDL_Renderer* renderer, FontLibrary& fonts, SoftwareRaster* raster = nullptr);
 
     SDL_Renderer* renderer() const { return renderer_; }
     TextCache& texts() { return texts_; }
@@ -70,15 +74,25 @@ public:
 
 private:
     SDL_Vertex Vertex(engine::Vector2 design, engine::Vector2 uv, engine::Color color) const;
+    // Either side's pending drawing goes into the pixels before the other side draws.
+    void UseSdl();
+    void UseRaster();
+    // Draws the triangles through the raster; false when it cannot (several colours, or
+    // a texture whose texels it does not have).
+    bool RasterTriangles(SDL_Texture* texture, std::span<const uint16_t> indices);
     void DrawTriangles(SDL_Texture* texture, std::span<const uint16_t> indices);
     // Whether two triangles (six indices) make an upright rectangle in one colour with a
     // plain (maybe mirrored) mapping, which one copy draws (SDL's fastest path).
     bool IsCopyableRect(SDL_Texture* texture, const uint16_t* triangles);
     void CopyRect(SDL_Texture* texture, const uint16_t* triangles);
-    // Both of the above: checks, and with a renderer to draw to, draws.
-    bool RectOf(SDL_Texture* texture, const uint16_t* triangles, SDL_Renderer* drawTo);
+    // Both of the above: checks, and with a renderer to draw to, draws; `bounds`, when
+    // given, receives the rectangle (output pixels).
+    bool RectOf(SDL_Texture* texture, const uint16_t* triangles, SDL_Renderer* drawTo,
+                SDL_FRect* bounds = nullptr);
 
     SDL_Renderer* renderer_;
+    SoftwareRaster* raster_;
+    bool sdlPending_ = false;  // SDL holds batched drawing not yet in the pixels
     TextCache texts_;
     TextureCache textures_;
     Letterbox box_;

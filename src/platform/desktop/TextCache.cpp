@@ -31,6 +31,7 @@ void TextCache::Free(Entry& entry) {
         SDL_DestroyTexture(entry.rendered.texture);
         entry.rendered.texture = nullptr;
     }
+    entry.facts.reset();
 }
 
 TextTexture TextCache::Get(std::string_view text, int pixelSize, int wrapWidth, int lineAlign) {
@@ -69,6 +70,16 @@ TextTexture TextCache::Get(std::string_view text, int pixelSize, int wrapWidth, 
     entry.rendered.texture = SDL_CreateTextureFromSurface(renderer_, surface);
     entry.rendered.width = surface->w;
     entry.rendered.height = surface->h;
+    if (entry.rendered.texture && keepPixels_) {
+        if (SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0)) {
+            entry.facts = std::make_unique<TextureFacts>();
+            entry.facts->raster = RasterTexture::FromRgba(static_cast<const uint8_t*>(rgba->pixels),
+                                                          rgba->w, rgba->h, rgba->pitch);
+            entry.facts->opaque = entry.facts->raster.opaque;
+            SDL_SetTextureUserData(entry.rendered.texture, entry.facts.get());
+            SDL_FreeSurface(rgba);
+        }
+    }
     SDL_FreeSurface(surface);
     if (!entry.rendered.texture) {
         engine::Log::Warning(std::string("cannot upload a text: ") + SDL_GetError());

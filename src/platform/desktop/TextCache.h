@@ -4,11 +4,13 @@
 // are freed (floating damage numbers would otherwise pile up).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "platform/desktop/FontLibrary.h"
+#include "platform/desktop/TextureCache.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -26,7 +28,9 @@ public:
     // Entries unused for this many frames are freed.
     static constexpr int64_t kIdleFrames = 120;
 
-    TextCache(SDL_Renderer* renderer, FontLibrary& fonts) : renderer_(renderer), fonts_(fonts) {}
+    // With `keepPixels`, every text also keeps its texels for the software raster.
+    TextCache(SDL_Renderer* renderer, FontLibrary& fonts, bool keepPixels = false)
+        : renderer_(renderer), fonts_(fonts), keepPixels_(keepPixels) {}
     ~TextCache();
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
@@ -50,12 +54,14 @@ private:
         int wrapWidth = 0;
         int lineAlign = 0;
         TextTexture rendered;
+        std::unique_ptr<TextureFacts> facts;
         int64_t lastUsed = 0;
     };
     void Free(Entry& entry);
 
     SDL_Renderer* renderer_;
     FontLibrary& fonts_;
+    bool keepPixels_;
     std::unordered_map<uint64_t, Entry> entries_;
     int64_t frame_ = 0;
     int64_t uploads_ = 0;

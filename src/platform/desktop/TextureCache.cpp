@@ -7,9 +7,6 @@
 namespace desktop {
 namespace {
 
-// Marks opaque textures through SDL's user data slot.
-char g_opaque_marker;
-
 bool AllOpaque(const engine::Texture& t) {
     for (size_t i = 3; i < t.rgba.size(); i += 4) {
         if (t.rgba[i] != 255) {
@@ -22,7 +19,15 @@ bool AllOpaque(const engine::Texture& t) {
 }  // namespace
 
 bool TextureCache::IsOpaque(SDL_Texture* texture) {
-    return texture && SDL_GetTextureUserData(texture) == &g_opaque_marker;
+    auto* facts =
+        texture ? static_cast<const TextureFacts*>(SDL_GetTextureUserData(texture)) : nullptr;
+    return facts && facts->opaque;
+}
+
+const RasterTexture* TextureCache::RasterOf(SDL_Texture* texture) {
+    auto* facts =
+        texture ? static_cast<const TextureFacts*>(SDL_GetTextureUserData(texture)) : nullptr;
+    return facts && !facts->raster.texels.empty() ? &facts->raster : nullptr;
 }
 
 TextureCache::~TextureCache() {
@@ -36,6 +41,7 @@ void TextureCache::Free(Entry& entry) {
         SDL_DestroyTexture(entry.texture);
         entry.texture = nullptr;
     }
+    entry.facts.reset();
 }
 
 SDL_Texture* TextureCache::Get(const engine::TexturePtr& texture) {
@@ -55,20 +61,25 @@ SDL_Texture* TextureCache::Get(const engine::TexturePtr& texture) {
     if (entry.texture) {
         SDL_UpdateTexture(entry.texture, nullptr, texture->rgba.data(), texture->width * 4);
         SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-        if (AllOpaque(*texture)) {
-            SDL_SetTextureUserData(entry.texture, &g_opaque_marker);
+        entry.facts = std::make_unique<TextureFacts>();
+        entry.facts->opaque = AllOpaque(*texture);
+        if (keepPixels_) {
+            entry.facts->raster = RasterTexture::FromRgba(texture->rgba.data(), texture->width,
+                                                          texture->height, texture->width * 4);
         }
+        SDL_SetTextureUserData(entry.texture, entry.facts.get());
         ++uploads_;
     } else {
         engine::Log::Warning("cannot upload the texture " + texture->name + ": " + SDL_GetError());
     }
+    SDL_Texture* uploaded = entry.texture;
     if (found != entries_.end()) {
         Free(found->second);
-        found->second = entry;
+        found->second = std::move(entry);
     } else {
-        entries_.emplace(texture.get(), entry);
+        entries_.emplace(texture.get(), std::move(entry));
     }
-    return entry.texture;
+    return uploaded;
 }
 
 void TextureCache::EndFrame() {

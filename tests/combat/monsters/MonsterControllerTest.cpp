@@ -188,6 +188,22 @@ TEST(MonsterControllerTest, SkillProjectilesHitByContactOnceAndOneTargetOnesGo) 
     w.Frames(2);
     EXPECT_EQ(bird->HP, 1080);
     EXPECT_EQ(w.FloatingTextStrings(), (std::vector<std::string>{"-50", "-70"}));
+
+    // Many projectiles later (the gone ones may be forgotten), the one still flying is
+    // remembered.
+    piercing.transform().SetLocalPosition({-10, 0.5f, 0});
+    for (int i = 0; i < 40; ++i) {
+        engine::GameObject& other = Projectile(w, -3, 1, false);
+        w.Frames(2);
+        other.transform().SetLocalPosition({-10, 0.5f, 0});
+        w.Frames(1);
+        w.engine.scene().Destroy(other);
+        w.Frames(1);
+    }
+    EXPECT_EQ(bird->HP, 1040);
+    piercing.transform().SetLocalPosition({-3, 0.5f, 0});
+    w.Frames(2);
+    EXPECT_EQ(bird->HP, 1040);
 }
 
 // Loads the scene with one of its objects' components edited.

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "../SkillWorld.h"
 #include "combat/CollisionData.h"
 #include "combat/monsters/KillOnceSkill.h"
+#include "combat/monsters/MonsterBase.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/ui/Image.h"
 
@@ -69,6 +71,45 @@ TEST(PlayerSkillsTest, ASwingSetsOffABlastInFrontAndAStrikeThatHurtsOneMonster) 
     }
     EXPECT_EQ(hurt + (3 - static_cast<int>(world.Living().size())), 1);
     EXPECT_TRUE(world.Copies("Skill_Telepathy_Anim").empty()) << "destroyed on its first hit";
+}
+
+// Telepathy picked as the panels add it, a wave walking in, the hero tapping toward the
+// nearest monster: strikes are cast and one lands on a monster of the wave.
+TEST(PlayerSkillsTest, TelepathyPickedBeforeAWaveStrikesItsMonsters) {
+    SkillWorld world;
+    world.hero().TotHP = world.hero().HP = 1e9;
+    world.monsters().AddLuaMonsterHandle([&](int) { world.monsters().OnAddMonsterList("1|0"); });
+    world.skills().AddSkill(8, 3, "Telepathy", 0, 0, 1, "Strikes from afar");
+    // A strike lives for its half-second animation unless its first hit ends it sooner.
+    std::map<uint64_t, int> born;  // strike id -> frame first seen
+    int landed = 0;
+    for (int frame = 0; frame < 60 * 30 && landed == 0; ++frame) {
+        if (frame % 18 == 0 && !world.Living().empty()) {
+            const float x = world.hero().LocalX();
+            RoleBase* nearest = world.Living().front();
+            for (RoleBase* m : world.Living()) {
+                if (std::fabs(m->LocalX() - x) < std::fabs(nearest->LocalX() - x)) {
+                    nearest = m;
+                }
+            }
+            world.Tap(nearest->LocalX() < x ? 1 : 2);
+        } else {
+            world.Frames(1);
+        }
+        const auto now = world.Copies("Skill_Telepathy_Anim");
+        for (auto it = born.begin(); it != born.end();) {
+            const bool gone = std::none_of(now.begin(), now.end(), [&](engine::GameObject* o) {
+                return o->Id() == it->first;
+            });
+            landed += gone && frame - it->second < 20 ? 1 : 0;
+            it = gone ? born.erase(it) : std::next(it);
+        }
+        for (engine::GameObject* strike : now) {
+            born.emplace(strike->Id(), frame);
+        }
+    }
+    EXPECT_GT(world.uses().strikes, 0);
+    EXPECT_GT(landed, 0) << world.uses().strikes << " strikes cast, none landed";
 }
 
 TEST(PlayerSkillsTest, ThorsHammerDropsThreeWavesAroundTheHeroAndRepeats) {

@@ -100,6 +100,14 @@ std::vector<int> Doubled(const std::vector<int>& values) {
     }
     return out;
 }
+// Keys stay keys: {[3] = "c"} gives {[30] = "c!"}.
+std::map<int, std::string> Marked(const std::map<int, std::string>& values) {
+    std::map<int, std::string> out;
+    for (const auto& [key, value] : values) {
+        out[key * 10] = value + "!";
+    }
+    return out;
+}
 int Throws(int) {
     throw std::runtime_error("bad thing in C++");
 }
@@ -153,6 +161,7 @@ protected:
             .Static<&RandomInt, &RandomFloat>("Random")
             .Static<&DescribeInt, &DescribeString>("Describe")
             .Static<&Doubled>("Doubled")
+            .Static<&Marked>("Marked")
             .Static<&Throws>("Throws")
             .Static<&ModeValue>("ModeValue")
             .Static("Count", [n = 0]() mutable { return ++n; })
@@ -290,6 +299,7 @@ TEST_F(ClassBinderTest, ArgumentErrorsNameTheArgumentAndFunction) {
         {"Thing.Destroy(Vec3.New(1, 2, 3))",
          "bad argument #1 to 'Destroy' (Thing expected, got Vec3)"},
         {"Util.Doubled({1e300})", "number out of range"},
+        {"Util.Marked({[1] = {}})", "string expected, got table"},
         {"hero.hp = 'lots'", "bad value for field 'hp' of Thing (number expected, got string)"},
         {"hero.mana = 1", "Thing has no field 'mana'"},
     };
@@ -305,6 +315,12 @@ TEST_F(ClassBinderTest, ArraysAreOneBasedTables) {
     EXPECT_EQ(Eval("#out").AsInteger(), 3);
     EXPECT_EQ(Eval("out[1] + out[3] * 10").AsInteger(), 62);
     EXPECT_EQ(Eval("#Util.Doubled({})").AsInteger(), 0);
+}
+
+TEST_F(ClassBinderTest, MapsAreTablesByKey) {
+    EXPECT_EQ(Run("out = Util.Marked({[3] = 'c', [1] = 'a'})"), "");
+    EXPECT_EQ(Eval("out[30] .. out[10]").AsString(), "c!a!");
+    EXPECT_EQ(Eval("out[3] == nil and next(Util.Marked({})) == nil").AsBool(), true);
 }
 
 TEST_F(ClassBinderTest, CppExceptionsBecomeLuaErrors) {

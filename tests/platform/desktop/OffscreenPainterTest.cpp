@@ -98,6 +98,15 @@ TEST_F(OffscreenPainterTest, ASmallerOutputIsLetterboxedWithBlackBars) {
     EXPECT_EQ(o.Pixel(270, 1110).g, 0);
     EXPECT_EQ(o.Pixel(270, 101).g, 255);
     EXPECT_EQ(o.Pixel(270, 1058).g, 255);
+    // A picture bigger than the design covers only the design: the bars are painted.
+    Offscreen fresh(fonts, 540, 1160);
+    fresh.painter().Begin(background);
+    fresh.painter().FillQuad(Quad::FromRect(-200, -200, 1480, 2320), {0, 1, 0, 1});
+    fresh.painter().End();
+    bar = fresh.Pixel(270, 50);
+    EXPECT_EQ(bar.r + bar.g + bar.b, 0);
+    EXPECT_EQ(bar.a, 255);
+    EXPECT_EQ(fresh.Pixel(270, 101).g, 255);
 }
 
 TEST_F(OffscreenPainterTest, TextsInkTheirBoxInTheirColourAndAreCached) {
