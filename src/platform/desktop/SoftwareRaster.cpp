@@ -73,9 +73,16 @@ void TexturedSpan(uint32_t* out, int count, int64_t u, int64_t v, int64_t du, in
     }
 }
 
-// The first pixel whose centre is at or right of x.
+// The first pixel whose centre is at or right of x (far-off corners of a broken
+// transform are held to a range that converts to int).
 inline int FirstCentreAtOrAfter(double x) {
-    return static_cast<int>(std::ceil(x - 0.5));
+    return static_cast<int>(std::ceil(std::clamp(x, -1e9, 1e9) - 0.5));
+}
+
+// A texel coordinate in 16.16 fixed point, held to a range that cannot overflow when
+// stepped along a row.
+inline int64_t Fixed(double texels) {
+    return static_cast<int64_t>(std::floor(std::clamp(texels, -1e12, 1e12) * 65536));
 }
 
 }  // namespace
@@ -130,7 +137,7 @@ void SoftwareRaster::Triangle(const RasterVertex& a, const RasterVertex& b, cons
     // Twice the signed area; none, or not a number, draws nothing.
     const double area =
         (job.x1 - job.x0) * (job.y2 - job.y0) - (job.x2 - job.x0) * (job.y1 - job.y0);
-    if (!(std::fabs(area) > 1e-9)) {
+    if (!(std::fabs(area) > 1e-9) || !std::isfinite(area)) {
         return;
     }
     // Every edge's slope is worked out from its top end, so two triangles sharing an edge
@@ -165,6 +172,9 @@ void SoftwareRaster::Triangle(const RasterVertex& a, const RasterVertex& b, cons
         const double w = texture->width, h = texture->height;
         plane(v[0]->u * w, v[1]->u * w, v[2]->u * w, job.uA, job.uB, job.uC);
         plane(v[0]->v * h, v[1]->v * h, v[2]->v * h, job.vA, job.vB, job.vC);
+        if (!std::isfinite(job.uA + job.uB + job.uC + job.vA + job.vB + job.vC)) {
+            return;  // a texture coordinate that is not a number
+        }
     }
     const double left = std::min({job.x0, job.x1, job.x2});
     const double right = std::max({job.x0, job.x1, job.x2});
@@ -258,10 +268,10 @@ void SoftwareRaster::DrawRows(const Job& job, int rowBegin, int rowEnd) const {
         }
         // Texel coordinates in 16.16 fixed point, stepped along the row.
         const double xc = xBegin + 0.5;
-        int64_t u = static_cast<int64_t>(std::floor((job.uA * xc + job.uB * yc + job.uC) * 65536));
-        int64_t v = static_cast<int64_t>(std::floor((job.vA * xc + job.vB * yc + job.vC) * 65536));
-        const int64_t du = static_cast<int64_t>(std::llround(job.uA * 65536));
-        const int64_t dv = static_cast<int64_t>(std::llround(job.vA * 65536));
+        int64_t u = Fixed(job.uA * xc + job.uB * yc + job.uC);
+        int64_t v = Fixed(job.vA * xc + job.vB * yc + job.vC);
+        const int64_t du = Fixed(job.uA + 0.5 / 65536);
+        const int64_t dv = Fixed(job.vA + 0.5 / 65536);
         const int64_t maxU = tex->width - 1, maxV = tex->height - 1;
         // A picture drawn at its own size and the right way round is a row copy.
         if (!tinted && tex->opaque && du == 65536 && dv == 0 && (u >> 16) >= 0 &&

@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include "platform/desktop/Offscreen.h"
 #include "platform/desktop/SdlLibraries.h"
@@ -223,6 +225,40 @@ TEST_F(SoftwareRasterTest, TheNumberOfThreadsDoesNotChangeThePicture) {
         }
     }
     EXPECT_EQ(differing, 0);
+}
+
+TEST(SoftwareRasterCornersTest, CornersOrTextureCoordinatesThatAreNotNumbersDrawNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    RasterTexture texture;
+    texture.width = texture.height = 2;
+    texture.texels.assign(4, 0xFF0000FFu);
+    struct Case {
+        const char* what;
+        RasterVertex a, b, c;
+        bool cornersBroken;  // or only the texture coordinates
+    };
+    const Case cases[] = {
+        {"a corner not a number", {nan, 5, 0, 0}, {60, 5, 1, 0}, {30, 60, 0, 1}, true},
+        {"a corner at infinity", {5, 5, 0, 0}, {inf, 5, 1, 0}, {30, 60, 0, 1}, true},
+        {"a texture coordinate not a number", {5, 5, 0, 0}, {60, 5, nan, 0}, {30, 60, 0, 1}, false},
+    };
+    for (const Case& k : cases) {
+        std::vector<uint32_t> pixels(64 * 64, 0xFF000000u);
+        SoftwareRaster raster(pixels.data(), 64, 64, 64 * 4, 2);
+        raster.Triangle(k.a, k.b, k.c, {}, &texture);
+        if (k.cornersBroken) {
+            raster.Triangle(k.a, k.b, k.c, {255, 255, 255, 128}, nullptr);
+        }
+        raster.Flush();
+        EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF000000u), 64 * 64) << k.what;
+    }
+    // The same triangle with sound corners does draw: the cases above test the guard.
+    std::vector<uint32_t> pixels(64 * 64, 0xFF000000u);
+    SoftwareRaster raster(pixels.data(), 64, 64, 64 * 4, 2);
+    raster.Triangle({5, 5, 0, 0}, {60, 5, 1, 0}, {30, 60, 0, 1}, {}, &texture);
+    raster.Flush();
+    EXPECT_GT(std::count(pixels.begin(), pixels.end(), 0xFF0000FFu), 1000);
 }
 
 }  // namespace
