@@ -5,6 +5,7 @@
 
 #include <array>
 #include <map>
+#include <vector>
 
 #include "UiWorld.h"
 
@@ -163,7 +164,13 @@ TEST(PanelManagerTest, AHandleNeverStopsAnotherComponentsTask) {
     auto handle = w.panels->StartDelayedCall(0.1f, [&] { ++ran; });
     w.Seconds(0.2);
     ASSERT_EQ(ran, 1);
-    for (uint64_t h = 0; h <= task + handle + 2; ++h) {
+    // Every small handle, and the task's own id and its neighbours (an id is a generation
+    // above a slot, so counting up to it would take billions of calls).
+    std::vector<uint64_t> tried = {task - 1, task, task + 1, task & 0xffffffffu};
+    for (uint64_t h = 0; h <= handle + 2; ++h) {
+        tried.push_back(h);
+    }
+    for (uint64_t h : tried) {
         w.panels->StopDelayedCall(h);
     }
     const int before = ticker.ticks;

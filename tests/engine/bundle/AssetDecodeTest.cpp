@@ -125,7 +125,7 @@ TEST(AssetDecodeTest, DamagedWavFilesAreErrors) {
     Bytes adpcm = testing_media::Wav(1, 8000, 4, Bytes(4, 0), 2);
     // A second format chunk replaces the first: 8-bit samples after a float format.
     Bytes twoFormats = testing_media::Wav(1, 8000, 32, {}, 3);
-    twoFormats.resize(twoFormats.size() - 8);  // drop the empty data chunk
+    twoFormats.erase(twoFormats.end() - 8, twoFormats.end());  // drop the empty data chunk
     Bytes second = testing_media::Wav(1, 8000, 8, Bytes{128, 255, 0});
     twoFormats.insert(twoFormats.end(), second.begin() + 12, second.end());
     auto reformatted = DecodeWav(twoFormats, "b.wav");
