@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Prefetch.h"
 #include "engine/log/Log.h"
 
 namespace engine {
 
 namespace {
+
+constexpr size_t kAhead = 8;  // steps a pass loads ahead
 
 uint32_t IndexOf(uint64_t id) {
     return static_cast<uint32_t>(id & 0xffffffffu);
@@ -312,6 +315,16 @@ void TaskScheduler::RunPass(std::vector<Waiter>& pass, bool frame) {
     size_t i = 0;
     try {
         for (; i < pass.size(); ++i) {
+            // Many tasks' entries and frames are out of cache: loaded a few steps ahead,
+            // the entry first, then the frame it points at.
+            if (i + 2 * kAhead < pass.size()) {
+                PrefetchBytes(pass[i + 2 * kAhead].entry, sizeof(Entry));
+            }
+            if (i + kAhead < pass.size()) {
+                if (void* frame = pass[i + kAhead].entry->leaf.address()) {
+                    PrefetchBytes(frame, 2 * 64);
+                }
+            }
             const Waiter w = pass[i];
             if (!w.Valid()) {
                 continue;  // stopped, or resumed by a nested frame
