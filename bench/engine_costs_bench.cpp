@@ -1,34 +1,43 @@
 // Engine costs that must grow linearly with the objects in the scene, each at 1,000 and
 // at 10,000 objects, and each beside a hand-written reference doing the same work:
 //   - destroying every object in one frame, without and with a waiting task on each;
-//   - a frame with one waiting task per object (and what it allocates);
+//   - a frame with one task per object, waiting for a time far ahead or resumed every
+//     frame (and what it allocates);
 //   - a frame of 100 updating objects beside N inactive template objects;
 // and what an idle frame of the real application allocates (its scene after start-up,
 // with its Lua host and frame hooks, the game paused), counted by the replaced global
-// operator new below. A running demo fight is counted too, for information: it spawns
+// operator new. A running demo fight is counted too, for information: it spawns
 // monsters and texts, so it allocates by design.
+//
+// On a shared machine the load comes and goes: every case runs several repetitions,
+// interleaved at random with the other cases' (so both counts see the same load), and
+// the fastest repetition stands for it, at both counts alike; the medians are printed
+// beside it.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
 #include <coroutine>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
-#include <new>
+#include <queue>
 #include <string>
 #include <vector>
 
+#include "BenchReport.h"
+#include "CountingAllocator.h"
 #include "app/Application.h"
 #include "app/GameManager.h"
 #include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
 #include "support/TempDir.h"
-#include "CountingAllocator.h"
-
 
 namespace {
+
+constexpr int kRepetitions = 7;
 
 struct Spinner : engine::Component {
     const char* TypeName() const override { return "Spinner"; }
@@ -60,6 +69,10 @@ std::string Name(char prefix, int i) {
     return name;
 }
 
+int Count(const benchmark::State& state) {
+    return static_cast<int>(state.range(0));
+}
+
 // N started objects: updating ones, or holders of one task each when `task` is given.
 void Populate(engine::Engine& engine, int n, engine::Task (*task)()) {
     for (int i = 0; i < n; ++i) {
@@ -73,36 +86,44 @@ void Populate(engine::Engine& engine, int n, engine::Task (*task)()) {
     engine.Frame();
 }
 
-// Every object destroyed in one frame: the Destroy calls and the frame that carries
-// them out (which, apart from the destroys, has nothing left to do).
-template <bool kWithTask>
-void DestroyAll(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
+// Runs `work` once per iteration and times only it; `setUp` and `tearDown` around it are
+// not timed.
+template <class SetUp, class Work, class TearDown>
+void TimeEach(benchmark::State& state, SetUp setUp, Work work, TearDown tearDown) {
     for (auto _ : state) {
-        state.PauseTiming();
-        auto engine = std::make_unique<engine::Engine>();
-        Populate(*engine, n, kWithTask ? &EveryFrame : nullptr);
-        std::vector<engine::GameObject*> all(engine->scene().roots());
-        state.ResumeTiming();
-        for (engine::GameObject* o : all) {
-            engine->scene().Destroy(*o);
-        }
-        engine->Frame();
-        state.PauseTiming();
-        engine.reset();
-        state.ResumeTiming();
+        setUp();
+        const auto begin = std::chrono::steady_clock::now();
+        work();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+        tearDown();
     }
 }
-void BM_DestroyObjects(benchmark::State& state) {
-    DestroyAll<false>(state);
-}
-void BM_DestroyObjectsWithTasks(benchmark::State& state) {
-    DestroyAll<true>(state);
+
+// Every object destroyed in one frame: the Destroy calls and the frame that carries
+// them out (which, apart from the destroys, resumes the tasks once).
+template <bool kWithTask>
+void DestroyAll(benchmark::State& state) {
+    std::unique_ptr<engine::Engine> engine;
+    std::vector<engine::GameObject*> all;
+    TimeEach(
+        state,
+        [&] {
+            engine = std::make_unique<engine::Engine>();
+            Populate(*engine, Count(state), kWithTask ? &EveryFrame : nullptr);
+            all = engine->scene().roots();
+        },
+        [&] {
+            for (engine::GameObject* o : all) {
+                engine->scene().Destroy(*o);
+            }
+            engine->Frame();
+        },
+        [&] { engine.reset(); });
 }
 
-// The reference: the same objects written by hand, an object with a name, a transform
-// and a component with disable and destroy hooks, each optionally owning a suspended
-// coroutine; destroying them all calls the hooks and frees them, in one pass.
+// The references, written by hand: objects with a name, a transform and a component
+// with disable and destroy hooks, each optionally owning a suspended coroutine.
 struct HandCoroutine {
     struct promise_type {
         HandCoroutine get_return_object() {
@@ -143,47 +164,49 @@ struct HandObject {
     }
 };
 
-template <bool kWithTask>
-void DestroyByHand(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::vector<std::unique_ptr<HandObject>> objects;
-        for (int i = 0; i < n; ++i) {
-            auto o = std::make_unique<HandObject>();
-            o->name = Name('O', i);
-            o->components.push_back(std::make_unique<HandTransform>());
-            o->components.push_back(std::make_unique<HandComponent>());
-            if (kWithTask) {
-                o->task = HandWait().handle;
-            }
-            objects.push_back(std::move(o));
+std::vector<std::unique_ptr<HandObject>> HandObjects(int n, bool withTask) {
+    std::vector<std::unique_ptr<HandObject>> objects;
+    for (int i = 0; i < n; ++i) {
+        auto o = std::make_unique<HandObject>();
+        o->name = Name('O', i);
+        o->components.push_back(std::make_unique<HandTransform>());
+        o->components.push_back(std::make_unique<HandComponent>());
+        if (withTask) {
+            o->task = HandWait().handle;
         }
-        state.ResumeTiming();
-        for (auto& o : objects) {
-            for (auto& c : o->components) {
-                c->OnDisable();
-            }
-            for (auto& c : o->components) {
-                c->OnDestroy();
-            }
-        }
-        objects.clear();
-        benchmark::ClobberMemory();
+        objects.push_back(std::move(o));
     }
-}
-void BM_DestroyByHand(benchmark::State& state) {
-    DestroyByHand<false>(state);
-}
-void BM_DestroyByHandWithTasks(benchmark::State& state) {
-    DestroyByHand<true>(state);
+    return objects;
 }
 
-// One frame while every object has one task waiting (for a time far ahead).
-void BM_FrameWithWaitingTasks(benchmark::State& state) {
-    engine::Engine engine;
-    Populate(engine, static_cast<int>(state.range(0)), &WaitForever);
-    engine.Frame();
+// The tasks resumed once, then every object's hooks called and all freed, in one pass.
+template <bool kWithTask>
+void DestroyByHand(benchmark::State& state) {
+    std::vector<std::unique_ptr<HandObject>> objects;
+    TimeEach(
+        state, [&] { objects = HandObjects(Count(state), kWithTask); },
+        [&] {
+            for (auto& o : objects) {
+                if (o->task) {
+                    o->task.resume();
+                }
+            }
+            for (auto& o : objects) {
+                for (auto& c : o->components) {
+                    c->OnDisable();
+                }
+                for (auto& c : o->components) {
+                    c->OnDestroy();
+                }
+            }
+            objects.clear();
+            benchmark::ClobberMemory();
+        },
+        [] {});
+}
+
+// Engine frames, with what they allocate per frame.
+void Frames(benchmark::State& state, engine::Engine& engine) {
     const size_t allocations = g_allocations;
     const size_t bytes = g_allocated_bytes;
     for (auto _ : state) {
@@ -197,43 +220,115 @@ void BM_FrameWithWaitingTasks(benchmark::State& state) {
     state.counters["bytes/frame"] = allocatedBytes / frames;
 }
 
-// The reference: an empty engine frame plus a hand-written pass over N deadlines.
-void BM_WaitingByHand(benchmark::State& state) {
+// One frame while every object has one task waiting, for a time far ahead or for the
+// next frame.
+template <engine::Task (*kTask)()>
+void FrameWithTasks(benchmark::State& state) {
     engine::Engine engine;
-    std::vector<double> deadlines(static_cast<size_t>(state.range(0)), 1e6);
+    Populate(engine, Count(state), kTask);
+    engine.Frame();
+    Frames(state, engine);
+}
+
+// The reference for timed waits: an empty engine frame plus a hand-written heap of N
+// deadlines, of which the frame looks at the earliest.
+void WaitingByHand(benchmark::State& state) {
+    engine::Engine engine;
+    std::priority_queue<double, std::vector<double>, std::greater<>> deadlines;
+    for (int i = 0; i < Count(state); ++i) {
+        deadlines.push(1e6 + i);
+    }
     engine.Frame();
     for (auto _ : state) {
         engine.Frame();
-        const double now = engine.time().time;
         size_t due = 0;
-        for (double d : deadlines) {
-            due += d <= now ? 1 : 0;
+        while (!deadlines.empty() && deadlines.top() <= engine.time().time) {
+            deadlines.pop();
+            ++due;
         }
         benchmark::DoNotOptimize(due);
     }
 }
 
-// One frame of 100 updating objects beside N inactive template objects (never started).
-void BM_FrameBesideInactiveTemplates(benchmark::State& state) {
+// The reference for tasks resumed every frame: an empty engine frame plus a
+// hand-written pass resuming N suspended coroutines, one per heap object.
+void ResumedByHand(benchmark::State& state) {
     engine::Engine engine;
-    engine::GameObject& templates = engine.scene().CreateGameObject("Templates", nullptr, false);
-    for (int i = 0; i < state.range(0); ++i) {
-        engine.scene()
-            .CreateGameObject(Name('T', static_cast<int>(i)), &templates)
-            .AddComponent<Spinner>();
-    }
-    Populate(engine, 100, nullptr);
+    std::vector<std::unique_ptr<HandObject>> objects = HandObjects(Count(state), true);
+    engine.Frame();
     for (auto _ : state) {
         engine.Frame();
+        for (auto& o : objects) {
+            o->task.resume();
+        }
     }
 }
 
-// The reference: the same frame with no templates at all.
-void BM_FrameOf100Alone(benchmark::State& state) {
+// One frame of 100 updating objects beside N inactive template objects (never started).
+void FrameBesideInactiveTemplates(benchmark::State& state) {
+    engine::Engine engine;
+    engine::GameObject& templates = engine.scene().CreateGameObject("Templates", nullptr, false);
+    for (int i = 0; i < Count(state); ++i) {
+        engine.scene().CreateGameObject(Name('T', i), &templates).AddComponent<Spinner>();
+    }
+    Populate(engine, 100, nullptr);
+    Frames(state, engine);
+}
+
+// The reference: the same frame with no templates at all (the same at every count).
+void FrameOf100Alone(benchmark::State& state) {
     engine::Engine engine;
     Populate(engine, 100, nullptr);
-    for (auto _ : state) {
-        engine.Frame();
+    Frames(state, engine);
+}
+
+using BenchFn = void (*)(benchmark::State&);
+
+// Each case at 1,000 and at 10,000 objects, ours beside its reference.
+struct GrowthCase {
+    const char* what;
+    const char* ours;
+    BenchFn oursFn;
+    const char* reference;  // what the reference does
+    const char* referenceName;
+    BenchFn referenceFn;
+    bool timedByHand;  // set-up between iterations: only the timed part counts
+};
+
+const GrowthCase kCases[] = {
+    {"destroy N objects in one frame", "BM_DestroyObjects", DestroyAll<false>,
+     "hand-written objects, hooks called, freed", "BM_DestroyByHand", DestroyByHand<false>, true},
+    {"destroy N objects with a task each", "BM_DestroyObjectsWithTasks", DestroyAll<true>,
+     "the same with a coroutine each", "BM_DestroyByHandWithTasks", DestroyByHand<true>, true},
+    {"frame, one task per object waiting for a time far ahead", "BM_FrameWithWaitingTasks",
+     FrameWithTasks<WaitForever>, "empty frame + a heap of N deadlines", "BM_WaitingByHand",
+     WaitingByHand, false},
+    {"frame, one task per object resumed every frame", "BM_FrameWithResumedTasks",
+     FrameWithTasks<EveryFrame>, "empty frame + N coroutines resumed", "BM_ResumedByHand",
+     ResumedByHand, false},
+    {"frame of 100 objects beside N inactive templates", "BM_FrameBesideInactiveTemplates",
+     FrameBesideInactiveTemplates, "the same frame without templates", "BM_FrameOf100Alone",
+     FrameOf100Alone, false},
+};
+
+const int kCounts[] = {1000, 10000};
+
+double Min(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+void Register(const char* name, BenchFn fn, bool timedByHand) {
+    auto* b = benchmark::RegisterBenchmark(name, fn);
+    for (int n : kCounts) {
+        b->Arg(n);
+    }
+    b->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", Min);
+    b->Unit(benchmark::kMicrosecond);
+    if (timedByHand) {
+        // Each iteration builds a scene first: enough of them, not seconds of set-up.
+        b->UseManualTime()->MinTime(0.05);
+    } else {
+        b->MinTime(0.1);
     }
 }
 
@@ -271,17 +366,7 @@ void ApplicationFrames(benchmark::State& state, bool paused) {
         engine.time().timeScale = 0;
         engine.Run(10);
     }
-    const size_t allocations = g_allocations;
-    const size_t bytes = g_allocated_bytes;
-    for (auto _ : state) {
-        engine.Frame();
-    }
-    // Both read before the first counter is stored: storing one allocates.
-    const auto frames = static_cast<double>(state.iterations());
-    const auto allocated = static_cast<double>(g_allocations - allocations);
-    const auto allocatedBytes = static_cast<double>(g_allocated_bytes - bytes);
-    state.counters["allocs/frame"] = allocated / frames;
-    state.counters["bytes/frame"] = allocatedBytes / frames;
+    Frames(state, engine);
 }
 void BM_IdleApplicationFrame(benchmark::State& state) {
     ApplicationFrames(state, true);
@@ -289,48 +374,49 @@ void BM_IdleApplicationFrame(benchmark::State& state) {
 void BM_FightFrame(benchmark::State& state) {
     ApplicationFrames(state, false);
 }
-
-// Three runs each, the median kept: one noisy run on a busy machine would bend a ratio.
-void Counts(benchmark::internal::Benchmark* b) {
-    b->Arg(1000)->Arg(10000)->Repetitions(3)->ReportAggregatesOnly(true);
-    b->Unit(benchmark::kMicrosecond);
-}
-
-BENCHMARK(BM_DestroyObjects)->Apply(Counts);
-BENCHMARK(BM_DestroyByHand)->Apply(Counts);
-BENCHMARK(BM_DestroyObjectsWithTasks)->Apply(Counts);
-BENCHMARK(BM_DestroyByHandWithTasks)->Apply(Counts);
-BENCHMARK(BM_FrameWithWaitingTasks)->Apply(Counts);
-BENCHMARK(BM_WaitingByHand)->Apply(Counts);
-BENCHMARK(BM_FrameBesideInactiveTemplates)->Apply(Counts);
-BENCHMARK(BM_FrameOf100Alone)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdleApplicationFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FightFrame)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration and its counters for the summary.
+// Keeps each benchmark's fastest and median repetition and its counters, by name
+// without the repetition suffix.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
+    SummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            // With repetitions, the median stands for the benchmark.
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") {
-                continue;
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty()) {
+                name += "/" + run.run_name.args;
             }
-            std::string name = run.run_name.str();
-            name = name.substr(0, name.find("/repeats:"));
-            times[name] = run.GetAdjustedRealTime();
-            for (const auto& [key, counter] : run.counters) {
-                counters[name + "#" + key] = counter.value;
+            const bool aggregate = run.run_type == Run::RT_Aggregate;
+            if (aggregate && run.aggregate_name == "median") {
+                medians[name] = run.GetAdjustedRealTime();
+            }
+            if (!aggregate || run.aggregate_name == "min") {
+                times[name] = run.GetAdjustedRealTime();
+                for (const auto& [key, counter] : run.counters) {
+                    counters[name + "#" + key] = counter.value;
+                }
             }
         }
     }
+    double Time(const std::string& name) const { return Get(times, name); }
+    double Median(const std::string& name) const { return Get(medians, name); }
+    static double Get(const std::map<std::string, double>& m, const std::string& name) {
+        auto it = m.find(name);
+        return it == m.end() ? 0 : it->second;
+    }
     std::map<std::string, double> times;
+    std::map<std::string, double> medians;
     std::map<std::string, double> counters;
 };
+
+std::string Fixed(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", v);
+    return text;
+}
 
 }  // namespace
 
@@ -341,36 +427,50 @@ int main(int argc, char** argv) {
     // trimming (met by our side and the hand-written one alike) that hides the shape.
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    benchmark::Initialize(&argc, argv);
+    for (const GrowthCase& c : kCases) {
+        Register(c.ours, c.oursFn, c.timedByHand);
+        Register(c.referenceName, c.referenceFn, c.timedByHand);
+    }
+    // Repetitions of all cases interleaved at random, unless the command line says
+    // otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    auto& t = reporter.times;
-    auto has = [&](const std::string& name) { return t.count(name) != 0 && t[name] > 0; };
+
     int missed = 0;
-    // How the cost grows with 10x the objects (linear: at most 11x), and ours against
-    // its reference at each count.
-    auto growth = [&](const char* what, const std::string& ours, const std::string& reference) {
-        const std::string ours1 = ours + "/1000";
-        const std::string ours10 = ours + "/10000";
+    auto has = [&](const std::string& name) { return reporter.Time(name) > 0; };
+    for (const GrowthCase& c : kCases) {
+        const std::string ours1 = std::string(c.ours) + "/1000";
+        const std::string ours10 = std::string(c.ours) + "/10000";
+        const std::string ref1 = std::string(c.referenceName) + "/1000";
+        const std::string ref10 = std::string(c.referenceName) + "/10000";
         if (!has(ours1) || !has(ours10)) {
-            return;
+            continue;
         }
-        const double r = t[ours10] / t[ours1];
-        std::printf("%s, 10x the objects: %.2fx the time (goal <= 11)%s\n", what, r,
-                    r <= 11 ? "" : " ABOVE GOAL");
-        missed += r <= 11 ? 0 : 1;
-        if (has(reference + "/1000") && has(reference + "/10000")) {
-            std::printf("  the hand-written reference, 10x the objects: %.2fx the time\n",
-                        t[reference + "/10000"] / t[reference + "/1000"]);
+        const double growth = reporter.Time(ours10) / reporter.Time(ours1);
+        missed += growth <= 11 ? 0 : 1;
+        std::string note = "fastest of " + std::to_string(kRepetitions) +
+                           " interleaved repetitions; medians: " +
+                           Fixed(reporter.Median(ours10) / reporter.Median(ours1)) + "x";
+        if (has(ref1) && has(ref10)) {
+            note +=
+                "; the reference grows " + Fixed(reporter.Time(ref10) / reporter.Time(ref1)) + "x";
         }
+        bench::PrintFigure({std::string(c.what) + ", cost growth 1,000 -> 10,000", "10,000",
+                            reporter.Time(ours10), "1,000", reporter.Time(ours1), "us", 11, note});
         for (const char* n : {"/1000", "/10000"}) {
-            if (has(ours + n) && has(reference + n)) {
-                std::printf("  %s%s / %s%s: %.2f\n", ours.c_str(), n, reference.c_str(), n,
-                            t[ours + n] / t[reference + n]);
-            }
+            const std::string ours = c.ours + std::string(n);
+            const std::string ref = c.referenceName + std::string(n);
+            bench::PrintFigure({std::string(c.what) + ", N = " + (n + 1), "engine",
+                                reporter.Time(ours), c.reference, reporter.Time(ref), "us", 0, ""});
         }
-    };
+    }
+    // An idle frame allocates nothing: with 10,000 waiting tasks, and in the application.
     auto zero = [&](const char* what, const std::string& name, const char* counter) {
         auto it = reporter.counters.find(name + "#" + counter);
         if (it != reporter.counters.end()) {
@@ -379,19 +479,10 @@ int main(int argc, char** argv) {
             missed += it->second == 0 ? 0 : 1;
         }
     };
-    growth("destroy N objects in one frame", "BM_DestroyObjects", "BM_DestroyByHand");
-    growth("destroy N objects with a task each", "BM_DestroyObjectsWithTasks",
-           "BM_DestroyByHandWithTasks");
-    growth("frame with one waiting task per object", "BM_FrameWithWaitingTasks",
-           "BM_WaitingByHand");
-    growth("frame of 100 objects beside N inactive templates", "BM_FrameBesideInactiveTemplates",
-           "");
-    if (has("BM_FrameBesideInactiveTemplates/10000") && has("BM_FrameOf100Alone")) {
-        std::printf("frame of 100 objects beside 10,000 inactive templates / without them: %.2f\n",
-                    t["BM_FrameBesideInactiveTemplates/10000"] / t["BM_FrameOf100Alone"]);
-    }
-    zero("allocations per frame, 10,000 waiting tasks", "BM_FrameWithWaitingTasks/10000",
+    zero("allocations per frame, 10,000 tasks waiting for a time", "BM_FrameWithWaitingTasks/10000",
          "allocs/frame");
+    zero("allocations per frame, 10,000 tasks resumed every frame",
+         "BM_FrameWithResumedTasks/10000", "allocs/frame");
     zero("allocations per idle frame of the application", "BM_IdleApplicationFrame",
          "allocs/frame");
     zero("bytes allocated per idle frame of the application", "BM_IdleApplicationFrame",

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -13,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "BenchReport.h"
+#include "CountingAllocator.h"
 #include "engine/loop/Engine.h"
 #include "engine/reflect/Instantiate.h"
 #include "engine/reflect/TypeRegistry.h"
-#include "CountingAllocator.h"
-
 
 namespace {
 
@@ -151,14 +152,17 @@ void InstantiateBench(benchmark::State& state) {
     engine::Scene scene;
     engine::GameObject& original = BuildTemplate(scene);
     size_t bytes = 0;
+    // Only the copy is timed (by hand): destroying it again between iterations is not
+    // part of the figure, and pausing the timer on each would cost more than the copy.
     for (auto _ : state) {
         size_t before = g_allocated_bytes;
+        const auto begin = std::chrono::steady_clock::now();
         engine::GameObject* copy =
             kByHand ? &CopyByHand(scene, original) : engine::Instantiate(original);
+        const auto end = std::chrono::steady_clock::now();
         bytes += g_allocated_bytes - before;
-        state.PauseTiming();
+        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
         scene.DestroyImmediate(*copy);
-        state.ResumeTiming();
     }
     state.counters["bytes/copy"] =
         static_cast<double>(bytes) / static_cast<double>(state.iterations());
@@ -171,37 +175,27 @@ void BM_CopyByHand(benchmark::State& state) {
     InstantiateBench<true>(state);
 }
 
-BENCHMARK(BM_PlainVirtualLoop)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Instantiate)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CopyByHand)->Unit(benchmark::kMicrosecond);
-
-// Keeps each benchmark's time per iteration so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
+// Five repetitions each, the median kept.
+void Medians(benchmark::internal::Benchmark* b) {
+    b->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_PlainVirtualLoop)->Apply(Medians);
+BENCHMARK(BM_EngineFrame)->Apply(Medians);
+BENCHMARK(BM_Instantiate)->Apply(Medians)->UseManualTime();
+BENCHMARK(BM_CopyByHand)->Apply(Medians)->UseManualTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    auto ratio = [&](const char* a, const char* b, const char* what) {
-        if (reporter.times.count(a) && reporter.times.count(b) && reporter.times[b] > 0) {
-            std::printf("%s: %.2f\n", what, reporter.times[a] / reporter.times[b]);
-        }
-    };
-    ratio("BM_EngineFrame", "BM_PlainVirtualLoop",
-          "engine frame of 1000 updating objects / plain virtual loop over 1000");
-    ratio("BM_Instantiate", "BM_CopyByHand", "Instantiate of 50 objects / the same copy by hand");
+    bench::PrintFigure({"engine frame of 1000 updating objects", "Engine::Frame",
+                        reporter.Time("BM_EngineFrame"), "plain virtual loop over 1000",
+                        reporter.Time("BM_PlainVirtualLoop"), "us", 0, "median of 5 repetitions"});
+    bench::PrintFigure({"copy of a 50-object template with 20 inner references", "Instantiate",
+                        reporter.Time("BM_Instantiate"), "the same copy by hand",
+                        reporter.Time("BM_CopyByHand"), "us", 0, "median of 5 repetitions"});
     return 0;
 }

@@ -22,20 +22,16 @@ namespace engine {
 
 class TaskScheduler;
 
-// What a suspended task waits for; the scheduler checks it each frame.
+// What a suspended task waits for; the scheduler keeps a list of each kind.
 struct TaskWait {
     enum class Kind { None, NextFrame, Seconds, EndOfFrame, Condition };
-    Kind kind = Kind::None;
-    double until = 0;              // scaled time, for Seconds
-    std::function<bool()> ready;   // for Condition (requests)
-    std::coroutine_handle<> leaf;  // the innermost frame to resume
 };
 
 // Shared between a task's frames (parent and children): where the scheduler keeps what
 // the innermost one waits on. Owned by the scheduler, which outlives the frames.
 struct TaskRunState {
     TaskScheduler* scheduler = nullptr;
-    size_t slot = 0;  // in the scheduler's table of waits
+    void* entry = nullptr;  // the scheduler's record of the task
 };
 
 class Task {
@@ -109,16 +105,16 @@ private:
 };
 
 namespace detail {
-// Records what the running task `h` now waits for.
-void SetWait(Task::Handle h, TaskWait wait);
+// Records what the running task `h` (its innermost frame) now waits for: a kind, with
+// the scaled time for Seconds, or a condition's test.
+void SetWait(Task::Handle h, TaskWait::Kind kind, double until = 0);
+void SetCondition(Task::Handle h, std::function<bool()> ready);
 }  // namespace detail
 
 // Resumes on the next frame's task phase.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Task::Handle h) const {
-        detail::SetWait(h, TaskWait{TaskWait::Kind::NextFrame, 0, {}, h});
-    }
+    void await_suspend(Task::Handle h) const { detail::SetWait(h, TaskWait::Kind::NextFrame); }
     void await_resume() const noexcept {}
 };
 
@@ -133,9 +129,7 @@ struct WaitSeconds {
 // Resumes at the end of this frame, after rendering.
 struct EndOfFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Task::Handle h) const {
-        detail::SetWait(h, TaskWait{TaskWait::Kind::EndOfFrame, 0, {}, h});
-    }
+    void await_suspend(Task::Handle h) const { detail::SetWait(h, TaskWait::Kind::EndOfFrame); }
     void await_resume() const noexcept {}
 };
 
@@ -143,9 +137,7 @@ struct EndOfFrame {
 struct WaitUntil {
     std::function<bool()> ready;
     bool await_ready() const { return ready(); }
-    void await_suspend(Task::Handle h) const {
-        detail::SetWait(h, TaskWait{TaskWait::Kind::Condition, 0, ready, h});
-    }
+    void await_suspend(Task::Handle h) const { detail::SetCondition(h, ready); }
     void await_resume() const noexcept {}
 };
 
@@ -163,8 +155,7 @@ public:
     bool await_ready() const noexcept { return IsDone(); }
     void await_suspend(Task::Handle h) const {
         auto state = state_;
-        detail::SetWait(h, TaskWait{TaskWait::Kind::Condition, 0,
-                                    [state] { return state->value.has_value(); }, h});
+        detail::SetCondition(h, [state] { return state->value.has_value(); });
     }
     T await_resume() const { return *state_->value; }
 

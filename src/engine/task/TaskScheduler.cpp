@@ -18,22 +18,24 @@ uint32_t IndexOf(uint64_t id) {
 
 }  // namespace
 
-void detail::SetWait(Task::Handle h, TaskWait wait) {
-    TaskRunState& run = *h.promise().run;
-    run.scheduler->SetWait(run.scheduler->At(static_cast<uint32_t>(run.slot)), std::move(wait));
+TaskScheduler::Entry& TaskScheduler::Running(Task::Handle h) {
+    return *static_cast<Entry*>(h.promise().run->entry);
+}
+
+void detail::SetWait(Task::Handle h, TaskWait::Kind kind, double until) {
+    TaskScheduler::Entry& e = TaskScheduler::Running(h);
+    e.run.scheduler->SetWait(e, h, kind, until);
+}
+
+void detail::SetCondition(Task::Handle h, std::function<bool()> ready) {
+    TaskScheduler::Entry& e = TaskScheduler::Running(h);
+    e.ready = std::move(ready);
+    e.run.scheduler->SetWait(e, h, TaskWait::Kind::Condition, 0);
 }
 
 void WaitSeconds::await_suspend(Task::Handle h) const {
     TaskScheduler* scheduler = h.promise().run->scheduler;
-    detail::SetWait(h, TaskWait{TaskWait::Kind::Seconds, scheduler->Now() + seconds, {}, h});
-}
-
-void TaskScheduler::OrderedWaits::Add(const Waiter& w) {
-    if (list.empty() || list.back().order <= w.order) {
-        list.push_back(w);
-    } else {
-        late.push_back(w);
-    }
+    detail::SetWait(h, TaskWait::Kind::Seconds, scheduler->Now() + seconds);
 }
 
 void TaskScheduler::OrderedWaits::Settle(std::vector<Waiter>& scratch) {
@@ -41,7 +43,11 @@ void TaskScheduler::OrderedWaits::Settle(std::vector<Waiter>& scratch) {
         return;
     }
     auto byOrder = [](const Waiter& a, const Waiter& b) { return a.order < b.order; };
-    std::sort(late.begin(), late.end(), byOrder);
+    // Waits from one pass come in start order already (end of frame to next frame, each
+    // frame): then the fold is linear.
+    if (!std::is_sorted(late.begin(), late.end(), byOrder)) {
+        std::sort(late.begin(), late.end(), byOrder);
+    }
     scratch.clear();
     std::merge(list.begin(), list.end(), late.begin(), late.end(), std::back_inserter(scratch),
                byOrder);
@@ -69,11 +75,6 @@ TaskScheduler::Entry* TaskScheduler::Find(TaskId id) const {
     return e.live && e.generation == static_cast<uint32_t>(id >> 32) ? &e : nullptr;
 }
 
-bool TaskScheduler::Valid(const Waiter& w) const {
-    const Entry& e = At(w.slot);
-    return e.live && e.ticket == w.ticket;
-}
-
 TaskId TaskScheduler::Start(ObjectId owner, Task task) {
     if (!task.Valid()) {
         return 0;
@@ -89,7 +90,8 @@ TaskId TaskScheduler::Start(ObjectId owner, Task task) {
         }
     }
     Entry& e = At(slot);
-    e.run = TaskRunState{this, slot};
+    e.run = TaskRunState{this, &e};
+    e.slot = slot;
     e.task = std::move(task);
     e.task.RawHandle().promise().run = &e.run;
     e.leaf = e.task.RawHandle();
@@ -120,13 +122,13 @@ TaskId TaskScheduler::Start(ObjectId owner, Task task) {
     return id;
 }
 
-void TaskScheduler::SetWait(Entry& e, TaskWait wait) {
+void TaskScheduler::SetWait(Entry& e, std::coroutine_handle<> leaf, TaskWait::Kind kind,
+                            double until) {
     ++e.ticket;
-    e.kind = wait.kind;
-    e.leaf = wait.leaf;
-    e.ready = std::move(wait.ready);
-    const Waiter w{e.order, static_cast<uint32_t>(e.run.slot), e.ticket};
-    switch (wait.kind) {
+    e.kind = kind;
+    e.leaf = leaf;
+    const Waiter w{e.order, &e, e.ticket};
+    switch (kind) {
         case TaskWait::Kind::NextFrame:
         case TaskWait::Kind::Condition:
             polled_.Add(w);
@@ -135,7 +137,7 @@ void TaskScheduler::SetWait(Entry& e, TaskWait wait) {
             end_of_frame_.Add(w);
             break;
         case TaskWait::Kind::Seconds:
-            timers_.push_back(Timer{wait.until, w});
+            timers_.push_back(Timer{until, w});
             std::push_heap(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) {
                 return a.until > b.until || (a.until == b.until && a.waiter.order > b.waiter.order);
             });
@@ -155,7 +157,7 @@ Task TaskScheduler::Unlink(Entry& e) {
     // Goes when this returns, after the lists are right again.
     std::function<bool()> test = std::move(e.ready);
     e.ready = nullptr;
-    const uint32_t slot = static_cast<uint32_t>(e.run.slot);
+    const uint32_t slot = e.slot;
     if (e.ownerPrev != kNone) {
         At(e.ownerPrev).ownerNext = e.ownerNext;
     } else {
@@ -176,7 +178,9 @@ bool TaskScheduler::Resume(Entry& entry) {
     std::coroutine_handle<> leaf = entry.leaf;
     entry.kind = TaskWait::Kind::None;
     ++entry.ticket;
-    entry.ready = nullptr;
+    if (entry.ready) {
+        entry.ready = nullptr;
+    }
     entry.running = true;
     leaf.resume();
     entry.running = false;
@@ -271,7 +275,7 @@ void TaskScheduler::ResumeFrame(double now) {
         std::pop_heap(timers_.begin(), timers_.end(), later);
         const Waiter w = timers_.back().waiter;
         timers_.pop_back();
-        if (Valid(w)) {
+        if (w.Valid()) {
             b.due.push_back(w);
         } else if (stale_timers_ > 0) {
             --stale_timers_;
@@ -289,7 +293,7 @@ void TaskScheduler::ResumeFrame(double now) {
     // Timers of stopped tasks are dropped when they are most of the heap, so it stays
     // proportional to the live ones.
     if (passes_ == 0 && stale_timers_ > 16 && stale_timers_ * 2 > timers_.size()) {
-        std::erase_if(timers_, [this](const Timer& t) { return !Valid(t.waiter); });
+        std::erase_if(timers_, [](const Timer& t) { return !t.waiter.Valid(); });
         std::make_heap(timers_.begin(), timers_.end(), later);
         stale_timers_ = 0;
     }
@@ -309,13 +313,13 @@ void TaskScheduler::RunPass(std::vector<Waiter>& pass, bool frame) {
     try {
         for (; i < pass.size(); ++i) {
             const Waiter w = pass[i];
-            if (!Valid(w)) {
+            if (!w.Valid()) {
                 continue;  // stopped, or resumed by a nested frame
             }
-            Entry& e = At(w.slot);
+            Entry& e = *w.entry;
             if (frame && e.kind == TaskWait::Kind::Condition) {
                 const bool ready = e.ready && e.ready();
-                if (!Valid(w)) {
+                if (!w.Valid()) {
                     continue;  // the test stopped this task
                 }
                 if (!ready) {
@@ -330,7 +334,7 @@ void TaskScheduler::RunPass(std::vector<Waiter>& pass, bool frame) {
     } catch (...) {
         // A test that threw: it and the waiters after it keep waiting.
         for (; i < pass.size(); ++i) {
-            if (Valid(pass[i])) {
+            if (pass[i].Valid()) {
                 (frame ? polled_ : end_of_frame_).Add(pass[i]);
             }
         }

@@ -45,7 +45,8 @@ public:
     size_t CountOf(ObjectId owner) const;
 
 private:
-    friend void detail::SetWait(Task::Handle h, TaskWait wait);
+    friend void detail::SetWait(Task::Handle h, TaskWait::Kind kind, double until);
+    friend void detail::SetCondition(Task::Handle h, std::function<bool()> ready);
 
     static constexpr uint32_t kNone = 0;  // no slot: slot 0 is never handed out
 
@@ -55,9 +56,10 @@ private:
         std::coroutine_handle<> leaf;  // the innermost frame, resumed when the wait is over
         std::function<bool()> ready;   // a Condition wait's test
         ObjectId owner = kNoObject;
-        uint64_t order = 0;          // start order: due tasks resume in it
-        uint32_t generation = 1;     // the slot's use count, the high half of its ids
-        uint32_t ticket = 0;         // changes with every wait and stop: older waiters are stale
+        uint64_t order = 0;       // start order: due tasks resume in it
+        uint32_t generation = 1;  // the slot's use count, the high half of its ids
+        uint32_t ticket = 0;      // changes with every wait and stop: older waiters are stale
+        uint32_t slot = kNone;
         uint32_t ownerPrev = kNone;  // the same owner's tasks
         uint32_t ownerNext = kNone;
         TaskWait::Kind kind = TaskWait::Kind::None;
@@ -65,11 +67,13 @@ private:
         bool running = false;  // a running frame cannot be destroyed: stop it afterwards
         bool stopped = false;
     };
-    // An entry in a wait list; stale once the entry's ticket has moved on.
+    // An entry in a wait list; stale once the entry's ticket has moved on (entries never
+    // move, and a slot's ticket keeps counting when it is reused).
     struct Waiter {
         uint64_t order;
-        uint32_t slot;
+        Entry* entry;
         uint32_t ticket;
+        bool Valid() const { return entry->ticket == ticket; }
     };
     struct Timer {
         double until;
@@ -80,15 +84,21 @@ private:
     struct OrderedWaits {
         std::vector<Waiter> list;
         std::vector<Waiter> late;
-        void Add(const Waiter& w);
+        void Add(const Waiter& w) {
+            if (list.empty() || list.back().order <= w.order) {
+                list.push_back(w);
+            } else {
+                late.push_back(w);
+            }
+        }
         // Folds `late` in; `scratch` is the merge's buffer, kept for reuse.
         void Settle(std::vector<Waiter>& scratch);
     };
 
     Entry& At(uint32_t slot) const { return chunks_[slot >> kChunkBits][slot & kChunkMask]; }
     Entry* Find(TaskId id) const;
-    bool Valid(const Waiter& w) const;
-    void SetWait(Entry& e, TaskWait wait);
+    static Entry& Running(Task::Handle h);
+    void SetWait(Entry& e, std::coroutine_handle<> leaf, TaskWait::Kind kind, double until);
     // Resumes one entry; returns false when it finished, failed or was stopped.
     bool Resume(Entry& entry);
     // Resumes each still valid waiter of `pass` in turn (they are in start order); in the
