@@ -208,12 +208,24 @@ int PanelManager::GetRandomByWidgets(int widget1, int widget2, int widget3, int 
 }
 
 int PanelManager::GetRandomByNum(int num) {
-    std::vector<int> keys;
-    for (int i = 1; i <= num; ++i) {
-        keys.push_back(i);
+    // The same pick as GetDatas over the keys 1..num with equal weights, streamed: a script
+    // may pass a huge num, so no list of keys is built. Ties go to the lower key, as the
+    // stable sort gives, so the first top draw wins and the scan can stop there.
+    constexpr int kTopDraw = 99;  // RangeInt's upper bound is excluded
+    int best_key = 0;
+    int best_draw = 0;
+    for (int64_t key = 1; key <= num; ++key) {
+        random_.Seed(GuidSeed());
+        const int draw = random_.RangeInt(1, 100);
+        if (draw > best_draw) {
+            best_key = static_cast<int>(key);
+            best_draw = draw;
+            if (draw == kTopDraw) {
+                break;
+            }
+        }
     }
-    std::vector<int> picked = GetDatas(keys, std::vector<int>(keys.size(), 25), 1);
-    return picked.empty() ? 0 : picked.front();
+    return best_key;
 }
 
 PanelManager::DelayedCallHandle PanelManager::StartDelayedCall(float time,

@@ -1,8 +1,7 @@
 // The built binary's autoplay picks the rewards of the fight on the game's panels and the
 // skills act: five simulated minutes show a card bonus, the drops and the offer picked, and
-// in the summary the picks, the serum's heals, more than one kind of striking skill and the
-// monkeys' falling attacks. Without the panels the scripts take the rewards themselves: the serum
-// heals and Telepathy strikes.
+// in the summary every kind of skill use and the monkeys' falling attacks. Without the panels the
+// scripts take the rewards themselves: the serum heals and Telepathy strikes.
 
 #include "combat/AutoplayRuns.h"
 
@@ -25,12 +24,14 @@ TEST_F(SkillsAutoplayBinaryTest, FiveMinutesPickAndUseTheSkillsThatStrike) {
     const nlohmann::json summary = SummaryOf(result.out);
     const nlohmann::json& uses = summary["skillUses"];
     ASSERT_TRUE(uses.is_object()) << summary;
-    for (const char* kind : {"picks", "heals", "falls"}) {
+    // The first drops introduce the shield, Telepathy, Gempower and Thor's hammer, and the
+    // player takes each: every kind of skill use shows within five minutes.
+    ExpectLines(result, {"Panels: SkillDrop picked skill 10", "Panels: SkillDrop picked skill 8",
+                         "Panels: SkillDrop picked skill 7", "Panels: SkillDrop picked skill 12"});
+    for (const char* kind :
+         {"picks", "blasts", "strikes", "volleys", "shieldUses", "heals", "falls"}) {
         EXPECT_GT(uses[kind].get<int>(), 0) << kind;
     }
-    // The drops are dealt fairly, so which skills come in five minutes is the deal's: the
-    // player takes those that strike, and more than one kind of them acts.
-    EXPECT_GE(StrikingKinds(uses), 2) << uses;
     EXPECT_TRUE(summary["skills"].is_string());
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -37,6 +38,9 @@ TEST(PanelManagerTest, WeightedPicksFollowTheWeights) {
     for (int k = 1; k <= 6; ++k) {
         EXPECT_GT(byNum[k], 50) << k;
     }
+    // A huge count from a script is answered without a list of that many keys.
+    const int huge = w.panels->GetRandomByNum(std::numeric_limits<int>::max());
+    EXPECT_GE(huge, 1);
     // Asking for more than there are gives them all, best first.
     EXPECT_EQ(w.panels->GetDatas({7, 8}, {0, 3}, 5), (std::vector<int>{8, 7}));
 }

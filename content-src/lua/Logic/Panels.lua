@@ -43,6 +43,20 @@ function Panels.DealSkills(count)
     return ids
 end
 
+-- The first drops of a session introduce the four skills that act in the fight, one per
+-- drop between the two attack bonuses, so a new player meets each of them early; after
+-- them every drop deals from the deck.
+Panels.Introductions = {10, 8, 7, 12}
+Panels.introduced = 0
+
+function Panels.DropOffers()
+    if Panels.introduced < #Panels.Introductions then
+        Panels.introduced = Panels.introduced + 1
+        return {1, Panels.Introductions[Panels.introduced], 2}
+    end
+    return Panels.DealSkills(3)
+end
+
 -- Events reported to the game service.
 Panels.Events = {Play = 1, Level = 2, Reward = 3, Death = 4, Revive = 5, Restart = 6}
 
@@ -109,7 +123,7 @@ end
 
 -- Code 1: three different skills to choose from.
 function Panels.SkillDrop()
-    local ids = Panels.DealSkills(3)
+    local ids = Panels.DropOffers()
     Util.Log("Panels: the skill drop offers " .. table.concat(ids, ", "))
     openReward("SkillDrop", function(panel, done)
         for i, id in ipairs(ids) do

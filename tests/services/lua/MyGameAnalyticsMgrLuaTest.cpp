@@ -39,7 +39,10 @@ TEST_F(AnalyticsLua, ScriptsReportEventsAndReadAndPostTheBoard) {
         returned = mgr:GetRank(10, function(text) board = text end)
         mgr:SetRank(120, 8)
     )");
-    ASSERT_TRUE(FramesUntil([&] { return !Global("board").IsNil() && log.Contains("成功"); }));
+    // Dot is fire and forget: its request may arrive after the board's reply.
+    ASSERT_TRUE(FramesUntil([&] {
+        return !Global("board").IsNil() && log.Contains("成功") && service.Requests().size() >= 3;
+    }));
     EXPECT_TRUE(Global("same").AsBool());
     EXPECT_TRUE(Global("returned").IsNil());
     EXPECT_EQ(Global("board").AsString(), "the board");
