@@ -29,9 +29,9 @@ void AdEventListener::OnEnable() {
     }
     AdEventHandlers handlers;
     handlers.onRewardedVideoLoaded = [this](const std::string& adUnitId) {
-        std::vector<AdReward> rewards = sdk_.GetAvailableRewards(adUnitId);
+        const std::vector<AdReward>& rewards = sdk_.GetAvailableRewards(adUnitId);
         RVMgr->AdLoaded(adUnitId);
-        RVMgr->LoadAvailableRewards(adUnitId, rewards);
+        RVMgr->LoadAvailableRewards(adUnitId, &rewards);
     };
     // Failure to load is left to the periodic and on-demand requests.
     handlers.onRewardedVideoFailed = [](const std::string&, const std::string&) {};

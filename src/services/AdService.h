@@ -40,14 +40,15 @@ public:
     virtual ~AdService() = default;
 
     // The ad unit configured on the SDK's own manager; used for requests.
-    virtual std::string ConfiguredAdUnitId() const = 0;
+    virtual const std::string& ConfiguredAdUnitId() const = 0;
     virtual void InitializeRewardedVideos(const std::vector<std::string>& adUnitIds) = 0;
     virtual void RequestRewardedVideo(const std::string& adUnitId,
                                       const AdRequestParams& params) = 0;
     // No custom data is sent when `customData` is none.
     virtual void ShowRewardedVideo(const std::string& adUnitId,
                                    const std::optional<std::string>& customData) = 0;
-    virtual std::vector<AdReward> GetAvailableRewards(const std::string& adUnitId) const = 0;
+    // Valid until the next call.
+    virtual const std::vector<AdReward>& GetAvailableRewards(const std::string& adUnitId) = 0;
 
     virtual bool CanCollectPersonalInfo() const = 0;
     virtual ConsentStatus CurrentConsentStatus() const = 0;

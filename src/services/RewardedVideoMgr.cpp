@@ -114,11 +114,23 @@ void RewardedVideoMgr::AdDismissed(const std::string& adUnitId) {
 
 void RewardedVideoMgr::LoadAvailableRewards(const std::string& adUnitId,
                                             const std::optional<std::vector<AdReward>>& rewards) {
-    _adUnitToRewardsMapping.erase(adUnitId);
-    if (rewards) {
-        _adUnitToRewardsMapping[adUnitId] = *rewards;
-        engine::Log::Info("add Reward:" + adUnitId);
+    LoadAvailableRewards(adUnitId, rewards ? &*rewards : nullptr);
+}
+
+void RewardedVideoMgr::LoadAvailableRewards(const std::string& adUnitId,
+                                            const std::vector<AdReward>* rewards) {
+    if (rewards == nullptr) {
+        _adUnitToRewardsMapping.erase(adUnitId);
+        return;
     }
+    // Assigned over the unit's entry, which keeps its storage from the last load.
+    auto found = _adUnitToRewardsMapping.find(adUnitId);
+    if (found == _adUnitToRewardsMapping.end()) {
+        found = _adUnitToRewardsMapping.emplace(adUnitId, std::vector<AdReward>{}).first;
+    }
+    found->second = *rewards;
+    logLine_.assign("add Reward:").append(adUnitId);
+    engine::Log::Info(logLine_);
 }
 
 void RewardedVideoMgr::SdkInitialized() {

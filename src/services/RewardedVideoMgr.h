@@ -59,6 +59,8 @@ public:
     void AdDismissed(const std::string& adUnitId);
     void LoadAvailableRewards(const std::string& adUnitId,
                               const std::optional<std::vector<AdReward>>& rewards);
+    // The same without a copy of the list; null when there is none.
+    void LoadAvailableRewards(const std::string& adUnitId, const std::vector<AdReward>* rewards);
 
     // Consent bookkeeping.
     void SdkInitialized();
@@ -94,4 +96,5 @@ public:
 private:
     AdService& sdk_;
     AdRequestParams requestParams_;
+    std::string logLine_;  // reused, so a load logs without allocating once it has grown
 };

@@ -54,13 +54,16 @@ void Log::Write(LogLevel level, std::string_view text) {
     if (level < LogLevel::Info) {
         return;
     }
-    LogEntry entry{level, std::string(text)};
     std::lock_guard lock(state.mutex);
     if (state.to_stderr.load()) {
         std::string line = "[";
         line.append(LogLevelName(level)).append("] ").append(OneLine(text)).push_back('\n');
         std::fwrite(line.data(), 1, line.size(), stderr);
     }
+    if (state.sinks.empty()) {
+        return;  // nobody to hand an entry to: none is built, nothing allocated
+    }
+    const LogEntry entry{level, std::string(text)};
     for (LogSink* sink : state.sinks) {
         sink->Write(entry);
     }
