@@ -84,6 +84,11 @@ GameObject& Scene::CreateGameObject(std::string name, GameObject* parent, bool a
                 std::make_unique_for_overwrite<ObjectStorage[]>(kObjectsPerChunk));
         }
         objects_.push_back(nullptr);
+        // What a destroy batch fills grows with the objects, not in the batch, where
+        // growing copies it while the scene is out of cache.
+        free_object_slots_.reserve(objects_.capacity());
+        doomed_.reserve(objects_.capacity());
+        pending_destroy_.reserve(objects_.capacity());
     }
     void* storage = object_chunks_[slot / kObjectsPerChunk][slot % kObjectsPerChunk].bytes;
     GameObject* made = nullptr;

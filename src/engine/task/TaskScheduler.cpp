@@ -90,6 +90,14 @@ TaskId TaskScheduler::Start(ObjectId owner, Task task) {
         slot = slots_used_++;
         if ((slot >> kChunkBits) >= chunks_.size()) {
             chunks_.push_back(std::make_unique<Entry[]>(size_t{1} << kChunkBits));
+            // Lists that can hold every task grow with the pool, not in a frame's pass or
+            // a destroy, where growing copies them while the rest is out of cache.
+            const size_t capacity = chunks_.size() << kChunkBits;
+            free_slots_.reserve(capacity);
+            polled_.list.reserve(capacity);
+            if (passes_ == 0) {
+                Buffers().pass.reserve(capacity);
+            }
         }
     }
     Entry& e = At(slot);
