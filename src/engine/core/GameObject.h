@@ -102,20 +102,22 @@ private:
     // Sends the hooks the object's current flag calls for; false when a hook destroyed it.
     bool SendActiveHooks();
 
+    // What a destroy and the frame passes read comes first, beside the id, so that a
+    // pass over many objects loads one cache line of each (the scene aligns them).
     Scene* scene_;
-    std::string name_;
-    std::string tag_ = "Untagged";
-    int layer_ = 0;
+    GameObject* parent_ = nullptr;
     bool active_self_ = true;
     bool active_in_hierarchy_ = false;
-    size_t scene_slot_ = 0;        // where the scene owns it
     bool children_dirty_ = false;  // children_ still holds destroyed objects (see Scene)
     bool destroying_ = false;
     bool persistent_ = false;
-    GameObject* parent_ = nullptr;
+    int layer_ = 0;
+    size_t scene_slot_ = 0;  // where the scene owns it
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     Transform* transform_ = nullptr;
+    std::string name_;
+    std::string tag_ = "Untagged";
 };
 
 template <class T>

@@ -106,8 +106,8 @@ private:
     // Owned objects, each built and destroyed in place at the slot it records, in chunks
     // of storage that never move: a destroy batch hands the C library nothing for them,
     // and objects made together sit together. Null: a free slot.
-    struct ObjectStorage {
-        alignas(GameObject) std::byte bytes[sizeof(GameObject)];
+    struct alignas(64) ObjectStorage {  // a whole number of cache lines
+        std::byte bytes[sizeof(GameObject)];
     };
     static constexpr size_t kObjectsPerChunk = 256;
     std::vector<std::unique_ptr<ObjectStorage[]>> object_chunks_;
