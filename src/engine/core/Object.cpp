@@ -2,20 +2,28 @@
 
 #include <vector>
 
+#include "engine/core/Prefetch.h"
+
 namespace engine {
 namespace {
 
+// What a lookup reads: 16 bytes, so the table of a large scene stays in cache.
 struct Slot {
     Object* object = nullptr;
     uint32_t generation = 1;
-    // Type and name of the last object that lived here, for messages. Kept apart (the
-    // type is a static string) so a short name needs no allocation when an object goes.
-    const char* tombType = nullptr;
-    std::string tombName;
+};
+
+// Type and name of the last object that lived in a slot, for messages; only written when
+// an object goes and read when one is described. The type is a static string, so a short
+// name needs no allocation when an object goes.
+struct Tomb {
+    const char* type = nullptr;
+    std::string name;
 };
 
 struct Table {
     std::vector<Slot> slots{Slot{}};  // slot 0 is never handed out
+    std::vector<Tomb> tombs{Tomb{}};  // beside slots, index for index
     std::vector<uint32_t> free_slots;
     size_t live = 0;
 };
@@ -60,6 +68,7 @@ ObjectId ObjectTable::Register(Object* object) {
     } else {
         index = static_cast<uint32_t>(t.slots.size());
         t.slots.emplace_back();
+        t.tombs.emplace_back();
     }
     Slot& slot = t.slots[index];
     slot.object = object;
@@ -78,8 +87,9 @@ void ObjectTable::Unregister(ObjectId id, const char* type, const std::string& n
         return;
     }
     slot.object = nullptr;
-    slot.tombType = type;
-    slot.tombName = name;
+    Tomb& tomb = t.tombs[index];
+    tomb.type = type;
+    tomb.name = name;
     ++slot.generation;
     // Scripts see ids as Lua numbers, exact only below 2^53: a slot whose generation
     // would pass 2^21 is retired instead of reused.
@@ -99,6 +109,14 @@ Object* ObjectTable::Resolve(ObjectId id) {
     return slot.generation == GenerationOf(id) ? slot.object : nullptr;
 }
 
+void ObjectTable::Prefetch(ObjectId id) {
+    Table& t = TheTable();
+    uint32_t index = IndexOf(id);
+    if (index < t.slots.size()) {
+        engine::Prefetch(&t.slots[index]);
+    }
+}
+
 std::string ObjectTable::Describe(ObjectId id) {
     Table& t = TheTable();
     uint32_t index = IndexOf(id);
@@ -110,8 +128,9 @@ std::string ObjectTable::Describe(ObjectId id) {
         return std::string(slot.object->TypeName()) + " '" + slot.object->DisplayName() + "'";
     }
     // Only the latest occupant's name is kept; an older id is just "destroyed".
-    if (slot.generation == GenerationOf(id) + 1 && slot.tombType) {
-        return std::string(slot.tombType) + " '" + slot.tombName + "'";
+    const Tomb& tomb = t.tombs[index];
+    if (slot.generation == GenerationOf(id) + 1 && tomb.type) {
+        return std::string(tomb.type) + " '" + tomb.name + "'";
     }
     return "destroyed object";
 }

@@ -38,6 +38,8 @@ private:
 class ObjectTable {
 public:
     static Object* Resolve(ObjectId id);
+    // Starts loading the id's table entry, for a pass that resolves it a little later.
+    static void Prefetch(ObjectId id);
     // Type and name of an object, kept after it is gone so messages can still name it.
     static std::string Describe(ObjectId id);
     static size_t LiveCount();

@@ -1,10 +1,52 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <new>
 
+#include "engine/core/Prefetch.h"
 #include "engine/log/Log.h"
 
 namespace engine {
+namespace {
+
+// A pass over a destroy batch meets objects that left the cache since they were last
+// touched. It loads them a few steps ahead, in stages, each needing the one before: the
+// object, then the list of its components, then the components.
+constexpr size_t kAhead = 8;
+
+void WarmObject(const GameObject& o) {
+    PrefetchBytes(&o, sizeof(GameObject));
+}
+void WarmComponentList(const GameObject& o) {
+    Prefetch(o.components().data());
+}
+void WarmComponents(const GameObject& o) {
+    for (const auto& c : o.components()) {
+        PrefetchBytes(c.get(), 2 * 64);
+    }
+}
+
+// Loads ahead of step i of n; `at(j)` gives the object at step j, or null.
+template <class At>
+void WarmAhead(size_t i, size_t n, At at) {
+    if (i + 3 * kAhead < n) {
+        if (const GameObject* o = at(i + 3 * kAhead)) {
+            WarmObject(*o);
+        }
+    }
+    if (i + 2 * kAhead < n) {
+        if (const GameObject* o = at(i + 2 * kAhead)) {
+            WarmComponentList(*o);
+        }
+    }
+    if (i + kAhead < n) {
+        if (const GameObject* o = at(i + kAhead)) {
+            WarmComponents(*o);
+        }
+    }
+}
+
+}  // namespace
 
 Scene::Scene() = default;
 
@@ -22,12 +64,14 @@ Scene::~Scene() {
         --destroy_depth_;
         FinishDestroys();
     }
+    for (GameObject* o : objects_) {
+        if (o) {
+            o->~GameObject();  // not in the hierarchy (none should be)
+        }
+    }
 }
 
 GameObject& Scene::CreateGameObject(std::string name, GameObject* parent, bool active) {
-    std::unique_ptr<GameObject> owned(new GameObject(*this, std::move(name)));
-    GameObject& object = *owned;
-    object.active_self_ = active;
     // A slot of our own, not the object table's: that one is free again as soon as an
     // object is destroyed, while its memory lives on until its destroy batch ends.
     size_t slot = objects_.size();
@@ -35,10 +79,29 @@ GameObject& Scene::CreateGameObject(std::string name, GameObject* parent, bool a
         slot = free_object_slots_.back();
         free_object_slots_.pop_back();
     } else {
-        objects_.emplace_back();
+        if (slot % kObjectsPerChunk == 0) {
+            object_chunks_.push_back(
+                std::make_unique_for_overwrite<ObjectStorage[]>(kObjectsPerChunk));
+        }
+        objects_.push_back(nullptr);
+        // What a destroy batch fills grows with the objects, not in the batch, where
+        // growing copies it while the scene is out of cache.
+        free_object_slots_.reserve(objects_.capacity());
+        doomed_.reserve(objects_.capacity());
+        pending_destroy_.reserve(objects_.capacity());
     }
+    void* storage = object_chunks_[slot / kObjectsPerChunk][slot % kObjectsPerChunk].bytes;
+    GameObject* made = nullptr;
+    try {
+        made = new (storage) GameObject(*this, std::move(name));
+    } catch (...) {
+        free_object_slots_.push_back(slot);
+        throw;
+    }
+    GameObject& object = *made;
+    object.active_self_ = active;
     object.scene_slot_ = slot;
-    objects_[slot] = std::move(owned);
+    objects_[slot] = made;
     ++object_count_;
     object.parent_ = parent;
     if (parent) {
@@ -227,35 +290,54 @@ void Scene::FinishDestroys() {
     }
     // Each list that holds a destroyed object loses them all in one pass. (A parent
     // destroyed after its child, in the same batch, goes whole.)
-    auto gone = [](const GameObject* o) { return o->destroying_; };
     for (GameObject* parent : dirty_parents_) {
         if (!parent->destroying_) {
-            std::erase_if(parent->children_, gone);
+            EraseDestroyed(parent->children_);
         }
         parent->children_dirty_ = false;
     }
     dirty_parents_.clear();
     if (roots_dirty_) {
-        std::erase_if(roots_, gone);
+        EraseDestroyed(roots_);
         roots_dirty_ = false;
     }
     // Last destroyed first: within a tree, children before their parent. The batch is
     // moved aside first: a destructor may start a destroy of its own, a new batch.
     std::vector<GameObject*> batch;
     batch.swap(doomed_);
-    for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
-        GameObject* o = *it;
+    const size_t n = batch.size();
+    auto backwards = [&batch, n](size_t j) { return batch[n - 1 - j]; };
+    for (size_t j = 0; j < n; ++j) {
+        WarmAhead(j, n, backwards);
+        GameObject* o = backwards(j);
         o->children_.clear();
         o->parent_ = nullptr;
-        // Out of the table first: its destructor may create objects (and grow the table).
-        std::unique_ptr<GameObject> gone = std::move(objects_[o->scene_slot_]);
-        free_object_slots_.push_back(o->scene_slot_);
+        // Out of the table first; its slot is free only once it is gone: its destructor
+        // may create objects (and grow the table).
+        const size_t slot = o->scene_slot_;
+        objects_[slot] = nullptr;
+        o->~GameObject();
+        free_object_slots_.push_back(slot);
         --object_count_;
     }
     if (doomed_.empty()) {
         batch.clear();
         doomed_.swap(batch);  // keeps its capacity for the next batch
     }
+}
+
+void Scene::EraseDestroyed(std::vector<GameObject*>& list) {
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i + kAhead < list.size()) {
+            Prefetch(&list[i + kAhead]->destroying_);
+        }
+        GameObject* o = list[i];
+        if (!o->destroying_) {
+            list[kept++] = o;
+        }
+    }
+    list.resize(kept);
 }
 
 void Scene::DestroyImmediate(Component& component) {
@@ -291,7 +373,16 @@ void Scene::DestroyImmediate(Component& component) {
 void Scene::ProcessDestroys() {
     // Destroy hooks may ask for more destruction; those go in the same pass.
     ++destroy_depth_;
+    auto objectAt = [this](size_t j) -> const GameObject* {
+        const PendingDestroy& p = pending_destroy_[j];
+        return p.isObject ? static_cast<const GameObject*>(ObjectTable::Resolve(p.id)) : nullptr;
+    };
     for (size_t i = 0; i < pending_destroy_.size(); ++i) {
+        // Looked up ahead in the table, then loaded ahead; only live objects are read.
+        if (i + 4 * kAhead < pending_destroy_.size()) {
+            ObjectTable::Prefetch(pending_destroy_[i + 4 * kAhead].id);
+        }
+        WarmAhead(i, pending_destroy_.size(), objectAt);
         const PendingDestroy pending = pending_destroy_[i];
         Object* target = ObjectTable::Resolve(pending.id);
         if (!target) {

@@ -3,6 +3,7 @@
 // the frame phases the engine calls, and carries out destruction: Destroy at the end of
 // the frame, DestroyImmediate at once.
 
+#include <cstddef>
 #include <memory>
 #include <span>
 #include <string>
@@ -95,14 +96,22 @@ private:
     void DestroyTree(GameObject& object);
     void AppendSubtree(GameObject& object);
     void FinishDestroys();
+    static void EraseDestroyed(std::vector<GameObject*>& list);
     void CompactBehaviours();
     template <class Hook>
     void ForEachRunning(Hook hook, bool requireStarted);
     template <class Match>
     GameObject* FirstActive(Match match, bool rootsOnly) const;
 
-    // Owned objects, each at the slot it records (an array access, not a hash lookup).
-    std::vector<std::unique_ptr<GameObject>> objects_;
+    // Owned objects, each built and destroyed in place at the slot it records, in chunks
+    // of storage that never move: a destroy batch hands the C library nothing for them,
+    // and objects made together sit together. Null: a free slot.
+    struct ObjectStorage {
+        alignas(GameObject) std::byte bytes[sizeof(GameObject)];
+    };
+    static constexpr size_t kObjectsPerChunk = 256;
+    std::vector<std::unique_ptr<ObjectStorage[]>> object_chunks_;
+    std::vector<GameObject*> objects_;
     std::vector<size_t> free_object_slots_;
     size_t object_count_ = 0;
     std::vector<GameObject*> roots_;

@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Prefetch.h"
 #include "engine/log/Log.h"
 
 namespace engine {
 
 namespace {
+
+constexpr size_t kAhead = 8;  // steps a pass loads ahead
 
 uint32_t IndexOf(uint64_t id) {
     return static_cast<uint32_t>(id & 0xffffffffu);
@@ -87,6 +90,14 @@ TaskId TaskScheduler::Start(ObjectId owner, Task task) {
         slot = slots_used_++;
         if ((slot >> kChunkBits) >= chunks_.size()) {
             chunks_.push_back(std::make_unique<Entry[]>(size_t{1} << kChunkBits));
+            // Lists that can hold every task grow with the pool, not in a frame's pass or
+            // a destroy, where growing copies them while the rest is out of cache.
+            const size_t capacity = chunks_.size() << kChunkBits;
+            free_slots_.reserve(capacity);
+            polled_.list.reserve(capacity);
+            if (passes_ == 0) {
+                Buffers().pass.reserve(capacity);
+            }
         }
     }
     Entry& e = At(slot);
@@ -312,6 +323,16 @@ void TaskScheduler::RunPass(std::vector<Waiter>& pass, bool frame) {
     size_t i = 0;
     try {
         for (; i < pass.size(); ++i) {
+            // Many tasks' entries and frames are out of cache: loaded a few steps ahead,
+            // the entry first, then the frame it points at.
+            if (i + 2 * kAhead < pass.size()) {
+                PrefetchBytes(pass[i + 2 * kAhead].entry, sizeof(Entry));
+            }
+            if (i + kAhead < pass.size()) {
+                if (void* frame = pass[i + kAhead].entry->leaf.address()) {
+                    PrefetchBytes(frame, 2 * 64);
+                }
+            }
             const Waiter w = pass[i];
             if (!w.Valid()) {
                 continue;  // stopped, or resumed by a nested frame

@@ -148,6 +148,59 @@ TEST(SceneTest, DestroysOfOneFrameInOrderWithHooksThatDestroyMore) {
     EXPECT_EQ(scene.FindWithTag("Untagged"), &other);
 }
 
+// A batch larger than the passes' look-ahead, mixed with component destroys and stale
+// ids; one component's destructor makes a new object while its own is being freed, so
+// the new one must not land where the old one still is.
+TEST(SceneTest, LargeBatchWithADestructorThatCreatesAnObject) {
+    struct Heir : Component {
+        Scene* home = nullptr;
+        const char* TypeName() const override { return "Heir"; }
+        ~Heir() override {
+            if (home) {
+                home->CreateGameObject("Heir").SetTag("heir");
+            }
+        }
+    };
+    std::vector<std::string> j;
+    Scene scene;
+    std::vector<GameObject*> all;
+    for (int i = 0; i < 60; ++i) {
+        all.push_back(&scene.CreateGameObject("O" + std::to_string(i)));
+        all.back()->AddComponent<Recorder>(j, "o" + std::to_string(i));
+    }
+    all[30]->AddComponent<Heir>().home = &scene;
+    GameObject& keep = *all[7];
+    for (int i = 0; i < 60; ++i) {
+        if (i == 7) {
+            scene.Destroy(*keep.GetComponent<Recorder>());  // only its component goes
+        } else {
+            scene.Destroy(*all[i]);
+        }
+    }
+    scene.DestroyImmediate(*all[45]);  // queued and gone before the frame ends
+    j.clear();
+    scene.ProcessDestroys();
+    EXPECT_EQ(j.size(), 2u * 59);  // OnDisable and OnDestroy of all but the one gone already
+    EXPECT_EQ(j.front(), "o0:OnDisable");
+    EXPECT_EQ(j.back(), "o59:OnDestroy");
+    EXPECT_EQ(scene.ObjectCount(), 2u);
+    ASSERT_EQ(scene.roots().size(), 2u);
+    EXPECT_EQ(scene.roots()[0], &keep);
+    EXPECT_EQ(keep.GetComponent<Recorder>(), nullptr);
+    GameObject* heir = scene.FindWithTag("heir");
+    ASSERT_NE(heir, nullptr);
+    EXPECT_EQ(heir->name(), "Heir");
+    EXPECT_EQ(&heir->transform().gameObject(), heir);
+    // Freed slots are used again, each object whole.
+    for (int i = 0; i < 60; ++i) {
+        scene.CreateGameObject("N" + std::to_string(i), heir);
+    }
+    ASSERT_EQ(heir->children().size(), 60u);
+    EXPECT_EQ(heir->children()[59]->name(), "N59");
+    EXPECT_EQ(heir->children()[59]->parent(), heir);
+    EXPECT_EQ(scene.ObjectCount(), 62u);
+}
+
 TEST(SceneTest, FindByPathAndActivation) {
     Scene scene;
     GameObject& ui = scene.CreateGameObject("UIRoot");
