@@ -173,13 +173,17 @@ void PanelManager::ShowOpenEffect(engine::GameObject* panel, float nScale) {
     tweens_.Scale(transform, {nScale, nScale, 1}, 0.2f).SetEase(engine::Ease::OutBack);
 }
 
+int PanelManager::SeededDraw() {
+    random_.Seed(GuidSeed());
+    return random_.RangeInt(1, kTopDraw + 1);  // the upper bound is excluded
+}
+
 std::vector<int> PanelManager::GetDatas(const std::vector<int>& datas,
                                         const std::vector<int>& widgets, int count) {
     std::vector<std::pair<int, int64_t>> scored;
     scored.reserve(datas.size());
     for (size_t i = 0; i < datas.size(); ++i) {
-        random_.Seed(GuidSeed());
-        const int draw = random_.RangeInt(1, 100);
+        const int draw = SeededDraw();
         const int64_t weight = i < widgets.size() ? widgets[i] : 0;
         scored.emplace_back(datas[i], draw * weight);
     }
@@ -211,12 +215,10 @@ int PanelManager::GetRandomByNum(int num) {
     // The same pick as GetDatas over the keys 1..num with equal weights, streamed: a script
     // may pass a huge num, so no list of keys is built. Ties go to the lower key, as the
     // stable sort gives, so the first top draw wins and the scan can stop there.
-    constexpr int kTopDraw = 99;  // RangeInt's upper bound is excluded
     int best_key = 0;
     int best_draw = 0;
     for (int64_t key = 1; key <= num; ++key) {
-        random_.Seed(GuidSeed());
-        const int draw = random_.RangeInt(1, 100);
+        const int draw = SeededDraw();
         if (draw > best_draw) {
             best_key = static_cast<int>(key);
             best_draw = draw;

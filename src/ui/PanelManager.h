@@ -81,6 +81,9 @@ public:
     size_t PendingDelayedCalls() const { return delayed_.size(); }
 
 private:
+    // A pick's draw: the shared source reseeded from a fresh GUID, then 1 to kTopDraw.
+    int SeededDraw();
+    static constexpr int kTopDraw = 99;
     engine::Transform* Parent();
     void PlacePanel(const engine::GameObject& original, const std::string& name,
                     const PanelCallback& func);
