@@ -148,6 +148,13 @@ TEST(SceneTest, DestroysOfOneFrameInOrderWithHooksThatDestroyMore) {
     EXPECT_EQ(scene.FindWithTag("Untagged"), &other);
 }
 
+// gcc 12 warns (-Wrestrict, a false alarm) on "O" + std::to_string(i) inlined in a loop.
+std::string Numbered(const char* prefix, int i) {
+    std::string name = prefix;
+    name += std::to_string(i);
+    return name;
+}
+
 // A batch larger than the passes' look-ahead, mixed with component destroys and stale
 // ids; one component's destructor makes a new object while its own is being freed, so
 // the new one must not land where the old one still is.
@@ -165,8 +172,8 @@ TEST(SceneTest, LargeBatchWithADestructorThatCreatesAnObject) {
     Scene scene;
     std::vector<GameObject*> all;
     for (int i = 0; i < 60; ++i) {
-        all.push_back(&scene.CreateGameObject("O" + std::to_string(i)));
-        all.back()->AddComponent<Recorder>(j, "o" + std::to_string(i));
+        all.push_back(&scene.CreateGameObject(Numbered("O", i)));
+        all.back()->AddComponent<Recorder>(j, Numbered("o", i));
     }
     all[30]->AddComponent<Heir>().home = &scene;
     GameObject& keep = *all[7];
@@ -193,7 +200,7 @@ TEST(SceneTest, LargeBatchWithADestructorThatCreatesAnObject) {
     EXPECT_EQ(&heir->transform().gameObject(), heir);
     // Freed slots are used again, each object whole.
     for (int i = 0; i < 60; ++i) {
-        scene.CreateGameObject("N" + std::to_string(i), heir);
+        scene.CreateGameObject(Numbered("N", i), heir);
     }
     ASSERT_EQ(heir->children().size(), 60u);
     EXPECT_EQ(heir->children()[59]->name(), "N59");
