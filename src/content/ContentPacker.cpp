@@ -14,6 +14,7 @@
 #include "content/ScriptBundleNames.h"
 #include "engine/bundle/AssetBundleWriter.h"
 #include "engine/bundle/BundleManifest.h"
+#include "luahost/SyntaxCheck.h"
 
 namespace content {
 
@@ -88,6 +89,7 @@ ContentStatus CollectScripts(const fs::path& root, std::map<std::string, BundleS
         return ContentStatus::Fail(files.error());
     }
     std::map<std::string, std::string> entryOwners;
+    std::string syntaxErrors;
     for (const auto& file : files.value()) {
         if (file.extension() != ".lua") {
             continue;
@@ -107,10 +109,28 @@ ContentStatus CollectScripts(const fs::path& root, std::map<std::string, BundleS
         if (!bytes) {
             return ContentStatus::Fail(bytes.error());
         }
+        // A script that does not compile would only fail once the game requires it, so
+        // the build refuses it, naming the file and line.
+        std::string chunk = Relative(file, root.parent_path());
+        const auto& source = bytes.value();
+        if (auto error = luahost::CheckSyntax(
+                std::string_view(reinterpret_cast<const char*>(source.data()), source.size()),
+                chunk)) {
+            syntaxErrors += syntaxErrors.empty() ? "" : "\n";
+            syntaxErrors += error->chunk;
+            if (error->line > 0) {
+                syntaxErrors += ":" + std::to_string(error->line);
+            }
+            syntaxErrors += ": syntax error: " + error->message;
+            continue;
+        }
         if (bundles.count(bundle) == 0) {
             ++count;
         }
         bundles[bundle].writer.Add(entry, std::move(bytes.value()));
+    }
+    if (!syntaxErrors.empty()) {
+        return ContentStatus::Fail("scripts that do not compile:\n" + syntaxErrors);
     }
     return ContentStatus::Ok();
 }
