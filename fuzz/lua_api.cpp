@@ -5,6 +5,9 @@
 // and written the same way. An error is a Lua error; nothing may crash or hang the host.
 //
 // LUAGAME_FUZZ_STARTS_THE_GAME: fuzz/run runs it beside its own copy of the content.
+// LUAGAME_FUZZ_SUITE_RUNS 0: the running game is not quite the same twice, so its coverage,
+// and with it the inputs a fixed seed goes on to make, differ from run to run: the test
+// suite only replays the seeds.
 // The game runs in-process on a data path of its own under TMPDIR. The input drives a
 // Lua function: two bytes pick an operation, one the argument count, one byte each
 // argument. When a call took the Lua host away (LuaManager:Close is left out; destroying

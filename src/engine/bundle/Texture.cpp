@@ -25,6 +25,18 @@ namespace {
 
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
+// The decoder keeps the reason of its last failure and never clears it, and some
+// failures (a reserved block type in the image data) give none: cleared before each
+// decode, so a reason is always this image's own, and a missing one gets a plain text.
+void ClearFailureReason() {
+    stbi__g_failure_reason = nullptr;
+}
+
+std::string FailureReason() {
+    const char* reason = stbi_failure_reason();
+    return reason && *reason ? reason : "unreadable image data";
+}
+
 }  // namespace
 
 Outcome<TexturePtr> DecodePng(std::span<const uint8_t> bytes, std::string_view name) {
@@ -44,7 +56,8 @@ Outcome<TexturePtr> DecodePng(std::span<const uint8_t> bytes, std::string_view n
     };
     // Every chunk must fit in the file: the decoder sizes its buffers by what a chunk
     // claims before reading it.
-    for (size_t at = sizeof kPngSignature; at + 8 <= bytes.size();) {
+    size_t at = sizeof kPngSignature;
+    while (at + 8 <= bytes.size()) {
         size_t length = be32(at);
         if (length > bytes.size() - at - 8 || bytes.size() - at - 8 - length < 4) {
             return fail("damaged PNG image (a chunk is longer than the file)");
@@ -58,6 +71,9 @@ Outcome<TexturePtr> DecodePng(std::span<const uint8_t> bytes, std::string_view n
         }
         at += 12 + length;
     }
+    if (at < bytes.size() && at + 8 > bytes.size()) {
+        return fail("damaged PNG image (the file ends inside a chunk)");
+    }
     // The size from the header first, so an oversized image is named as such.
     if (bytes.size() >= 24 && std::memcmp(bytes.data() + 12, "IHDR", 4) == 0) {
         uint32_t w = be32(16), h = be32(20);
@@ -68,8 +84,9 @@ Outcome<TexturePtr> DecodePng(std::span<const uint8_t> bytes, std::string_view n
     }
     int width = 0, height = 0, channels = 0;
     int length = static_cast<int>(bytes.size());
+    ClearFailureReason();
     if (!stbi_info_from_memory(bytes.data(), length, &width, &height, &channels)) {
-        return fail(std::string("damaged PNG image (") + stbi_failure_reason() + ")");
+        return fail("damaged PNG image (" + FailureReason() + ")");
     }
     if (width <= 0 || height <= 0 || width > kMaxTextureSide || height > kMaxTextureSide) {
         return fail("PNG image of " + std::to_string(width) + " x " + std::to_string(height) +
@@ -77,7 +94,7 @@ Outcome<TexturePtr> DecodePng(std::span<const uint8_t> bytes, std::string_view n
     }
     stbi_uc* pixels = stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4);
     if (!pixels) {
-        return fail(std::string("damaged PNG image (") + stbi_failure_reason() + ")");
+        return fail("damaged PNG image (" + FailureReason() + ")");
     }
     auto texture = std::make_shared<Texture>();
     texture->name = std::string(name);

@@ -30,10 +30,12 @@ DesktopWindow::DesktopWindow(const WindowOptions& options, FontLibrary& fonts) {
         error_ = SDL_GetError();
         return;
     }
+    // A failed query leaves the name null: the window still works, only unnamed.
     SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_, &info);
-    vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    engine::Log::Info(std::string("window renderer: ") + info.name + (vsync_ ? ", vsync" : ""));
+    bool known = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name;
+    vsync_ = known && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    engine::Log::Info(std::string("window renderer: ") + (known ? info.name : "unknown") +
+                      (vsync_ ? ", vsync" : ""));
     painter_ = std::make_unique<Painter>(renderer_, fonts);
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <thread>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/bundle/Material.h"
@@ -48,6 +50,26 @@ TEST(AssetDecodeTest, PngBecomesRgbaTopRowFirst) {
     EXPECT_EQ(sprite->uvMax(), (Vector2{1, 1}));
 }
 
+// A 1 x 1 image whose data is a zlib stream of the reserved block type: the decoder
+// stops without giving a reason (kept in the fuzz seeds as reserved_block_type).
+Bytes ReservedBlockPng() {
+    Bytes good = Png(1, 1, 4, {1, 2, 3, 4});
+    const uint8_t idat[] = {0,    0,    0,    7,    'I',  'D',  'A',  'T',  0x78, 0x9c,
+                            0x07, 0x00, 0x00, 0x00, 0x00, 0x4e, 0x55, 0x4f, 0x40};
+    Bytes png(good.begin(), good.begin() + 33);  // signature and header
+    png.insert(png.end(), std::begin(idat), std::end(idat));
+    png.insert(png.end(), good.end() - 12, good.end());  // the end chunk
+    return png;
+}
+
+// The decoder keeps its last failure reason per thread: a case decoded on a fresh thread
+// cannot borrow an earlier case's reason.
+Outcome<TexturePtr> DecodeOnFreshThread(const Bytes& bytes, std::string_view name) {
+    std::optional<Outcome<TexturePtr>> result;
+    std::thread([&] { result.emplace(DecodePng(bytes, name)); }).join();
+    return std::move(*result);
+}
+
 TEST(AssetDecodeTest, DamagedImagesAreErrorsNamingTheAsset) {
     Bytes good = Png(8, 8, 4, std::vector<uint8_t>(8 * 8 * 4, 7));
     Bytes cut(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
@@ -68,19 +90,34 @@ TEST(AssetDecodeTest, DamagedImagesAreErrorsNamingTheAsset) {
     const Case cases[] = {
         {"empty", {}, "not a PNG image"},
         {"a JSON text", {'{', '}', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, "not a PNG image"},
-        {"cut in half", cut, "damaged PNG image"},
+        {"cut in half", cut, "damaged PNG image (the file ends inside a chunk)"},
         {"huge header", huge, "pixels is over the limit"},
         {"a chunk longer than the file", lyingChunk, "a chunk is longer than the file"},
         {"an empty image data chunk", emptyData, "an empty image data chunk"},
-        {"corrupt data", flipped, "damaged PNG image"},
+        {"corrupt data", flipped, "damaged PNG image ("},
+        {"a reserved block type", ReservedBlockPng(), "damaged PNG image (unreadable image data)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto texture = DecodePng(c.bytes, "panel.png");
+        auto texture = DecodeOnFreshThread(c.bytes, "panel.png");
         ASSERT_FALSE(texture.ok());
         EXPECT_EQ(texture.error().rfind("panel.png: ", 0), 0u) << texture.error();
         EXPECT_NE(texture.error().find(c.error), std::string::npos) << texture.error();
+        EXPECT_EQ(texture.error().find("()"), std::string::npos) << texture.error();
     }
+}
+
+TEST(AssetDecodeTest, AFailureGivesItsOwnReasonNotTheLastOne) {
+    Bytes flipped = Png(8, 8, 4, std::vector<uint8_t>(8 * 8 * 4, 7));
+    flipped[flipped.size() / 2] ^= 0xff;
+    std::string first, second;
+    std::thread([&] {
+        first = DecodePng(flipped, "a.png").error();
+        second = DecodePng(ReservedBlockPng(), "b.png").error();
+    }).join();
+    EXPECT_EQ(first.rfind("a.png: damaged PNG image (", 0), 0u) << first;
+    EXPECT_EQ(first.find("unreadable image data"), std::string::npos) << first;
+    EXPECT_EQ(second, "b.png: damaged PNG image (unreadable image data)");
 }
 
 TEST(AssetDecodeTest, WavSampleFormatsBecome16Bit) {
@@ -157,27 +194,57 @@ TEST(AssetDecodeTest, DamagedWavFilesAreErrors) {
 }
 
 TEST(AssetDecodeTest, OggVorbisDecodesAndDamageIsAnError) {
-    Bytes ogg = testing_media::Ogg(2, 44100, 0.5);
-    auto clip = DecodeAudio(ogg, "bgm.ogg");
-    ASSERT_TRUE(clip.ok()) << clip.error();
-    EXPECT_EQ(clip.value()->channels, 2);
-    EXPECT_EQ(clip.value()->frequency, 44100);
-    EXPECT_NEAR(clip.value()->length(), 0.5, 0.01);
+    struct Good {
+        int channels, rate;
+        double seconds;
+    };
+    for (const Good& g : {Good{2, 44100, 0.5}, Good{1, 22050, 0.25}}) {
+        SCOPED_TRACE(g.channels);
+        auto clip = DecodeAudio(testing_media::Ogg(g.channels, g.rate, g.seconds), "bgm.ogg");
+        ASSERT_TRUE(clip.ok()) << clip.error();
+        EXPECT_EQ(clip.value()->channels, g.channels);
+        EXPECT_EQ(clip.value()->frequency, g.rate);
+        EXPECT_NEAR(clip.value()->length(), g.seconds, 0.01);
+    }
 
-    Bytes cut(ogg.begin(), ogg.begin() + 40);
-    Bytes noise = ogg;
-    for (size_t i = 200; i < noise.size(); i += 7) {
-        noise[i] = static_cast<uint8_t>(noise[i] * 31 + 5);
+    // Pages: the identification header, the comment and setup headers, then the sound.
+    Bytes ogg = testing_media::Ogg(2, 44100, 0.5);
+    std::vector<size_t> pages;
+    for (size_t i = 0; i + 4 <= ogg.size(); ++i) {
+        if (std::memcmp(ogg.data() + i, "OggS", 4) == 0) {
+            pages.push_back(i);
+        }
     }
-    for (const Bytes& bad : {cut, Bytes{'O', 'g', 'g', 'S'}}) {
-        auto broken = DecodeOgg(bad, "bgm.ogg");
+    ASSERT_GE(pages.size(), 3u);
+    auto noiseFrom = [&](size_t from) {
+        Bytes noise = ogg;
+        for (size_t i = from; i < noise.size(); i += 7) {
+            noise[i] = static_cast<uint8_t>(noise[i] * 31 + 5);
+        }
+        return noise;
+    };
+    struct Bad {
+        const char* name;
+        Bytes bytes;
+        const char* error;
+    };
+    const char* notVorbis = "not an Ogg Vorbis file, or a damaged one";
+    const Bad cases[] = {
+        {"a page mark only", {'O', 'g', 'g', 'S'}, notVorbis},
+        {"cut in the first page", Bytes(ogg.begin(), ogg.begin() + 40), notVorbis},
+        {"noise in the setup header", noiseFrom(pages[1] + 100), notVorbis},
+        // A page failing its checksum is dropped: here that is all the sound there is.
+        {"noise in the sound", noiseFrom(pages[2] + 100), "Ogg Vorbis file without sound"},
+        {"cut in the last page", Bytes(ogg.begin(), ogg.end() - 10),
+         "Ogg Vorbis file without sound"},
+        {"an MP3 file", {'I', 'D', '3', 0}, "not a WAV or Ogg Vorbis file"},
+    };
+    for (const Bad& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto broken = DecodeAudio(c.bytes, "bgm.ogg");
         ASSERT_FALSE(broken.ok());
-        EXPECT_EQ(broken.error().rfind("bgm.ogg: ", 0), 0u);
+        EXPECT_EQ(broken.error(), std::string("bgm.ogg: ") + c.error);
     }
-    // Damage inside the stream either decodes what survives or fails; it never crashes.
-    auto damaged = DecodeOgg(noise, "bgm.ogg");
-    EXPECT_TRUE(damaged.ok() || !damaged.error().empty());
-    EXPECT_FALSE(DecodeAudio(Bytes{'I', 'D', '3', 0}, "x.mp3").ok());
 }
 
 TEST(AssetDecodeTest, MaterialsReadTheirJsonAndRefuseUnknownKeys) {
