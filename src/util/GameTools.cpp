@@ -39,16 +39,6 @@ constexpr UnitRange kUnitRanges[] = {
     {std::numeric_limits<int64_t>::max(), 10'000'000'000'000'000, "E"},
 };
 
-int64_t ThroughSinglePrecision(int64_t val) {
-    double floored = std::floor(static_cast<double>(static_cast<float>(val)));
-    // Values near the top round up to 2^63, which no int64 holds: keep the largest one
-    // rather than wrapping to a negative number.
-    if (floored >= 9223372036854775807.0) {
-        return std::numeric_limits<int64_t>::max();
-    }
-    return static_cast<int64_t>(floored);
-}
-
 }  // namespace
 
 float GameTools::division(int64_t v1, int64_t v2) {
@@ -81,18 +71,18 @@ float GameTools::angle_360(engine::Vector3 from_, engine::Vector3 to_) {
     return a;
 }
 
+// Integer arithmetic throughout: a detour through single precision turned 10^12 into
+// 999,999,995,904 and so "9999" "B".
 std::array<std::string, 2> GameTools::UnitConvert(int64_t val) {
-    int64_t v = ThroughSinglePrecision(val);
-    if (v <= 999) {
-        return {std::to_string(v), ""};
+    if (val <= 999) {
+        return {std::to_string(val), ""};
     }
     for (const UnitRange& range : kUnitRanges) {
-        if (v <= range.upTo) {
-            auto number = static_cast<int64_t>(std::floor(static_cast<float>(v / range.divisor)));
-            return {std::to_string(number), range.unit};
+        if (val <= range.upTo) {
+            return {std::to_string(val / range.divisor), range.unit};
         }
     }
-    return {std::to_string(v), ""};
+    return {std::to_string(val), ""};
 }
 
 engine::Outcome<std::vector<int>> GameTools::RandomFunction(int count, int minnum, int maxnum,

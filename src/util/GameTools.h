@@ -30,7 +30,7 @@ public:
     static bool IsBangs() { return false; }
     static void Vibrator() {}
 
-    // [number text, unit letter]; the value first goes through single precision.
+    // [number text, unit letter]: K for thousands below 10^4, then M, B, T, E in steps of 10^4.
     static std::array<std::string, 2> UnitConvert(int64_t val);
 
     // `count` distinct values from minnum .. maxnum - 1, drawn from `random`; an error when

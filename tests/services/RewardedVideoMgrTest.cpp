@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/log/Log.h"
 #include "services/AdEventListener.h"
 #include "services/DesktopAdService.h"
@@ -17,6 +20,19 @@ DesktopAdSettings Settings() {
     settings.videoSeconds = 5.0f;
     settings.reward = {"coins", 10};
     return settings;
+}
+
+// The availability answers the manager logged, in order: the info lines that are exactly
+// "True" or "False", one per check.
+std::vector<std::string> LoggedAnswers(const engine::CapturedLog& log) {
+    std::vector<std::string> answers;
+    for (const engine::LogEntry& entry : log.Entries()) {
+        if (entry.level == engine::LogLevel::Info &&
+            (entry.text == "True" || entry.text == "False")) {
+            answers.push_back(entry.text);
+        }
+    }
+    return answers;
 }
 
 AdConfig Config() {
@@ -65,7 +81,7 @@ TEST_F(AdFixture, StartsWithUnitsNotLoadedAndToldToTheSdk) {
 TEST_F(AdFixture, NotLoadedWithoutCallbackOnlyRequests) {
     engine::CapturedLog log;
     mgr.ShowRewardedVideo(nullptr);
-    EXPECT_TRUE(log.Contains("False"));
+    EXPECT_EQ(LoggedAnswers(log), std::vector<std::string>{"False"});
     ASSERT_EQ(sdk.Requests().size(), 1u);
     EXPECT_EQ(sdk.Requests()[0].adUnitId, kUnit);
     EXPECT_EQ(sdk.Requests()[0].params.customerId, "customer1010");
@@ -91,8 +107,9 @@ TEST_F(AdFixture, WatchedToTheEndAnswersTrueAndRequestsTheNext) {
     EXPECT_EQ(mgr._adUnitToRewardsMapping[kUnit][0].amount, 10);
 
     std::vector<bool> answers;
+    log.Clear();
     mgr.ShowRewardedVideo(Record(answers));
-    EXPECT_TRUE(log.Contains("True"));
+    EXPECT_EQ(LoggedAnswers(log), std::vector<std::string>{"True"});
     EXPECT_EQ(states, std::vector<bool>{true});
     EXPECT_TRUE(mgr.isAdPlaying);
     ASSERT_EQ(sdk.Showings().size(), 1u);

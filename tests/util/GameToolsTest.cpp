@@ -15,35 +15,6 @@
 
 namespace {
 
-TEST(GameToolsTest, UnitConvertGoesThroughSinglePrecision) {
-    struct Case {
-        int64_t value;
-        const char* number;
-        const char* unit;
-    };
-    const Case cases[] = {
-        {999, "999", ""},
-        {-5, "-5", ""},
-        {-123456789, "-123456792", ""},  // single precision also rounds negatives
-        {1000, "1", "K"},
-        {9999, "9", "K"},
-        {10000, "1", "M"},
-        {12345, "1", "M"},
-        {99999999, "1", "B"},  // becomes 100,000,000 in single precision
-        {123456789012, "1234", "B"},
-        // 10^12 is 999,999,995,904 in single precision, so not 1 "T".
-        {1000000000000, "9999", "B"},
-        {3000000000000, "3", "T"},
-        {10000000000000000, "1", "E"},
-        {std::numeric_limits<int64_t>::max(), "922", "E"},
-    };
-    for (const Case& c : cases) {
-        auto [number, unit] = GameTools::UnitConvert(c.value);
-        EXPECT_EQ(number, c.number) << c.value;
-        EXPECT_EQ(unit, c.unit) << c.value;
-    }
-}
-
 TEST(GameToolsTest, RandomFunctionDrawsDistinctValuesAboveMinimum) {
     std::set<int> firsts;
     for (uint32_t seed = 0; seed < 200; ++seed) {

@@ -15,17 +15,19 @@ std::string_view Trim(std::string_view s) {
     return s.substr(first, last - first + 1);
 }
 
+enum class NumberRead { Ok, NotANumber, TooLarge, TooSmall };
+
 // A decimal number with a point as separator; no hex, no inf or nan.
-bool ParseNumber(std::string_view text, float& out) {
+NumberRead ParseNumber(std::string_view text, float& out) {
     text = Trim(text);
     if (text.empty()) {
-        return false;
+        return NumberRead::NotANumber;
     }
     for (char c : text) {
         const bool allowed =
             (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
         if (!allowed) {
-            return false;
+            return NumberRead::NotANumber;
         }
     }
     if (text.front() == '+') {
@@ -33,7 +35,24 @@ bool ParseNumber(std::string_view text, float& out) {
     }
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out, std::chars_format::general);
-    return ec == std::errc() && ptr == end && std::isfinite(out);
+    if (ptr != end) {
+        return NumberRead::NotANumber;
+    }
+    if (ec == std::errc::result_out_of_range) {
+        // A well-formed number past what a float holds, one way or the other. A wider
+        // read tells which; past even that, the exponent's sign does.
+        long double wide = 0;
+        auto [wideEnd, wideError] =
+            std::from_chars(text.data(), end, wide, std::chars_format::general);
+        if (wideError == std::errc()) {
+            return std::fabs(wide) < 1 ? NumberRead::TooSmall : NumberRead::TooLarge;
+        }
+        const size_t e = text.find_first_of("eE");
+        const bool negativeExponent =
+            e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-';
+        return negativeExponent ? NumberRead::TooSmall : NumberRead::TooLarge;
+    }
+    return ec == std::errc() && std::isfinite(out) ? NumberRead::Ok : NumberRead::NotANumber;
 }
 
 // A bad entry as the message quotes it: long ones cut, so a garbage wave cannot flood
@@ -43,13 +62,21 @@ std::string Shown(std::string_view text) {
     return text.size() <= kMax ? std::string(text) : std::string(text.substr(0, kMax)) + "...";
 }
 
-std::string NotANumber(std::string_view part) {
+// Built by appending: gcc 12 warns wrongly about operator+ on these strings.
+std::string Problem(NumberRead read, std::string_view part) {
+    const char* what = " is not a number";
+    if (read == NumberRead::TooLarge) {
+        what = " is out of range (numbers from -3.4e38 to 3.4e38)";
+    } else if (read == NumberRead::TooSmall) {
+        what = " is out of range (nearer zero than 1.4e-45; write 0)";
+    }
     std::string shown = Shown(part);
     std::string text;
-    text.reserve(shown.size() + 20);
+    text.reserve(shown.size() + 60);
     text.push_back('\'');
     text.append(shown);
-    text.append("' is not a number");
+    text.push_back('\'');
+    text.append(what);
     return text;
 }
 
@@ -112,8 +139,10 @@ WaveParse ParseWaveString(std::string_view wave) {
                 bar = text.size();
             }
             float number = 0;
-            if (!ParseNumber(text.substr(partStart, bar - partStart), number)) {
-                problem = NotANumber(Trim(text.substr(partStart, bar - partStart)));
+            const std::string_view part = text.substr(partStart, bar - partStart);
+            const NumberRead read = ParseNumber(part, number);
+            if (read != NumberRead::Ok) {
+                problem = Problem(read, Trim(part));
             } else {
                 entry.values.push_back(number);
             }

@@ -1,11 +1,12 @@
 #include "platform/desktop/TextCache.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <functional>
+#include <string>
 
 #include "engine/log/Log.h"
+#include "platform/desktop/TextLayout.h"
 
 namespace desktop {
 namespace {
@@ -56,16 +57,20 @@ TextTexture TextCache::Get(std::string_view text, int pixelSize, int wrapWidth, 
     entry.wrapWidth = wrapWidth;
     entry.lineAlign = lineAlign;
     entry.lastUsed = frame_;
-    const SDL_Color white{255, 255, 255, 255};
-    TTF_SetFontWrappedAlign(font, lineAlign == 1   ? TTF_WRAPPED_ALIGN_CENTER
-                                  : lineAlign == 2 ? TTF_WRAPPED_ALIGN_RIGHT
-                                                   : TTF_WRAPPED_ALIGN_LEFT);
-    // Wrapped rendering also breaks at the text's own newlines.
-    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, entry.text.c_str(), white,
-                                                          static_cast<Uint32>(wrapWidth));
+    const LaidOutText layout = LayOutText(font, entry.text, wrapWidth, fontBytes_);
+    if (layout.cut()) {
+        engine::Log::Warning("a text of " + std::to_string(layout.characters) +
+                             " characters is cut to its first " +
+                             std::to_string(kMaxLaidOutCharacters) + " for drawing");
+    }
+    SDL_Surface* surface = RenderLaidOutText(font, layout, lineAlign, fontBytes_);
     if (!surface) {
-        engine::Log::Warning(std::string("cannot render a text: ") + TTF_GetError());
-        return {};
+        // Kept as an empty entry, so a text that cannot be drawn is not tried (and
+        // reported) again every frame.
+        if (layout.width > 0 && layout.height > 0) {
+            engine::Log::Warning(std::string("cannot render a text: ") + SDL_GetError());
+        }
+        return Keep(found, key, std::move(entry));
     }
     entry.rendered.texture = SDL_CreateTextureFromSurface(renderer_, surface);
     entry.rendered.width = surface->w;
@@ -83,10 +88,16 @@ TextTexture TextCache::Get(std::string_view text, int pixelSize, int wrapWidth, 
     SDL_FreeSurface(surface);
     if (!entry.rendered.texture) {
         engine::Log::Warning(std::string("cannot upload a text: ") + SDL_GetError());
-        return {};
+        entry.rendered = {};
+        return Keep(found, key, std::move(entry));
     }
     SDL_SetTextureBlendMode(entry.rendered.texture, SDL_BLENDMODE_BLEND);
     ++uploads_;
+    return Keep(found, key, std::move(entry));
+}
+
+TextTexture TextCache::Keep(std::unordered_map<uint64_t, Entry>::iterator found, uint64_t key,
+                            Entry entry) {
     if (found != entries_.end()) {
         Free(found->second);
         found->second = std::move(entry);

@@ -37,7 +37,8 @@ public:
 
     // The texture of `text` at `pixelSize`, wrapped at `wrapWidth` pixels (0: one line
     // per line of the text), its lines aligned left, centred or right (0, 1, 2). Null
-    // texture for an empty text or without a font.
+    // texture for an empty text, without a font, or when it cannot be rendered (kept, so
+    // it is not tried again every frame). Past kMaxLaidOutCharacters a text is cut.
     TextTexture Get(std::string_view text, int pixelSize, int wrapWidth, int lineAlign = 0);
     // Frees idle entries; call once per frame.
     void EndFrame();
@@ -46,6 +47,9 @@ public:
     size_t size() const { return entries_.size(); }
     // Texts rendered and uploaded since construction.
     int64_t uploads() const { return uploads_; }
+    // Bytes of text handed to the font (to measure or render) since construction: the
+    // work of laying texts out, which grows with a text's length and not faster.
+    int64_t fontBytes() const { return fontBytes_; }
 
 private:
     struct Entry {
@@ -58,6 +62,9 @@ private:
         int64_t lastUsed = 0;
     };
     void Free(Entry& entry);
+    // Stores `entry` under `key`, over `found` when that is an entry.
+    TextTexture Keep(std::unordered_map<uint64_t, Entry>::iterator found, uint64_t key,
+                     Entry entry);
 
     SDL_Renderer* renderer_;
     FontLibrary& fonts_;
@@ -65,6 +72,7 @@ private:
     std::unordered_map<uint64_t, Entry> entries_;
     int64_t frame_ = 0;
     int64_t uploads_ = 0;
+    int64_t fontBytes_ = 0;
 };
 
 }  // namespace desktop

@@ -67,7 +67,7 @@ TEST(CombatScriptBinaryTest, WavesSpawnAtTheirPlacesAndABadHandlerLeavesTheLevel
         local levels = {}
         mm:AddLuaMonsterHandle(function(level)
             levels[#levels + 1] = level
-            mm:OnAddMonsterList("1|0,14|0,99|0")
+            mm:OnAddMonsterList("1|0,14|0,99|0,1|1e308")
         end)
         wait("level 1", function() return #levels == 1 end, 5)
         wait("the wave", function() return alive() == 5 end, 2)
@@ -106,6 +106,10 @@ TEST(CombatScriptBinaryTest, WavesSpawnAtTheirPlacesAndABadHandlerLeavesTheLevel
                               60);
     ExpectLines(run, {"spawned -23:1 -28:1 18:1 23:2 28:3", "level waits at 5", "bird came"});
     EXPECT_NE(run.output.find("wave entry 3 '99|0': template number outside 1 to 15"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("wave entry 4 '1|1e308': '1e308' is out of range (numbers from "
+                              "-3.4e38 to 3.4e38)"),
               std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("no wave for 2"), std::string::npos) << "the error is logged";

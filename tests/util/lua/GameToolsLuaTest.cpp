@@ -58,14 +58,35 @@ protected:
     luahost::LuaState lua;
 };
 
-// The values themselves are GameTools' own tests; here, the two-element array.
-TEST_F(GameToolsLua, UnitConvertGivesNumberAndUnit) {
+// Exact at every unit boundary: 10^12 once came out as "9999" "B".
+TEST_F(GameToolsLua, UnitConvertGivesExactNumberAndUnit) {
     struct Case {
-        std::string value;
+        std::string value;  // Lua expression
         std::string number;
         std::string unit;
     };
-    const std::vector<Case> cases = {{"999", "999", ""}, {"12345", "1", "M"}};
+    const std::vector<Case> cases = {
+        {"999", "999", ""},
+        {"-5", "-5", ""},
+        {"-123456789", "-123456789", ""},
+        {"-9223372036854775807LL - 1", "-9223372036854775808", ""},
+        {"1000", "1", "K"},
+        {"9999", "9", "K"},
+        {"10000", "1", "M"},
+        {"12345", "1", "M"},
+        {"10^6 - 1", "99", "M"},
+        {"10^6", "100", "M"},
+        {"99999999", "9999", "M"},
+        {"10^8", "1", "B"},
+        {"10^9", "10", "B"},
+        {"123456789012", "1234", "B"},
+        {"10^12 - 1", "9999", "B"},
+        {"10^12", "1", "T"},
+        {"3 * 10^12", "3", "T"},
+        {"9999999999999999LL", "9999", "T"},
+        {"10000000000000000LL", "1", "E"},
+        {"9223372036854775807LL", "922", "E"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         Run("parts = GameTools.UnitConvert(" + c.value + ")");
