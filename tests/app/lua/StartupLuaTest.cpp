@@ -176,6 +176,53 @@ TEST_F(StartupLuaTest, LoadingComponentFromLua) {
     EXPECT_FALSE(screen->activeSelf());
 }
 
+// The frame task asked for by a script: nothing changes at once, then frame `idx` alone
+// 0.3 s later and the chain goes on from there, until the scripts stop it.
+TEST_F(StartupLuaTest, ExcPlayAnimationFromLuaRunsTheFrameChainFromItsIndex) {
+    engine::GameObject* screen = Roots().LoadingRoot.Get();
+    auto shown = [&] {
+        std::string frames;
+        for (const char* k : {"1", "2", "3"}) {
+            if (Util::Child(screen, std::string("LoadAnimation/") + k)->activeSelf()) {
+                frames += k;
+            }
+        }
+        return frames;
+    };
+    ASSERT_TRUE(Run(R"(
+        loading = game:GetLoading()
+        loading:ShowLoading()
+        loading:StopAnimation()
+        local frames = roots.LoadingRoot.transform:Find("LoadAnimation")
+        for k = 1, 3 do frames:Find(tostring(k)).gameObject:SetActive(k == 1) end
+        loading:ExcPlayAnimation(3)
+    )"));
+    EXPECT_EQ(shown(), "1") << "the task waits before its first frame";
+    std::vector<std::string> seen = {shown()};
+    for (int i = 0; i < 150 && seen.size() < 4; ++i) {
+        world->engine().Frame();
+        if (shown() != seen.back()) {
+            seen.push_back(shown());
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"1", "3", "1", "2"}));
+    ASSERT_TRUE(Run("loading:StopAnimation()"));
+    const std::string last = shown();
+    for (int i = 0; i < 60; ++i) {
+        world->engine().Frame();
+    }
+    EXPECT_EQ(shown(), last) << "stopped";
+
+    for (const char* bad : {"loading:ExcPlayAnimation(0)", "loading:ExcPlayAnimation(4)",
+                            "loading:ExcPlayAnimation()"}) {
+        EXPECT_NE(LuaErrorOf(lua->state(), bad).find("bad argument"), std::string::npos) << bad;
+    }
+    for (int i = 0; i < 60; ++i) {
+        world->engine().Frame();
+    }
+    EXPECT_EQ(shown(), last) << "a refused call starts nothing";
+}
+
 TEST_F(StartupLuaTest, DestroyedObjectsAreClearLuaErrors) {
     ASSERT_TRUE(Run("loading = game:GetLoading()"));
     world->engine().scene().DestroyImmediate(*Roots().LoadingRoot.Get());
