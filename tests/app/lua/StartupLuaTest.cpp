@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/StartupWorld.h"
 #include "base/DefultObjectManager.h"
 #include "engine/audio/AudioListener.h"
@@ -213,9 +217,15 @@ TEST_F(StartupLuaTest, ExcPlayAnimationFromLuaRunsTheFrameChainFromItsIndex) {
     }
     EXPECT_EQ(shown(), last) << "stopped";
 
-    for (const char* bad : {"loading:ExcPlayAnimation(0)", "loading:ExcPlayAnimation(4)",
-                            "loading:ExcPlayAnimation()"}) {
-        EXPECT_NE(LuaErrorOf(lua->state(), bad).find("bad argument"), std::string::npos) << bad;
+    const std::pair<const char*, const char*> refused[] = {
+        {"loading:ExcPlayAnimation(0)", "idx must be 1, 2 or 3"},
+        {"loading:ExcPlayAnimation(4)", "idx must be 1, 2 or 3"},
+        {"loading:ExcPlayAnimation()", "number expected"}};
+    for (const auto& [call, reason] : refused) {
+        const std::string error = LuaErrorOf(lua->state(), call);
+        EXPECT_NE(error.find("bad argument #1 to 'ExcPlayAnimation'"), std::string::npos)
+            << call << ": " << error;
+        EXPECT_NE(error.find(reason), std::string::npos) << call << ": " << error;
     }
     for (int i = 0; i < 60; ++i) {
         world->engine().Frame();
