@@ -1,6 +1,7 @@
 #pragma once
 // One skill or buff the hero has picked up in this fight, as the registry keeps it.
 
+#include <cstdint>
 #include <string>
 
 namespace combat {
@@ -18,6 +19,9 @@ struct Skill {
     int Count = 0;          // how many times the skill is stacked
     float CDTime = 0;       // cooldown length in seconds, 0 for none
     float CDTimer = 0;      // cooldown progress in seconds
+    // Which registration of the id this record is (the registry numbers them), so a
+    // script's handle never mistakes a record added again under the id for its own.
+    uint64_t registration = 0;
 
     bool IsContinueding() const { return Actualeffect > 0; }
     double GetAttack() const { return _addAttack; }

@@ -21,6 +21,7 @@ void SkillManager::AddSkill(int skillId, int type, const std::string& name, int 
     auto [it, added] = skillDic.try_emplace(skillId);
     Skill& skill = it->second;
     if (added) {
+        skill.registration = ++registrations_;
         skill.Id = skillId;
         skill.Type = type;
         skill.Name = name;

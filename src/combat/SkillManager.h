@@ -3,6 +3,7 @@
 // bonuses, 7 Gempower, 8 Telepathy, 9 WoverineSerum, 10 CaptainShield, 11 PowerofMonster,
 // 12 ThorsHammer), with the queries the fight, the buffs and the scripts ask of them.
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -58,6 +59,7 @@ public:
     void UpdateSkillCDTime(float dTime);
 
 private:
+    uint64_t registrations_ = 0;  // records made so far, to number each new one
     // The effect of one addition on the hero.
     void UpdateSkillInfo(Skill& skill);
 };

@@ -98,7 +98,7 @@ TEST(CombatManagerTest, EachLevelOpensItsRewardThreeSecondsLater) {
     EXPECT_EQ(w.codes, (std::vector<std::string>{"4", "4", "3"}));
 }
 
-TEST(CombatManagerTest, ARestartAfterLevelTwentyResumesFromTheCheckpointAndKeepsTheBest) {
+TEST(CombatManagerTest, ARestartAfterLevelTwentyPlaysSixteenAfterTheCheckpointAndKeepsTheBest) {
     HudWorld w;
     std::vector<int> asked;
     w.monsters().AddLuaMonsterHandle([&](int level) {
@@ -113,21 +113,61 @@ TEST(CombatManagerTest, ARestartAfterLevelTwentyResumesFromTheCheckpointAndKeeps
     w.hero().IsUseArms = true;
     w.Seconds(1);
     asked.clear();
+    EXPECT_EQ(c.GetCurBackLevel(), 15)
+        << "reached 20, stored node 19: checkpoint 19 - min(19 mod 15, 5) = 15";
     w.hud().RestartPanel->SetActive(true);
     w.hud().OnReStart();
     EXPECT_FALSE(w.hud().RestartPanel->activeSelf());
-    EXPECT_EQ(c.GetCurBackLevel(), 15);
-    EXPECT_EQ(asked, std::vector<int>{16}) << "the level after the checkpoint is asked for";
-    EXPECT_EQ(c.curLevel, 16);
+    EXPECT_EQ(asked, std::vector<int>{16})
+        << "the restart plays the level after the checkpoint 15: the wave of 16 is asked for";
+    EXPECT_EQ(c.curLevel, 16) << "the level after the checkpoint 15";
     EXPECT_EQ(w.prefs->GetInt("BsetRecord", -1), 20);
     EXPECT_EQ(c.bestLevel, 20);
-    EXPECT_EQ(w.prefs->GetInt("CurLevelNode", -1), 15);
+    EXPECT_EQ(w.prefs->GetInt("CurLevelNode", -1), 15) << "the node stored for level 16";
     EXPECT_FALSE(w.hero().IsDie);
     EXPECT_EQ(w.hero().HP, 700);
     EXPECT_FALSE(w.hero().IsUseArms);
     w.Seconds(3.5);
     EXPECT_EQ(w.Living().size(), 2u) << "the new wave comes in";
     EXPECT_EQ(asked, std::vector<int>{16}) << "and its level stays until it is cleared";
+}
+
+// Where a restart resumes, by the level reached. The checkpoint comes from the stored node
+// (the level before the one reached): 0 below 15, else node - min(node mod 15, 5). It
+// counts as done, and the fight plays the level after it: before 15 is passed a restart
+// begins again at 1; after that it goes back at most 5 levels and never replays 15 or
+// anything below it. The settlement's hint (checkpoint + 1) names that level.
+TEST(CombatManagerTest, ARestartPlaysTheLevelAfterTheCheckpointOfTheLevelReached) {
+    struct Case {
+        int reached, checkpoint;
+    } cases[] = {{1, 0},   {5, 0},   {6, 0},   {10, 0},  {11, 0},  {15, 0}, {16, 15},
+                 {17, 15}, {20, 15}, {21, 15}, {22, 16}, {30, 24}, {31, 30}};
+    for (const Case& k : cases) {
+        HudWorld w;
+        std::vector<int> asked;
+        w.monsters().AddLuaMonsterHandle([&](int level) {
+            asked.push_back(level);
+            w.monsters().OnAddMonsterList("1|0");
+        });
+        CombatManager& c = w.combat();
+        c.curLevel = k.reached;
+        c.UpdateCurLevel();
+        asked.clear();
+        const int checkpoint = c.GetCurBackLevel();  // as the settlement asks, before the restart
+        w.hud().OnReStart();
+        const std::string n = std::to_string(k.reached - 1);
+        const std::string rule = "reached " + std::to_string(k.reached) + ", stored node " + n +
+                                 ": checkpoint (" + n + " < 15 ? 0 : " + n + " - min(" + n +
+                                 " mod 15, 5)) = " + std::to_string(k.checkpoint) +
+                                 ", the restart plays " + std::to_string(k.checkpoint + 1);
+        EXPECT_EQ(checkpoint, k.checkpoint) << rule;
+        EXPECT_EQ(asked, std::vector<int>{k.checkpoint + 1}) << rule << " (the wave asked for)";
+        EXPECT_EQ(c.curLevel, k.checkpoint + 1) << rule << " (curLevel)";
+        EXPECT_EQ(w.Text(w.hud().levelTxt), std::to_string(k.checkpoint + 1))
+            << rule << " (the HUD's level)";
+        EXPECT_EQ(w.prefs->GetInt("CurLevelNode", -1), k.checkpoint)
+            << rule << " (the node stored for the played level)";
+    }
 }
 
 // The hero dies just after a level began (its step between levels still waiting) and the

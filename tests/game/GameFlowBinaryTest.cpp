@@ -241,5 +241,27 @@ TEST_F(GameFlowBinaryTest, ADeathOpensTheSettlementAVideoRevivesOnceThenARestart
     Passes(run, {"revived at level", "restarted"});
 }
 
+// A death at level 20: the settlement names the level the restart plays, 16 (the level
+// after the checkpoint 19 - min(19 mod 15, 5) = 15), and the restart plays it.
+TEST_F(GameFlowBinaryTest, TheSettlementNamesTheLevelARestartPlays) {
+    auto run = scene.Run("checkpoint", R"(
+        Fight({5})
+        local combat = CombatManager.Instance()
+        combat.curLevel = 20
+        combat:UpdateCurLevel()
+        combat.player.HP = 1
+        WaitPanel("Settlement", 300)
+        assert(combat.curLevel == 20, "died at " .. combat.curLevel)
+        local hint = TextOf("Settlement", "Board/Hint")
+        assert(hint == "Restart goes back to level 16", "reached 20, checkpoint 15: " .. hint)
+        Tap("Settlement", "Board/RestartButton")
+        WaitFor("the restart", function() return not PanelOf("Settlement") end)
+        assert(combat.curLevel == 16, "the restart plays " .. combat.curLevel)
+        print("checkpoint hint checked")
+    )",
+                         {"--seconds", "400"});
+    Passes(run, {"checkpoint hint checked"});
+}
+
 }  // namespace
 }  // namespace game::testing

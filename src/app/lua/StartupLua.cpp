@@ -42,6 +42,16 @@ void SetProgressImg(LoadingComponent& loading, double nowIdx, double totIdx) {
     loading.SetProgressImg(nowIdx, totIdx);
 }
 
+// A script cannot hold an engine task, so the frame task it asks for runs on the
+// component at once (its first frame still shows 0.3 s later), as the animation's own
+// chain does; StopAnimation and CloseLoading end it.
+void ExcPlayAnimation(LoadingComponent& loading, int idx) {
+    if (idx < 1 || idx > 3) {
+        throw luahost::ArgError(2, "idx must be 1, 2 or 3");
+    }
+    loading.StartTask(loading.ExcPlayAnimation(idx));
+}
+
 // Without an argument: the current time.
 int32_t ConvertDateTimeInt(GameManager&, std::optional<std::tm> time) {
     if (!time) {
@@ -80,6 +90,7 @@ void BindLoadingComponent(lua_State* L) {
         .Method<&LoadingComponent::SetProgress>("SetProgress")
         .Method<&SetProgressImg>("SetProgressImg")
         .Method<&LoadingComponent::PlayAnimation>("PlayAnimation")
+        .Method<&ExcPlayAnimation>("ExcPlayAnimation")
         .Method<&LoadingComponent::StopAnimation>("StopAnimation")
         .Method<&LoadingComponent::CloseLoading>("CloseLoading")
         .Method<&LoadingComponent::ShowLoading>("ShowLoading");

@@ -1,5 +1,6 @@
 #include "combat/lua/CombatLua.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "combat/CombatManager.h"
 #include "combat/CombatPanelManager.h"
 #include "combat/SkillManager.h"
+#include "combat/lua/SkillHandle.h"
 #include "combat/monsters/MonsterManager.h"
 #include "combat/player/Player.h"
 #include "engine/physics/Collider2D.h"
@@ -106,31 +108,61 @@ void AddPanelLuaHandle(CombatPanelManager& hud, LuaFunction handler) {
 
 // SkillManager -----------------------------------------------------------------------
 
-std::optional<Skill> GetSkill(SkillManager& skills, int id) {
-    const Skill* skill = skills.GetSkill(id);
-    return skill ? std::optional<Skill>(*skill) : std::nullopt;
+// Records go to the scripts as live handles on the registry's own records.
+std::optional<SkillHandle> HandleOf(SkillManager& skills, int id, const Skill* skill) {
+    return skill ? std::optional<SkillHandle>(SkillHandle::Of(skills, id, *skill)) : std::nullopt;
 }
-std::optional<Skill> CheckAttackUseing(SkillManager& skills, int id) {
-    const Skill* skill = skills.CheckAttackUseing(id);
-    return skill ? std::optional<Skill>(*skill) : std::nullopt;
+std::optional<SkillHandle> GetSkill(SkillManager& skills, int id) {
+    return HandleOf(skills, id, skills.GetSkill(id));
+}
+std::optional<SkillHandle> CheckAttackUseing(SkillManager& skills, int id) {
+    return HandleOf(skills, id, skills.CheckAttackUseing(id));
+}
+std::map<int, SkillHandle> SkillDic(SkillManager& skills) {
+    std::map<int, SkillHandle> handles;
+    for (const auto& [id, skill] : skills.skillDic) {
+        handles.emplace(id, SkillHandle::Of(skills, id, skill));
+    }
+    return handles;
+}
+bool SameSkill(const SkillHandle& a, const SkillHandle& b) {
+    return a.SameRecord(b);
+}
+std::string SkillText(const SkillHandle& h) {
+    return "Skill " + std::to_string(h.id);
+}
+
+// A field of the record behind a handle, read and written in place.
+template <auto Member>
+auto ReadSkill(SkillHandle& h) {
+    return h.Get().*Member;
+}
+template <auto Member, class V>
+void WriteSkill(SkillHandle& h, V value) {
+    h.Get().*Member = std::move(value);
 }
 
 void BindRoles(lua_State* L) {
-    ClassBinder<Skill>(L, "Skill")
-        .Property("Id", [](Skill& s) { return s.Id; })
-        .Property("Type", [](Skill& s) { return s.Type; })
-        .Property("Name", [](Skill& s) { return s.Name; })
-        .Property("Overlay", [](Skill& s) { return s.Overlay; })
-        .Property("Actualeffect", [](Skill& s) { return s.Actualeffect; })
-        .Property("Unit", [](Skill& s) { return s.Unit; })
-        .Property("Tips", [](Skill& s) { return s.Tips; })
-        .Property("Count", [](Skill& s) { return s.Count; })
-        .Property("CDTime", [](Skill& s) { return s.CDTime; })
-        .Property("CDTimer", [](Skill& s) { return s.CDTimer; })
-        .Method<&Skill::IsContinueding>("IsContinueding")
-        .Method<&Skill::GetAttack>("GetAttack")
-        .Method<&Skill::GetHp>("GetHp")
-        .Method<&Skill::UpdateCDTime>("UpdateCDTime");
+    // Id is the registry's key, so it stays read-only.
+    ClassBinder<SkillHandle>(L, "Skill")
+        .Property<&ReadSkill<&Skill::Id>>("Id")
+        .Property<&ReadSkill<&Skill::Type>, &WriteSkill<&Skill::Type, int>>("Type")
+        .Property<&ReadSkill<&Skill::Name>, &WriteSkill<&Skill::Name, std::string>>("Name")
+        .Property<&ReadSkill<&Skill::Overlay>, &WriteSkill<&Skill::Overlay, int>>("Overlay")
+        .Property<&ReadSkill<&Skill::Actualeffect>, &WriteSkill<&Skill::Actualeffect, int>>(
+            "Actualeffect")
+        .Property<&ReadSkill<&Skill::Unit>, &WriteSkill<&Skill::Unit, int>>("Unit")
+        .Property<&ReadSkill<&Skill::Tips>, &WriteSkill<&Skill::Tips, std::string>>("Tips")
+        .Property<&ReadSkill<&Skill::Count>, &WriteSkill<&Skill::Count, int>>("Count")
+        .Property<&ReadSkill<&Skill::CDTime>, &WriteSkill<&Skill::CDTime, float>>("CDTime")
+        .Property<&ReadSkill<&Skill::CDTimer>, &WriteSkill<&Skill::CDTimer, float>>("CDTimer")
+        .Method("IsContinueding", [](SkillHandle& h) { return h.Get().IsContinueding(); })
+        .Method("GetAttack", [](SkillHandle& h) { return h.Get().GetAttack(); })
+        .Method("GetHp", [](SkillHandle& h) { return h.Get().GetHp(); })
+        .Method("UpdateCDTime",
+                [](SkillHandle& h, float pastTime) { h.Get().UpdateCDTime(pastTime); })
+        .Meta<&SameSkill>("__eq")
+        .Meta<&SkillText>("__tostring");
 
     ClassBinder<CollisionData>(L, "CollisionData")
         .Base<engine::Component>()
@@ -281,8 +313,8 @@ void BindManagers(lua_State* L) {
         .Method<&SkillManager::ReleaseSKill>("ReleaseSKill")
         .Method<&SkillManager::GetPlayerHaveSkillIds>("GetPlayerHaveSkillIds")
         .Method<&SkillManager::UpdateSkillCDTime>("UpdateSkillCDTime")
-        // A copy: the records are values to the scripts.
-        .Property("skillDic", [](SkillManager& skills) { return skills.skillDic; });
+        // A table of handles by id, taken when read: later additions are not in it.
+        .Property<&SkillDic>("skillDic");
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/StartupWorld.h"
 #include "base/DefultObjectManager.h"
 #include "engine/audio/AudioListener.h"
@@ -174,6 +178,59 @@ TEST_F(StartupLuaTest, LoadingComponentFromLua) {
     EXPECT_FLOAT_EQ(Util::Get<engine::Image>(screen, "ImgProgress")->fillAmount(), 0.25f);
     ASSERT_TRUE(Run("loading:CloseLoading()"));
     EXPECT_FALSE(screen->activeSelf());
+}
+
+// The frame task asked for by a script: nothing changes at once, then frame `idx` alone
+// 0.3 s later and the chain goes on from there, until the scripts stop it.
+TEST_F(StartupLuaTest, ExcPlayAnimationFromLuaRunsTheFrameChainFromItsIndex) {
+    engine::GameObject* screen = Roots().LoadingRoot.Get();
+    auto shown = [&] {
+        std::string frames;
+        for (const char* k : {"1", "2", "3"}) {
+            if (Util::Child(screen, std::string("LoadAnimation/") + k)->activeSelf()) {
+                frames += k;
+            }
+        }
+        return frames;
+    };
+    ASSERT_TRUE(Run(R"(
+        loading = game:GetLoading()
+        loading:ShowLoading()
+        loading:StopAnimation()
+        local frames = roots.LoadingRoot.transform:Find("LoadAnimation")
+        for k = 1, 3 do frames:Find(tostring(k)).gameObject:SetActive(k == 1) end
+        loading:ExcPlayAnimation(3)
+    )"));
+    EXPECT_EQ(shown(), "1") << "the task waits before its first frame";
+    std::vector<std::string> seen = {shown()};
+    for (int i = 0; i < 150 && seen.size() < 4; ++i) {
+        world->engine().Frame();
+        if (shown() != seen.back()) {
+            seen.push_back(shown());
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"1", "3", "1", "2"}));
+    ASSERT_TRUE(Run("loading:StopAnimation()"));
+    const std::string last = shown();
+    for (int i = 0; i < 60; ++i) {
+        world->engine().Frame();
+    }
+    EXPECT_EQ(shown(), last) << "stopped";
+
+    const std::pair<const char*, const char*> refused[] = {
+        {"loading:ExcPlayAnimation(0)", "idx must be 1, 2 or 3"},
+        {"loading:ExcPlayAnimation(4)", "idx must be 1, 2 or 3"},
+        {"loading:ExcPlayAnimation()", "number expected"}};
+    for (const auto& [call, reason] : refused) {
+        const std::string error = LuaErrorOf(lua->state(), call);
+        EXPECT_NE(error.find("bad argument #1 to 'ExcPlayAnimation'"), std::string::npos)
+            << call << ": " << error;
+        EXPECT_NE(error.find(reason), std::string::npos) << call << ": " << error;
+    }
+    for (int i = 0; i < 60; ++i) {
+        world->engine().Frame();
+    }
+    EXPECT_EQ(shown(), last) << "a refused call starts nothing";
 }
 
 TEST_F(StartupLuaTest, DestroyedObjectsAreClearLuaErrors) {

@@ -197,21 +197,26 @@ TEST(CombatScriptBinaryTest,
         assert(Prefs.GetInt("IsGamePlaying", -1) == 0)
         print("settlement two seconds after the death")
 
-        -- Level 20 reached, then a restart: back to the checkpoint 15.
+        -- Level 20 reached (node 19), then a restart: the checkpoint is
+        -- 19 - min(19 mod 15, 5) = 15 and the fight plays the level after it.
         cm.curLevel = 20
         cm:UpdateCurLevel()
         levels = {}
+        local back = cm:GetCurBackLevel()
+        assert(back == 15, "reached 20: checkpoint 15 expected, got " .. back)
         hud:OnReStart()
-        assert(cm:GetCurBackLevel() == 15, "checkpoint " .. cm:GetCurBackLevel())
-        assert(levels[1] == 16 and #levels == 1, "asked for " .. tostring(levels[1]))
+        assert(levels[1] == 16 and #levels == 1,
+               "after the checkpoint 15 the restart asks for level 16 only, asked for " ..
+               table.concat(levels, ", "))
         assert(Prefs.GetInt("BsetRecord", -1) == 20 and cm.bestLevel == 20)
         assert(hero.HP == hero.TotHP, "the hero is whole again")
         sleep(4)
         assert(#levels == 1 and alive() == 2, "the restarted level is played")
-        print("restart resumes after 15")
+        print("restart plays 16 after the checkpoint 15")
     )",
                               40);
-    ExpectLines(run, {"settlement two seconds after the death", "restart resumes after 15"});
+    ExpectLines(run, {"settlement two seconds after the death",
+                      "restart plays 16 after the checkpoint 15"});
 }
 
 TEST(CombatScriptBinaryTest, KillsShakeTheCameraAndTheMapFollowsTheHero) {

@@ -1,7 +1,8 @@
 // The built binary with a --script that drives the skill registry and the hero's skill
 // and buff hooks through the exposed API only, in the demo's fight: what a pick does,
 // the queries, the records handed out, the countdown, removal, the serum's heal, casts
-// and the shield, the uses counter and the reset of the buffs.
+// and the shield, the uses counter and the reset of the buffs; the records as live handles
+// on the registry's own records.
 
 #include <gtest/gtest.h>
 
@@ -54,8 +55,6 @@ TEST(SkillsScriptBinaryTest, TheRegistryAndTheHeroesSkillHooksWorkFromTheScripts
                dic[2] == nil, "the records by id")
         local record = skills:GetSkill(7)
         assert(record.Actualeffect == 2 and record:IsContinueding() and record.Tips == "blasts")
-        record:UpdateCDTime(1)  -- a copy: the registry's record is not touched
-        skills:UpdateSkillCDTime(1)
         assert(skills:CheckAttackUseing(7) ~= nil and skills:CheckAttackUseing(2) == nil)
         assert(skills:GetSkill(3) == nil and skills:GetSkillActualeffect(3) == 0)
 
@@ -110,6 +109,79 @@ TEST(SkillsScriptBinaryTest, TheRegistryAndTheHeroesSkillHooksWorkFromTheScripts
                              "Skills: Telepathy strike", "Skills: ThorsHammer volley"}) {
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     }
+}
+
+// A record a script holds is the registry's record: what it writes, the registry and every
+// other handle see; what the registry does, the held record shows; once the record leaves
+// the registry (removed, spent, reset, even if its id comes back) using it is a Lua error.
+TEST(SkillsScriptBinaryTest, HeldRecordsAreLiveHandlesAndARemovedOneIsALuaError) {
+    testsupport::TempDir dir;
+    std::ofstream(dir.File("records.lua")) << R"(
+        Combat.PanelHandler = nil
+        Skills.AutoPick = false
+        Game.PlayNow()
+        local t = Time.time
+        while SkillManager.Instance() == nil do
+            if Time.time - t > 10 then error("timed out waiting for the fight") end
+            coroutine.yield()
+        end
+        local skills = SkillManager.Instance()
+        skills:ResetData()
+
+        skills:AddSkill(12, 2, "Thor's hammer", 0, 0, 0, "")
+        local hammer = skills:GetSkill(12)
+        local again = skills:GetSkill(12)
+        assert(hammer == again and hammer == skills.skillDic[12], "one record, one identity")
+        assert(hammer.CDTime == 30 and hammer.CDTimer == 0, "the hammer's cooldown")
+        hammer:UpdateCDTime(5)
+        assert(again.CDTimer == 5, "a second handle sees the update: " .. again.CDTimer)
+        -- 5 + 25 reaches the 30 s cooldown only if the registry kept the 5.
+        skills:UpdateSkillCDTime(25)
+        assert(hammer.CDTimer == 0, "the registry advanced the same record: " .. hammer.CDTimer)
+
+        skills:AddSkill(1, 1, "Sharp Claws", 1, 0, 1, "+10%")
+        local claws = skills:GetSkill(1)
+        skills:AddSkill(1, 1, "Sharp Claws", 1, 0, 1, "+10%")
+        assert(claws.Count == 2, "a held record is not stale: " .. claws.Count)
+        claws.Count = 5
+        claws.Name = "Sharper Claws"
+        assert(skills:GetSkillCount(1) == 5 and skills:GetSkill(1).Name == "Sharper Claws",
+               "writes reach the registry")
+        assert(not pcall(function() claws.Id = 3 end), "the id is the registry's key")
+        assert(not pcall(function() claws.Count = "many" end), "a wrong type is refused")
+
+        skills:AddSkill(7, 2, "Gempower", 0, 2, 2, "blasts")
+        local gem = skills:CheckAttackUseing(7)
+        gem.Actualeffect = 1
+        assert(skills:GetSkillActualeffect(7) == 1, "the duration written through the handle")
+        skills:UseOnceSkillActualeffect(7)
+
+        skills:RemoveSkill(1)
+        skills:AddSkill(1, 1, "Sharp Claws", 1, 0, 1, "+10%")
+        local uses = {
+            {"count of a removed record", function() return claws.Count end},
+            {"write to a removed record", function() claws.Count = 1 end},
+            {"method of a removed record", function() return claws:GetAttack() end},
+            {"a spent record", function() return gem:IsContinueding() end},
+        }
+        skills:ResetData()
+        uses[#uses + 1] = {"a record after the reset", function() hammer:UpdateCDTime(1) end}
+        for _, use in ipairs(uses) do
+            local ok, message = pcall(use[2])
+            assert(not ok, use[1] .. " did not fail")
+            assert(string.find(message, "Attempt to use removed Skill %d+: it is no longer " ..
+                               "in the skill registry"), use[1] .. ": " .. tostring(message))
+        end
+        assert(skills:GetSkill(1) == nil and skills:GetSkillCount(1) == 0, "the reset holds")
+        print("records checked")
+    )";
+    auto run = testsupport::RunLuagame(
+        testsupport::HeadlessIn(dir.Path()) +
+        std::vector<std::string>{"--seconds", "20", "--script", dir.File("records.lua")});
+    const std::string out = run.Output();
+    EXPECT_EQ(run.code, 0) << out;
+    EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
+    EXPECT_NE(out.find("records checked"), std::string::npos) << out;
 }
 
 }  // namespace
