@@ -101,6 +101,10 @@ void TipsComponent::Start() {
     if (!ui || !rect) {
         return;
     }
+    // Sizes keep the current anchors, so they are measured against the parent's
+    // rectangle, and a root canvas gets its rectangle in the canvas pass: on the first
+    // frame that pass has not run yet. Run it now.
+    ui->Refresh();
     rect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal, ui->screenSize().x);
     rect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical, ui->screenSize().y);
 }

@@ -1,5 +1,6 @@
 #include "ui/UiHosting.h"
 
+#include "ui/WorldClicks.h"
 #include "ui/widgets/WidgetTypes.h"
 
 namespace luagame {
@@ -11,6 +12,7 @@ void InstallUiHosting(engine::Scene& scene, engine::TweenManager& tweens, engine
     scene.Provide<BuiltinResources>(&builtins);
     ui.SetSpriteResolver(
         [&builtins](const std::string& name) { return builtins.LoadSprite(name); });
+    InstallWorldClicks(scene, ui);
 }
 
 }  // namespace luagame

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "UiWorld.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -20,6 +22,10 @@ class RoleCardsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         w.PackDemoContent();
+        OpenPanel();
+    }
+    void OpenPanel() {
+        panel = nullptr;
         w.panels->CreatePanel("Cards", [this](engine::GameObject& p) { panel = &p; });
         w.Frames(4);
         ASSERT_NE(panel, nullptr);
@@ -119,6 +125,49 @@ TEST_F(RoleCardsTest, AnUpwardFirstMoveDragsTheCardOntoATarget) {
     EXPECT_EQ(grid->formalPosX, 0);
     EXPECT_EQ(ContentX(), 0);
     EXPECT_EQ(w.tweens.ActiveCount(content->transform()), 0);
+}
+
+// A card drag that never gets its end (the panel closed or hidden, or the card destroyed
+// under the finger) takes its floating card with it, and the panel is no longer dragging.
+TEST_F(RoleCardsTest, ADragCutShortLeavesNoFloatingCard) {
+    struct Case {
+        const char* what;
+        std::function<void()> cut;
+    };
+    const Case cases[] = {
+        {"panel closed", [&] { w.panels->ClosePanel("Cards"); }},
+        {"card destroyed", [&] { w.engine.scene().Destroy(cards->CardsList[0]->gameObject()); }},
+        {"panel hidden", [&] { panel->SetActive(false); }},
+    };
+    for (const Case& c : cases) {
+        if (&c != &cases[0]) {
+            w.panels->ClosePanel("Cards");
+            OpenPanel();
+        }
+        engine::Ref<CUIShowCardsPanel> owner(cards);
+        engine::Ref<CUIPlayedCharCardWidget> card(cards->CardsList[0].Get());
+        w.Press(Icon(0));
+        w.MoveTo(Icon(0) + engine::Vector2{0, 30});
+        ASSERT_NE(FloatingCard(), nullptr) << c.what;
+        ASSERT_TRUE(cards->m_beginDrag) << c.what;
+        c.cut();
+        w.Frames(2);
+        EXPECT_EQ(FloatingCard(), nullptr) << c.what;
+        w.MoveTo(UiWorld::At(-340, 40));
+        w.Release(UiWorld::At(-340, 40));
+        EXPECT_EQ(FloatingCard(), nullptr) << c.what;
+        if (CUIShowCardsPanel* stays = owner.Get()) {
+            EXPECT_FALSE(stays->m_beginDrag) << c.what;
+            EXPECT_FALSE(stays->m_currentDrapChar.has_value()) << c.what;
+        }
+        if (CUIPlayedCharCardWidget* shown = card.Get()) {
+            panel->SetActive(true);
+            EXPECT_EQ(shown->m_CanvasGroup->alpha, 1) << c.what << ": the card shows again";
+        }
+    }
+    for (const auto& entry : w.log.Entries()) {
+        EXPECT_NE(entry.level, engine::LogLevel::Error) << entry.text;
+    }
 }
 
 TEST_F(RoleCardsTest, LeavingATargetRestoresItsOwnColour) {

@@ -53,6 +53,17 @@ TEST(TipsManagerTest, TwoTipsGrowRiseFadeAndAreGoneAfterTheirTime) {
     EXPECT_FALSE(w.tipsRoot->transform().Find("TipItem")->gameObject().activeSelf());
 }
 
+// The layer hangs on all four corners of the UI root, which is sized in the canvas pass
+// after the first frame's Start; sized before it, the layer came out 2060 x 3740.
+TEST(TipsManagerTest, TheTipsLayerCoversTheScreenFromTheFirstFrame) {
+    UiWorld w;
+    w.Frames(1);
+    const engine::Rect layer = w.tipsRoot->GetComponent<engine::RectTransform>()->rect();
+    EXPECT_EQ(layer.width, 1080);
+    EXPECT_EQ(layer.height, 1920);
+    EXPECT_EQ(w.uiRoot->GetComponent<engine::RectTransform>()->rect().width, 1080);
+}
+
 TEST(TipsManagerTest, ABrokenTipsLayerIsAScriptErrorAndShowsNothing) {
     UiWorld w;
     ASSERT_TRUE(w.Run("tips = ManagerRegistry.GetManager('TipsManager'); tips:ShowTips('ok')"));

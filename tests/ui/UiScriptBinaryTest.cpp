@@ -59,4 +59,81 @@ TEST(UiScriptBinaryTest, APanelFromItsBundleIsClickedTipsPassAndMusicObeysItsSwi
     }
 }
 
+// A sprite made clickable takes clicks at its screen position, through the world camera,
+// when no UI element covers it there; a click beside it reaches nothing, and one on it
+// reaches only the front one of two sprites drawn there.
+TEST(UiScriptBinaryTest, ASpriteGivenAClickEventTakesClicksWhereItIsDrawn) {
+    testsupport::TempDir dir;
+    std::ofstream(dir.File("clicks.lua")) << R"(
+        local root = DefultObjectManager.getInstance().UIRoot.transform
+        local frames = 0
+        while not root:Find("MenuPanel") do
+            frames = frames + 1
+            assert(frames < 600, "the menu never opened")
+            coroutine.yield()
+        end
+        -- 10 units of height on the 1920-pixel screen: 192 pixels a unit, (0, 0) at the
+        -- centre (540, 960).
+        local camera = GameObject.New("ClickCamera")
+        camera:AddComponent("Camera").orthographicSize = 5
+        camera.transform.position = Vector3.New(0, 0, -10)
+        local clicks = {}
+        local function sprite(name, order)
+            local go = GameObject.New(name)
+            go.transform.position = Vector3.New(1, 2, 0)
+            go.transform.localScale = Vector3.New(3, 3, 1)
+            local renderer = go:AddComponent("SpriteRenderer")
+            renderer.sprite = "Texture/RO_lv0"
+            renderer.pivot = Vector2.New(0, 0)
+            renderer.sortingOrder = order
+            EventUtil.AddClickEvent(go, function(e)
+                local hit = e.pointerCurrentRaycast
+                clicks[#clicks + 1] = string.format("%s@%d,%d:%.2f,%.2f", name, e.position.x,
+                    e.position.y, hit.worldPosition.x, hit.worldPosition.y)
+            end)
+            return go
+        end
+        local crate = sprite("Crate", 1)
+        sprite("Behind", 0)
+        -- The 64-pixel picture at 100 pixels a unit, its lower left corner on the object.
+        local box = crate:GetComponent("BoxCollider2D")
+        assert(box, "no collider was added")
+        assert(math.abs(box.size.x - 0.64) < 1e-5 and math.abs(box.size.y - 0.64) < 1e-5,
+            box.size.x .. " x " .. box.size.y)
+        assert(math.abs(box.offset.x - 0.32) < 1e-5 and math.abs(box.offset.y - 0.32) < 1e-5)
+
+        local function tap(x, y)
+            Input.QueuePointer("down", x, y)
+            Input.QueuePointer("up", x, y)
+            coroutine.yield()
+            coroutine.yield()
+        end
+        -- The sprite covers world x 1 .. 2.92, y 2 .. 3.92: screen x 732 .. 1100, y 1344 .. 1713.
+        ManagerRegistry.GetManager("PanelManager"):ClosePanel("Menu")
+        coroutine.yield()
+        assert(not root:Find("MenuPanel"))
+        local cover = GameObject.New("Cover")
+        cover.transform:SetParent(root, false)
+        local rect = cover:AddComponent("RectTransform")
+        rect.sizeDelta = Vector2.New(200, 200)
+        rect.anchoredPosition = Vector2.New(916 - 540, 1528 - 960)
+        cover:AddComponent("Image")
+        tap(916, 1528)
+        assert(#clicks == 0, "a click went through the UI: " .. table.concat(clicks, " "))
+        cover:SetActive(false)
+        tap(713, 1440)  -- world (0.9, 2.5): inside a box centred on the object, not the sprite
+        tap(830, 1730)  -- just above it
+        assert(#clicks == 0, "a click beside the sprite: " .. table.concat(clicks, " "))
+        tap(916, 1528)
+        print("clicks " .. table.concat(clicks, " "))
+    )";
+    using testsupport::operator+;
+    auto run = testsupport::RunLuagame(
+        testsupport::HeadlessIn(dir.Path()) +
+        std::vector<std::string>{"--frames", "2000", "--script", dir.File("clicks.lua")});
+    EXPECT_EQ(run.code, 0) << run.Output();
+    EXPECT_NE(run.Output().find("clicks Crate@916,1528:1.96,2.96\n"), std::string::npos)
+        << run.Output();
+}
+
 }  // namespace

@@ -38,9 +38,11 @@ void Collider2D::OnDisable() {
 void RegisterPhysicsTypes() {
     Reflect<BoxCollider2D>("BoxCollider2D")
         .Field<Vector2>("offset", &BoxCollider2D::offset)
+        .Field<bool>("queriesOnly", &BoxCollider2D::queriesOnly)
         .Field("size", &BoxCollider2D::size);
     Reflect<CircleCollider2D>("CircleCollider2D")
         .Field<Vector2>("offset", &CircleCollider2D::offset)
+        .Field<bool>("queriesOnly", &CircleCollider2D::queriesOnly)
         .Field("radius", &CircleCollider2D::radius);
 }
 

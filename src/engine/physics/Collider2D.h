@@ -28,6 +28,9 @@ public:
 
     // Centre of the shape in the object's local space (scaled and rotated with it).
     Vector2 offset{};
+    // Found by point queries (a pointer over the object) but never in an overlap: an area
+    // to click is not an area to hit.
+    bool queriesOnly = false;
 
 protected:
     void OnEnable() override;

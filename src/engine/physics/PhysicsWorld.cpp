@@ -320,6 +320,39 @@ bool PhysicsWorld::IsTouching(const Collider2D& a, const Collider2D& b) const {
     return p != Impl::kNone && impl_->pairs[p].state == Impl::PairState::Touching;
 }
 
+void PhysicsWorld::OverlapPoint(Vector2 point, std::vector<Collider2D*>& out) const {
+    out.clear();
+    if (!std::isfinite(point.x) || !std::isfinite(point.y)) {
+        return;
+    }
+    for (const Impl::Entry& e : impl_->entries) {
+        if (!e.collider) {
+            continue;
+        }
+        // The shape a step would give it now.
+        const Transform& t = e.collider->transform();
+        const ShapeKey shape = ShapeOf(*e.collider, t.lossyScale());
+        const Vector3 centre = t.TransformPoint({e.collider->offset.x, e.collider->offset.y, 0});
+        const float angle = t.rotation() * kPi / 180;
+        if (shape.kind == ShapeKey::None || !Finite(centre.x) || !Finite(centre.y) ||
+            !std::isfinite(angle)) {
+            continue;
+        }
+        const float dx = point.x - centre.x, dy = point.y - centre.y;
+        bool inside;
+        if (shape.kind == ShapeKey::Box) {
+            // Into the box's own axes.
+            const float c = std::cos(angle), s = std::sin(angle);
+            inside = std::fabs(c * dx + s * dy) <= shape.a && std::fabs(c * dy - s * dx) <= shape.b;
+        } else {
+            inside = dx * dx + dy * dy <= shape.a * shape.a;
+        }
+        if (inside) {
+            out.push_back(e.collider);
+        }
+    }
+}
+
 void PhysicsWorld::Add(Collider2D& collider) {
     Impl& m = *impl_;
     if (collider.slot_ != Collider2D::kNoSlot) {
@@ -409,6 +442,10 @@ void PhysicsWorld::Step(float seconds) {
         }
         uint32_t a = Impl::SlotOf(c->GetFixtureA());
         uint32_t b = Impl::SlotOf(c->GetFixtureB());
+        // Read each step, so a collider switched to queries only ends its overlaps.
+        if (m.entries[a].collider->queriesOnly || m.entries[b].collider->queriesOnly) {
+            continue;
+        }
         uint32_t p = m.FindPair(a, m.entries[a].id, b, m.entries[b].id);
         if (p != Impl::kNone) {
             m.pairs[p].seen = m.step;

@@ -9,7 +9,8 @@
 //   2. steps Box2D;
 //   3. compares the touching pairs with the last step's and dispatches the exits, then
 //      the enters, to the TriggerListeners of both objects (see TriggerListener.h).
-// Colliders on the same object never overlap each other.
+// Colliders on the same object never overlap each other, nor do colliders that are for
+// queries only (Collider2D::queriesOnly) overlap anything.
 //
 // Listeners run after the Box2D step, while this world is still dispatching. Enabling,
 // disabling or destroying colliders from a listener is allowed: bodies asked for or
@@ -18,6 +19,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
 
 namespace engine {
 
@@ -46,6 +50,11 @@ public:
     // Overlapping pairs as of the last step.
     size_t TouchingPairCount() const;
     bool IsTouching(const Collider2D& a, const Collider2D& b) const;
+
+    // Every collider taking part whose shape holds the world point, as the transforms
+    // stand now rather than as of the last step (a pointer asks between steps). In no
+    // particular order; `out` is replaced.
+    void OverlapPoint(Vector2 point, std::vector<Collider2D*>& out) const;
 
     // Called by colliders as they become active and stop being so.
     void Add(Collider2D& collider);

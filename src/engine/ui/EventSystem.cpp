@@ -77,7 +77,11 @@ RaycastResult EventSystem::Cast(Vector2 position) {
     if (ui_.stale()) {
         ui_.Refresh();
     }
-    return ui_.Raycast(position);
+    RaycastResult hit = ui_.Raycast(position);
+    if (!hit.isValid() && world_raycaster_) {
+        hit = world_raycaster_(position);
+    }
+    return hit;
 }
 
 void EventSystem::Process(const std::vector<PointerEvent>& events) {

@@ -12,8 +12,10 @@
 //   release: pointer up to the pressed object, a click when the release is over the
 //          object that took the press and no drag began, then drop (bubbling, on the
 //          object under the pointer) and end drag.
-// Hits come from the UI system's ray cast, front first in drawing order.
+// Hits come from the UI system's ray cast, front first in drawing order; where no UI
+// element takes the pointer, from the world ray cast, if one is set.
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -42,9 +44,15 @@ public:
     // Pixels the pointer must move from the press before a drag begins.
     int pixelDragThreshold = 10;
 
+    // What the world behind the interface has under a screen point (an invalid result:
+    // nothing). Asked only where no UI element takes the pointer, so the UI stays on top.
+    using WorldRaycast = std::function<RaycastResult(Vector2 screen)>;
+    void SetWorldRaycaster(WorldRaycast raycaster) { world_raycaster_ = std::move(raycaster); }
+
     // The state of a pointer that has been seen, or null.
     const PointerEventData* pointer(int pointerId) const;
-    // Whether the pointer (any, for -1) is over an object that takes pointer events.
+    // Whether the pointer (any, for -1) is over an object that takes pointer events (a
+    // UI element, or what the world ray cast found).
     bool IsPointerOverGameObject(int pointerId = -1) const;
 
     // Sends an event to every enabled handler on `target`; false when it has none.
@@ -71,6 +79,7 @@ private:
     UiSystem& ui_;
     const Time& time_;
     Ref<GameObject> selected_;
+    WorldRaycast world_raycaster_;
     std::vector<std::pair<int, PointerEventData>> pointers_;
     std::vector<int> pressed_;  // ids of pointers that are down
     // A handler ran since the last canvas pass, so the scene may have changed.

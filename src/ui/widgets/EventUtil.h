@@ -3,9 +3,10 @@
 // clickable with one click entry on an event trigger.
 //
 // The plumbing here is the engine's UI system (pointer input, ray casts over the
-// canvases, the event system), which the application always makes; there are no
-// separate ray caster or input module components to add. Clicks reach UI elements, so
-// AddClickEvent is for objects under a canvas.
+// canvases, the event system) and the world ray cast behind it (ui/WorldClicks.h), which
+// the application always makes; there are no separate ray caster or input module
+// components to add. A UI element takes clicks through its graphic; a world object (a
+// sprite) through a collider, which AddClickEvent gives it.
 
 #include <functional>
 
@@ -24,7 +25,8 @@ public:
     void Start() override;
 
     // Gives `object` an event trigger whose only entry is a pointer click running `action`
-    // (any earlier entries are removed).
+    // (any earlier entries are removed). A world object without a collider also gets a
+    // box the size of its sprite, as drawn, for clicks only (it overlaps nothing).
     static void AddClickEvent(engine::GameObject& object,
                               std::function<void(engine::BaseEventData&)> action);
 };

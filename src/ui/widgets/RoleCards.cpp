@@ -245,13 +245,7 @@ void CPlayedCardOnDrag::OnDrag(engine::PointerEventData& eventData) {
 
 void CPlayedCardOnDrag::OnEndDrag(engine::PointerEventData& eventData) {
     if (isSelf) {
-        if (engine::GameObject* copy = m_DraggingCard.Get()) {
-            scene().Destroy(*copy);
-            m_DraggingCard.Reset();
-            if (m_OnEndDragCallBack) {
-                m_OnEndDragCallBack();
-            }
-        }
+        EndCardDrag();
         return;
     }
     if (engine::ScrollRect* strip = m_ScrollRect.Get()) {
@@ -259,6 +253,22 @@ void CPlayedCardOnDrag::OnEndDrag(engine::PointerEventData& eventData) {
     }
     if (CFixGridRect* grid = m_FixGridRect.Get()) {
         grid->OnEndDrag(eventData);
+    }
+}
+
+void CPlayedCardOnDrag::OnDisable() {
+    EndCardDrag();
+}
+
+void CPlayedCardOnDrag::EndCardDrag() {
+    engine::GameObject* copy = m_DraggingCard.Get();
+    m_DraggingCard.Reset();
+    if (!copy) {
+        return;
+    }
+    scene().Destroy(*copy);
+    if (m_OnEndDragCallBack) {
+        m_OnEndDragCallBack();
     }
 }
 

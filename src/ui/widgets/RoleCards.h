@@ -116,6 +116,9 @@ public:
     void OnBeginDrag(engine::PointerEventData& eventData) override;
     void OnDrag(engine::PointerEventData& eventData) override;
     void OnEndDrag(engine::PointerEventData& eventData) override;
+    // A drag whose icon goes (the panel closed or hidden, the card destroyed) gets no end
+    // event: it ends here, floating card and all.
+    void OnDisable() override;
 
     // Whether a first movement of (dx, dy) drags the card rather than scrolls.
     static bool DragsCard(bool isVertical, float dx, float dy);
@@ -132,6 +135,8 @@ public:
 
 private:
     engine::GameObject* CreateFloatingCard(engine::GameObject& canvas);
+    // Destroys the floating card and, if there was one, tells of the drag's end.
+    void EndCardDrag();
     void SetDraggedPosition(const engine::PointerEventData& data);
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -232,6 +234,62 @@ TEST_F(PhysicsWorldTest, ChildFollowsItsParent) {
     Step();
     EXPECT_EQ(journal.size(), 2u);
     (void)hero;
+}
+
+// What a pointer over the world finds: the shapes as their transforms stand at the
+// moment of asking, turned, scaled and offset as a step would place them.
+TEST_F(PhysicsWorldTest, APointFindsTheShapesThatHoldItNow) {
+    GameObject& wide = Box("wide", {0, 0}, {4, 1});  // x -2 .. 2, y -0.5 .. 0.5
+    GameObject& turned = Box("turned", {10, 0}, {4, 1});
+    turned.transform().SetLocalRotation(90);  // now x 9.5 .. 10.5, y -2 .. 2
+    GameObject& ring = scene.CreateGameObject("ring");
+    ring.transform().SetLocalPosition({0, 10, 0});
+    ring.transform().SetLocalScale({2, 0.5f, 1});           // the larger scale counts: radius 1
+    ring.AddComponent<CircleCollider2D>().offset = {1, 0};  // centre (2, 10)
+    GameObject& off = Box("off", {20, 0});
+    off.GetComponent<BoxCollider2D>()->SetEnabled(false);
+    Step();
+    // Moved after the step: the query sees where it is, not where the step left it.
+    wide.transform().SetLocalPosition({0, -20, 0});
+
+    struct Case {
+        Vector2 point;
+        const char* found;
+    };
+    std::vector<Collider2D*> hits;
+    for (const Case& c :
+         {Case{{1.9f, -19.6f}, "wide"}, Case{{1.9f, 0}, ""}, Case{{2.1f, -20}, ""},
+          Case{{10, 1.9f}, "turned"}, Case{{11.5f, 0}, ""}, Case{{2.9f, 10}, "ring"},
+          Case{{0.5f, 10}, ""}, Case{{20, 0}, ""}, Case{{NAN, 0}, ""}}) {
+        world.OverlapPoint(c.point, hits);
+        std::string found;
+        for (Collider2D* hit : hits) {
+            found += hit->gameObject().name();
+        }
+        EXPECT_EQ(found, c.found) << c.point.x << ", " << c.point.y;
+    }
+}
+
+// A collider for queries only (a click area) overlaps nothing, even from the start, and
+// switching an overlapping one to it ends the overlap.
+TEST_F(PhysicsWorldTest, AColliderForQueriesOnlyOverlapsNothing) {
+    Box("hero", {0, 0});
+    GameObject& crate = Box("crate", {0.7f, 0});
+    crate.GetComponent<BoxCollider2D>()->queriesOnly = true;
+    GameObject& fox = Box("fox", {-0.7f, 0});
+    auto sorted = [this] {
+        std::sort(journal.begin(), journal.end());
+        return journal;
+    };
+    Step();
+    EXPECT_EQ(sorted(),
+              (std::vector<std::string>{"fox enter hero/Player", "hero enter fox/Monster"}));
+    fox.GetComponent<BoxCollider2D>()->queriesOnly = true;
+    Step();
+    EXPECT_EQ(sorted(), (std::vector<std::string>{"fox exit hero", "hero exit fox"}));
+    std::vector<Collider2D*> hits;
+    world.OverlapPoint({0.3f, 0}, hits);
+    EXPECT_EQ(hits.size(), 2u) << "hero and crate";
 }
 
 TEST(PhysicsWorldEngineTest, StepsAfterFixedUpdateAndAdoptsExistingColliders) {
