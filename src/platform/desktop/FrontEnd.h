@@ -37,8 +37,9 @@ public:
 
     // Before the first frame: the window's first events and the replay's first input.
     void Start();
-    // After the loop: completes the recording and reports screenshots never taken.
-    void Finish();
+    // After the loop: completes the recording and reports screenshots never taken. False
+    // when the recording could not be written whole (the error is logged).
+    bool Finish();
 
 private:
     void OnRender();

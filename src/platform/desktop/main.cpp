@@ -48,8 +48,10 @@ int main(int argc, char** argv) {
             engine::Log::Warning("--autoplay is ignored in a replay: the recorded taps are played");
             o.autoplay = false;
         }
-        if (!o.frames && !o.seconds && replay->endFrame) {
-            o.frames = *replay->endFrame;
+        // A recording cut short (the run was killed) has no end line: it plays to its
+        // last event.
+        if (!o.frames && !o.seconds) {
+            o.frames = replay->LastFrame();
         }
         seed = replay->seed;
     }
@@ -110,7 +112,9 @@ int main(int argc, char** argv) {
     frontEnd.Start();
     int code = app.Run();
     stop.Disarm();
-    frontEnd.Finish();
+    if (!frontEnd.Finish() && code == 0) {
+        code = 1;
+    }
     std::printf("%s\n", luagame::SummaryLine(app.Summary()).c_str());
     return code;
 }
