@@ -24,7 +24,7 @@ std::string ContentFingerprint(const luagame::Application& app) {
 }  // namespace
 
 FrontEnd::FrontEnd(luagame::Application& app, FontLibrary& fonts, DesktopWindow* window,
-                   std::optional<InputRecording> replay, uint32_t seed, MixerAudio* mixer)
+                   std::optional<luagame::InputRecording> replay, uint32_t seed, MixerAudio* mixer)
     : app_(app), fonts_(fonts), window_(window), mixer_(mixer) {
     const luagame::LaunchOptions& o = app.options();
     for (const auto& shot : o.screenshots) {
@@ -32,7 +32,8 @@ FrontEnd::FrontEnd(luagame::Application& app, FontLibrary& fonts, DesktopWindow*
         screenshots_[std::max<int64_t>(1, shot.frame)].push_back(shot.file);
     }
     if (!o.recordFile.empty()) {
-        recorder_ = std::make_unique<InputRecorder>(o.recordFile, seed, ContentFingerprint(app));
+        recorder_ =
+            std::make_unique<luagame::InputRecorder>(o.recordFile, seed, ContentFingerprint(app));
         recorder_->Attach(app.engine().input(), app.engine().time().frameCount);
     }
     if (replay) {
@@ -64,7 +65,7 @@ bool FrontEnd::Finish() {
     int64_t frames = app_.engine().time().frameCount;
     const bool recorded = !recorder_ || recorder_->Finish(frames);
     if (replayer_ && !replayer_->recording().endFrame) {
-        const InputRecording& r = replayer_->recording();
+        const luagame::InputRecording& r = replayer_->recording();
         engine::Log::Warning(
             std::string("the replayed recording has no end line (its run was cut short") +
             (r.cutLine ? ", in the middle of its last line, which was dropped" : "") +

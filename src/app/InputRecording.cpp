@@ -1,4 +1,4 @@
-#include "platform/desktop/InputRecording.h"
+#include "app/InputRecording.h"
 
 #include <cerrno>
 #include <charconv>
@@ -9,7 +9,7 @@
 
 #include "engine/log/Log.h"
 
-namespace desktop {
+namespace luagame {
 namespace {
 
 constexpr const char* kHeader = "luagame-input 1";
@@ -339,4 +339,4 @@ void InputReplayer::QueueFor(int64_t frame, engine::Input& input,
     }
 }
 
-}  // namespace desktop
+}  // namespace luagame

@@ -27,7 +27,7 @@
 
 #include "engine/input/Input.h"
 
-namespace desktop {
+namespace luagame {
 
 struct RecordedEvent {
     int64_t frame = 0;
@@ -112,4 +112,4 @@ private:
     size_t next_ = 0;
 };
 
-}  // namespace desktop
+}  // namespace luagame

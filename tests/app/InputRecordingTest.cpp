@@ -1,4 +1,4 @@
-#include "platform/desktop/InputRecording.h"
+#include "app/InputRecording.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
-namespace desktop {
+namespace luagame {
 namespace {
 
 // What an engine applied, frame by frame, as text; an observer already there (the
@@ -252,4 +252,4 @@ TEST(InputRecordingTest, AFailedWriteOrCloseIsAnErrorAndFinishSaysSo) {
 }
 
 }  // namespace
-}  // namespace desktop
+}  // namespace luagame
