@@ -53,6 +53,12 @@ std::optional<engine::PointerEvent::Phase> PhaseFromName(const std::string& name
     return std::nullopt;
 }
 
+// A word of the file in an error, cut short: a line of a megabyte makes no message.
+std::string Quoted(const std::string& word) {
+    constexpr size_t kMost = 40;
+    return "'" + (word.size() > kMost ? word.substr(0, kMost) + "..." : word) + "'";
+}
+
 std::string EventLine(const RecordedEvent& e) {
     const std::string frame = std::to_string(e.frame);
     if (e.isFocus) {
@@ -135,7 +141,7 @@ std::optional<InputRecording> InputRecording::Parse(const std::string& text, std
             std::string value;
             words >> value;
             if (!Number(value, recording.seed)) {
-                return fail("bad seed '" + value + "'");
+                return fail("bad seed " + Quoted(value));
             }
             seed = true;
             continue;
@@ -155,7 +161,7 @@ std::optional<InputRecording> InputRecording::Parse(const std::string& text, std
         words >> frameText;
         int64_t frame = 0;
         if (!Number(frameText, frame) || frame < 1) {
-            return fail("bad frame number '" + frameText + "'");
+            return fail("bad frame number " + Quoted(frameText));
         }
         if (frame < lastFrame) {
             return fail("frame " + frameText + " comes after frame " + std::to_string(lastFrame));
@@ -194,7 +200,7 @@ std::optional<InputRecording> InputRecording::Parse(const std::string& text, std
             }
             event.pointer.phase = *phase;
         } else {
-            return fail("unknown line '" + kind + "'");
+            return fail("unknown line " + Quoted(kind));
         }
         recording.events.push_back(event);
     }

@@ -117,6 +117,8 @@ TEST(InputRecordingTest, ABadFileIsRefusedWithTheLineAndWhy) {
              {head + "content ab cd\n", "line 3: a content line is 'content FINGERPRINT'"},
              {head + "content ab\ncontent ab\n", "line 4: a second content line"},
              {head + "wheel 5\n", "line 3: unknown line 'wheel'"},
+             {head + std::string(5000, 'w') + " 5\n",
+              "line 3: unknown line '" + std::string(40, 'w') + "...'"},
              {head + "end 9\nkey 9 a down\n", "line 4: nothing may follow the end line"},
          }) {
         std::string error;
