@@ -1,7 +1,11 @@
 #include "app/LaunchOptions.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -16,6 +20,36 @@ bool ParseNumber(const std::string& text, T& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end;
+}
+
+// A file the run writes goes into a folder that is there and takes it: nothing is made
+// for it, and a run is not played through only to lose what it wrote. Empty when it can.
+std::string CheckFolderOf(const char* flag, const std::string& path) {
+    namespace fs = std::filesystem;
+    if (path.empty()) {
+        return {};
+    }
+    fs::path folder = fs::path(path).parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    std::error_code ec;
+    const fs::file_type type = fs::status(folder, ec).type();
+    const std::string start = std::string(flag) + " " + path + ": ";
+    if (type == fs::file_type::not_found) {
+        return start + "no such folder " + folder.string();
+    }
+    if (type != fs::file_type::directory) {
+        return start + folder.string() + " is not a folder";
+    }
+    // access() also sees a read-only file system, which permissions alone do not show.
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return start + "cannot write in " + folder.string() + ": " + std::strerror(errno);
+    }
+    if (fs::exists(fs::status(path, ec)) && ::access(path.c_str(), W_OK) != 0) {
+        return start + "cannot write: " + std::strerror(errno);
+    }
+    return {};
 }
 
 }  // namespace
@@ -176,6 +210,9 @@ std::string CheckLaunchFiles(const LaunchOptions& o) {
         if (!error.empty()) {
             return error;
         }
+    }
+    if (std::string error = CheckFolderOf("--record", o.recordFile); !error.empty()) {
+        return error;
     }
     for (const auto& shot : o.screenshots) {
         if (std::string error = writable("--screenshot", shot.file); !error.empty()) {

@@ -42,7 +42,8 @@ struct ParsedLaunchOptions {
 // Only the text of the arguments: numbers, forms, unknown flags.
 ParsedLaunchOptions ParseLaunchOptions(const std::vector<std::string>& args);
 // The files the options name: what must be read is a regular file, what is written is
-// not a folder, the data folder is a folder when it exists. Empty when all is well.
+// not a folder (the recording also goes into a folder that is there and writable), the
+// data folder is a folder when it exists. Empty when all is well.
 std::string CheckLaunchFiles(const LaunchOptions& options);
 const char* LaunchUsage();
 

@@ -81,6 +81,10 @@ TEST(LaunchOptionsTest, FilesThatCannotServeAreRefusedBeforeTheRun) {
              {{"--settings", folder}, "--settings " + folder + ": not a regular file"},
              {{"--prefs", folder}, "--prefs " + folder + ": not a regular file"},
              {{"--record", "/dev/null"}, "--record /dev/null: not a regular file"},
+             {{"--record", missing + "/run.rec"},
+              "--record " + missing + "/run.rec: no such folder " + missing},
+             {{"--record", file + "/run.rec"},
+              "--record " + file + "/run.rec: " + file + " is not a folder"},
              {{"--screenshot", folder + "@1"}, "--screenshot " + folder + ": not a regular file"},
              {{"--data-dir", file}, "--data-dir " + file + ": not a folder"},
          }) {

@@ -4,13 +4,27 @@
 
 #include <algorithm>
 
+#include "content/ContentFiles.h"
+#include "content/ContentManifest.h"
 #include "engine/log/Log.h"
 #include "platform/desktop/WindowFocus.h"
+#include "util/Util.h"
 
 namespace desktop {
+namespace {
+
+// What identifies the content this build starts from: the MD5 of the packaged manifest,
+// which lists every file with its MD5. Empty when it cannot be read.
+std::string ContentFingerprint(const luagame::Application& app) {
+    auto md5 = content::Md5File(luagame::Util::AppContentPath(app.folders()) +
+                                content::kContentManifestName);
+    return md5.ok() ? md5.value() : std::string();
+}
+
+}  // namespace
 
 FrontEnd::FrontEnd(luagame::Application& app, FontLibrary& fonts, DesktopWindow* window,
-                   std::optional<InputRecording> replay, uint32_t seed, MixerAudio* mixer)
+                   std::optional<luagame::InputRecording> replay, uint32_t seed, MixerAudio* mixer)
     : app_(app), fonts_(fonts), window_(window), mixer_(mixer) {
     const luagame::LaunchOptions& o = app.options();
     for (const auto& shot : o.screenshots) {
@@ -18,10 +32,19 @@ FrontEnd::FrontEnd(luagame::Application& app, FontLibrary& fonts, DesktopWindow*
         screenshots_[std::max<int64_t>(1, shot.frame)].push_back(shot.file);
     }
     if (!o.recordFile.empty()) {
-        recorder_ = std::make_unique<InputRecorder>(o.recordFile, seed);
+        recorder_ =
+            std::make_unique<luagame::InputRecorder>(o.recordFile, seed, ContentFingerprint(app));
         recorder_->Attach(app.engine().input(), app.engine().time().frameCount);
     }
     if (replay) {
+        // Older recordings carry no fingerprint: nothing to compare.
+        if (const std::string ours = ContentFingerprint(app);
+            !replay->content.empty() && replay->content != ours) {
+            engine::Log::Warning("the replayed recording was made on other content (" +
+                                 replay->content + ", this build's is " +
+                                 (ours.empty() ? "unknown" : ours) +
+                                 "): it plays, but may not repeat the recorded run");
+        }
         replayer_.emplace(std::move(*replay));
     }
     render_hook_ = app.engine().AddHook(engine::FramePhase::Render, [this] { OnRender(); });
@@ -38,10 +61,15 @@ void FrontEnd::Start() {
     PumpEvents();
 }
 
-void FrontEnd::Finish() {
+bool FrontEnd::Finish() {
     int64_t frames = app_.engine().time().frameCount;
-    if (recorder_) {
-        recorder_->Finish(frames);
+    const bool recorded = !recorder_ || recorder_->Finish(frames);
+    if (replayer_ && !replayer_->recording().endFrame) {
+        const luagame::InputRecording& r = replayer_->recording();
+        engine::Log::Warning(
+            std::string("the replayed recording has no end line (its run was cut short") +
+            (r.cutLine ? ", in the middle of its last line, which was dropped" : "") +
+            "): its input ends with its last event, at frame " + std::to_string(r.LastFrame()));
     }
     for (const auto& [frame, files] : screenshots_) {
         if (frame > frames) {
@@ -52,6 +80,7 @@ void FrontEnd::Finish() {
             }
         }
     }
+    return recorded;
 }
 
 void FrontEnd::OnRender() {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/Application.h"
+#include "app/InputRecording.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/FramePacer.h"
-#include "platform/desktop/InputRecording.h"
 #include "platform/desktop/MixerAudio.h"
 #include "platform/desktop/Offscreen.h"
 #include "platform/desktop/SceneRenderer.h"
@@ -30,15 +30,17 @@ public:
     // sound device or headless) is the application's audio back end, held while the
     // window is away.
     FrontEnd(luagame::Application& app, FontLibrary& fonts, DesktopWindow* window,
-             std::optional<InputRecording> replay, uint32_t seed, MixerAudio* mixer = nullptr);
+             std::optional<luagame::InputRecording> replay, uint32_t seed,
+             MixerAudio* mixer = nullptr);
     ~FrontEnd();
     FrontEnd(const FrontEnd&) = delete;
     FrontEnd& operator=(const FrontEnd&) = delete;
 
     // Before the first frame: the window's first events and the replay's first input.
     void Start();
-    // After the loop: completes the recording and reports screenshots never taken.
-    void Finish();
+    // After the loop: completes the recording and reports screenshots never taken. False
+    // when the recording could not be written whole (the error is logged).
+    bool Finish();
 
 private:
     void OnRender();
@@ -58,8 +60,8 @@ private:
     FramePacer pacer_;
     std::unique_ptr<Offscreen> offscreen_;
     std::map<int64_t, std::vector<std::string>> screenshots_;
-    std::unique_ptr<InputRecorder> recorder_;
-    std::optional<InputReplayer> replayer_;
+    std::unique_ptr<luagame::InputRecorder> recorder_;
+    std::optional<luagame::InputReplayer> replayer_;
     MixerAudio* mixer_;
     bool focused_ = true;
     std::optional<bool> appliedNeverSleep_;

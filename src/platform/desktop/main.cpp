@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "app/Application.h"
+#include "app/InputRecording.h"
 #include "app/LaunchOptions.h"
 #include "app/StopSignals.h"
 #include "engine/log/Log.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/FontLibrary.h"
 #include "platform/desktop/FrontEnd.h"
-#include "platform/desktop/InputRecording.h"
 #include "platform/desktop/MixerAudio.h"
 #include "platform/desktop/SdlLibraries.h"
 
@@ -33,11 +33,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::optional<desktop::InputRecording> replay;
+    std::optional<luagame::InputRecording> replay;
     uint32_t seed = std::random_device{}();
     if (!o.replayFile.empty()) {
         std::string error;
-        replay = desktop::InputRecording::Load(o.replayFile, error);
+        replay = luagame::InputRecording::Load(o.replayFile, error);
         if (!replay) {
             std::fprintf(stderr, "luagame: --replay %s\n", error.c_str());
             return 2;
@@ -48,8 +48,10 @@ int main(int argc, char** argv) {
             engine::Log::Warning("--autoplay is ignored in a replay: the recorded taps are played");
             o.autoplay = false;
         }
-        if (!o.frames && !o.seconds && replay->endFrame) {
-            o.frames = *replay->endFrame;
+        // A recording cut short (the run was killed) has no end line: it plays to its
+        // last event.
+        if (!o.frames && !o.seconds) {
+            o.frames = replay->LastFrame();
         }
         seed = replay->seed;
     }
@@ -110,7 +112,9 @@ int main(int argc, char** argv) {
     frontEnd.Start();
     int code = app.Run();
     stop.Disarm();
-    frontEnd.Finish();
+    if (!frontEnd.Finish() && code == 0) {
+        code = 1;
+    }
     std::printf("%s\n", luagame::SummaryLine(app.Summary()).c_str());
     return code;
 }

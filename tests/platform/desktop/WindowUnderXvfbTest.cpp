@@ -11,12 +11,15 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/desktop/InputRecording.h"
+#include "app/InputRecording.h"
 #include "support/TempDir.h"
 #include "support/XvfbDisplay.h"
 
 namespace desktop {
 namespace {
+
+using luagame::InputRecording;
+using luagame::RecordedEvent;
 
 std::string Shell(const std::string& command) {
     std::string out;

@@ -1,12 +1,15 @@
-#include "platform/desktop/InputRecording.h"
+#include "app/InputRecording.h"
 
+#include <cerrno>
 #include <charconv>
-#include <cstdio>
+#include <cmath>
+#include <cstring>
+#include <fstream>
 #include <sstream>
 
 #include "engine/log/Log.h"
 
-namespace desktop {
+namespace luagame {
 namespace {
 
 constexpr const char* kHeader = "luagame-input 1";
@@ -50,11 +53,64 @@ std::optional<engine::PointerEvent::Phase> PhaseFromName(const std::string& name
     return std::nullopt;
 }
 
+// A word of the file in an error, cut short: a line of a megabyte makes no message.
+std::string Quoted(const std::string& word) {
+    constexpr size_t kMost = 40;
+    return "'" + (word.size() > kMost ? word.substr(0, kMost) + "..." : word) + "'";
+}
+
+std::string EventLine(const RecordedEvent& e) {
+    const std::string frame = std::to_string(e.frame);
+    if (e.isFocus) {
+        return "focus " + frame + (e.focused ? " gained\n" : " lost\n");
+    }
+    if (e.isKey) {
+        return "key " + frame + ' ' + engine::KeyCodeName(e.key.key) +
+               (e.key.down ? " down\n" : " up\n");
+    }
+    const engine::PointerEvent& p = e.pointer;
+    return "pointer " + frame + ' ' + std::to_string(p.pointerId) + ' ' + PhaseName(p.phase) + ' ' +
+           FloatText(p.position.x) + ' ' + FloatText(p.position.y) + '\n';
+}
+
+std::string HeaderText(uint32_t seed, const std::string& content) {
+    std::string text = std::string(kHeader) + "\nseed " + std::to_string(seed) + '\n';
+    if (!content.empty()) {
+        text += "content " + content + '\n';
+    }
+    return text;
+}
+
 }  // namespace
+
+int64_t InputRecording::LastFrame() const {
+    if (endFrame) {
+        return *endFrame;
+    }
+    return events.empty() ? 0 : events.back().frame;
+}
+
+std::string InputRecording::ToText() const {
+    std::string text = HeaderText(seed, content);
+    for (const RecordedEvent& e : events) {
+        text += EventLine(e);
+    }
+    if (endFrame) {
+        text += "end " + std::to_string(*endFrame) + '\n';
+    }
+    return text;
+}
 
 std::optional<InputRecording> InputRecording::Parse(const std::string& text, std::string& error) {
     InputRecording recording;
-    std::istringstream in(text);
+    // The recorder ends every line, so a last line without its line feed is a write the
+    // run did not finish: what it says may be cut anywhere, and it is not read.
+    std::string_view whole = text;
+    if (!whole.empty() && whole.back() != '\n') {
+        whole = whole.substr(0, whole.find_last_of('\n') + 1);
+        recording.cutLine = true;
+    }
+    std::istringstream in{std::string(whole)};
     std::string line;
     int number = 0;
     bool header = false, seed = false;
@@ -85,15 +141,27 @@ std::optional<InputRecording> InputRecording::Parse(const std::string& text, std
             std::string value;
             words >> value;
             if (!Number(value, recording.seed)) {
-                return fail("bad seed '" + value + "'");
+                return fail("bad seed " + Quoted(value));
             }
             seed = true;
+            continue;
+        }
+        if (kind == "content") {
+            std::string value, extra;
+            words >> value >> extra;
+            if (value.empty() || !extra.empty()) {
+                return fail("a content line is 'content FINGERPRINT'");
+            }
+            if (!recording.content.empty()) {
+                return fail("a second content line");
+            }
+            recording.content = value;
             continue;
         }
         words >> frameText;
         int64_t frame = 0;
         if (!Number(frameText, frame) || frame < 1) {
-            return fail("bad frame number '" + frameText + "'");
+            return fail("bad frame number " + Quoted(frameText));
         }
         if (frame < lastFrame) {
             return fail("frame " + frameText + " comes after frame " + std::to_string(lastFrame));
@@ -123,19 +191,21 @@ std::optional<InputRecording> InputRecording::Parse(const std::string& text, std
         } else if (kind == "pointer") {
             std::optional<engine::PointerEvent::Phase> phase = PhaseFromName(b);
             event.isKey = false;
-            if (!Number(a, event.pointer.pointerId) || !phase ||
-                !Number(c, event.pointer.position.x) || !Number(d, event.pointer.position.y) ||
+            // A position the window could never report (not finite) is refused too.
+            engine::Vector2& at = event.pointer.position;
+            if (!Number(a, event.pointer.pointerId) || !phase || !Number(c, at.x) ||
+                !Number(d, at.y) || !std::isfinite(at.x) || !std::isfinite(at.y) ||
                 !extra.empty()) {
                 return fail("a pointer line is 'pointer FRAME ID down|move|up X Y'");
             }
             event.pointer.phase = *phase;
         } else {
-            return fail("unknown line '" + kind + "'");
+            return fail("unknown line " + Quoted(kind));
         }
         recording.events.push_back(event);
     }
     if (!header) {
-        error = "empty file";
+        error = recording.cutLine ? "the file ends inside its first line" : "empty file";
         return std::nullopt;
     }
     if (!seed) {
@@ -160,14 +230,13 @@ std::optional<InputRecording> InputRecording::Load(const std::string& path, std:
     return recording;
 }
 
-InputRecorder::InputRecorder(const std::string& path, uint32_t seed)
-    : path_(path), out_(path, std::ios::binary | std::ios::trunc) {
-    if (!out_) {
-        engine::Log::Error("cannot write the input recording " + path);
+InputRecorder::InputRecorder(const std::string& path, uint32_t seed, const std::string& content)
+    : path_(path), file_(std::fopen(path.c_str(), "wb")) {
+    if (!file_) {
+        Fail(std::strerror(errno));
         return;
     }
-    out_ << kHeader << "\nseed " << seed << "\n";
-    out_.flush();
+    Put(HeaderText(seed, content));
 }
 
 InputRecorder::~InputRecorder() {
@@ -189,38 +258,74 @@ void InputRecorder::Detach() {
     }
 }
 
-void InputRecorder::Write(int64_t frame, const std::vector<engine::KeyEvent>& keys,
-                          const std::vector<engine::PointerEvent>& pointers) {
-    if (!ok() || finished_) {
+void InputRecorder::Fail(const std::string& why) {
+    if (failed_) {
         return;
     }
+    failed_ = true;
+    file_.reset();
+    engine::Log::Error("cannot write the input recording " + path_ + ": " + why +
+                       " (the recording stops here)");
+}
+
+bool InputRecorder::Put(const std::string& text) {
+    if (!file_) {
+        return false;
+    }
+    if (std::fwrite(text.data(), 1, text.size(), file_.get()) != text.size() ||
+        std::fflush(file_.get()) != 0) {
+        Fail(std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+void InputRecorder::Write(int64_t frame, const std::vector<engine::KeyEvent>& keys,
+                          const std::vector<engine::PointerEvent>& pointers) {
+    if (finished_) {
+        return;
+    }
+    // Flushed once per frame, so a kill loses at most the frame under way.
+    std::string text;
+    RecordedEvent e;
+    e.frame = frame;
     for (const engine::KeyEvent& k : keys) {
-        out_ << "key " << frame << ' ' << engine::KeyCodeName(k.key) << ' '
-             << (k.down ? "down" : "up") << '\n';
+        e.key = k;
+        text += EventLine(e);
     }
+    e.isKey = false;
     for (const engine::PointerEvent& p : pointers) {
-        out_ << "pointer " << frame << ' ' << p.pointerId << ' ' << PhaseName(p.phase) << ' '
-             << FloatText(p.position.x) << ' ' << FloatText(p.position.y) << '\n';
+        e.pointer = p;
+        text += EventLine(e);
     }
+    Put(text);
 }
 
 void InputRecorder::WriteFocus(int64_t frame, bool focused) {
-    if (ok() && !finished_) {
-        out_ << "focus " << frame << ' ' << (focused ? "gained" : "lost") << '\n';
-    }
-}
-
-void InputRecorder::Finish(int64_t endFrame) {
-    Detach();
-    if (!ok() || finished_) {
+    if (finished_) {
         return;
     }
-    finished_ = true;
-    out_ << "end " << endFrame << '\n';
-    out_.flush();
-    if (!out_) {
-        engine::Log::Error("cannot write the input recording " + path_);
+    RecordedEvent e;
+    e.frame = frame;
+    e.isKey = false;
+    e.isFocus = true;
+    e.focused = focused;
+    Put(EventLine(e));
+}
+
+bool InputRecorder::Finish(int64_t endFrame) {
+    Detach();
+    if (finished_) {
+        return ok();
     }
+    finished_ = true;
+    if (Put("end " + std::to_string(endFrame) + '\n')) {
+        // Also what a file system that writes late reports.
+        if (std::fclose(file_.release()) != 0) {
+            Fail(std::strerror(errno));
+        }
+    }
+    return ok();
 }
 
 void InputReplayer::QueueFor(int64_t frame, engine::Input& input,
@@ -240,4 +345,4 @@ void InputReplayer::QueueFor(int64_t frame, engine::Input& input,
     }
 }
 
-}  // namespace desktop
+}  // namespace luagame
