@@ -1,9 +1,9 @@
 #pragma once
 // The desktop front end around a running application: draws each frame to the window,
-// paces the loop to the engine's target frame rate (windowed runs only; headless runs are
-// unpaced), keeps the screen awake while the game asks it to, turns window events into
-// the engine's input, writes the screenshots asked for, and records or replays the run's
-// input.
+// paces the loop to the engine's target frame rate (headless runs only when they have no
+// end and were not asked to go fast), keeps the screen awake while the game asks it to, turns
+// window events into the engine's input, writes the screenshots asked for, and records or replays
+// the run's input.
 
 #include <cstdint>
 #include <map>
@@ -39,6 +39,8 @@ public:
     void Start();
     // After the loop: completes the recording and reports screenshots never taken.
     void Finish();
+    // A screenshot could not be written (logged): the run must not exit 0.
+    bool screenshotFailed() const { return screenshot_failed_; }
 
 private:
     void OnRender();
@@ -62,6 +64,8 @@ private:
     std::optional<InputReplayer> replayer_;
     MixerAudio* mixer_;
     bool focused_ = true;
+    bool paced_ = false;  // headless, held to the game's frame rate
+    bool screenshot_failed_ = false;
     std::optional<bool> appliedNeverSleep_;
     uint64_t render_hook_ = 0;
 };

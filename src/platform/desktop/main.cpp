@@ -111,6 +111,9 @@ int main(int argc, char** argv) {
     int code = app.Run();
     stop.Disarm();
     frontEnd.Finish();
+    if (code == 0 && frontEnd.screenshotFailed()) {
+        code = 1;
+    }
     std::printf("%s\n", luagame::SummaryLine(app.Summary()).c_str());
     return code;
 }
