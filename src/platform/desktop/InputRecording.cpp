@@ -202,6 +202,10 @@ void InputRecorder::Write(int64_t frame, const std::vector<engine::KeyEvent>& ke
         out_ << "pointer " << frame << ' ' << p.pointerId << ' ' << PhaseName(p.phase) << ' '
              << FloatText(p.position.x) << ' ' << FloatText(p.position.y) << '\n';
     }
+    // On disk by the end of the frame: what a watcher of the file sees is what was applied.
+    if (!keys.empty() || !pointers.empty()) {
+        out_.flush();
+    }
 }
 
 void InputRecorder::WriteFocus(int64_t frame, bool focused) {
