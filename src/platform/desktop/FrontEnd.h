@@ -1,9 +1,9 @@
 #pragma once
 // The desktop front end around a running application: draws each frame to the window,
-// paces the loop to the engine's target frame rate (headless runs only when they have no
-// end and were not asked to go fast), keeps the screen awake while the game asks it to, turns
-// window events into the engine's input, writes the screenshots asked for, and records or replays
-// the run's input.
+// paces the loop to the game's frame rate (a headless run only when it has no end and was
+// not asked to go fast), keeps the screen awake while the game asks it to, turns window
+// events into the engine's input, writes the screenshots asked for, and records or
+// replays the run's input.
 
 #include <cstdint>
 #include <map>

@@ -54,10 +54,11 @@ bool Offscreen::WritePng(const std::string& path) const {
         return false;
     }
     std::vector<unsigned char> png;
+    // Encoded in memory first: the encoder's own file writes go unchecked.
     auto collect = [](void* context, void* data, int size) {
+        auto& out = *static_cast<std::vector<unsigned char>*>(context);
         auto* bytes = static_cast<unsigned char*>(data);
-        static_cast<std::vector<unsigned char>*>(context)->insert(
-            static_cast<std::vector<unsigned char>*>(context)->end(), bytes, bytes + size);
+        out.insert(out.end(), bytes, bytes + size);
     };
     if (!stbi_write_png_to_func(collect, &png, surface_->w, surface_->h, 4, surface_->pixels,
                                 surface_->pitch) ||
