@@ -304,11 +304,14 @@ RunSummary Application::LastFrameSummary() const {
 
 int Application::Run() {
     engine::Engine& e = *engine_;
+    // With the fixed frame, --seconds is a number of frames; a wall clock is compared.
+    const bool fixed = services_->fixedFrames;
+    const std::optional<int64_t> lastFrame = fixed ? FixedFrameLimit(options_) : options_.frames;
     while (!quit_requested_) {
-        if (options_.frames && e.time().frameCount >= *options_.frames) {
+        if (lastFrame && e.time().frameCount >= *lastFrame) {
             break;
         }
-        if (options_.seconds && e.time().unscaledTime >= *options_.seconds - 1e-9) {
+        if (!fixed && options_.seconds && e.time().unscaledTime >= *options_.seconds - 1e-9) {
             break;
         }
         e.Frame();

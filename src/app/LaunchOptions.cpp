@@ -2,12 +2,18 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include <unistd.h>
+
+#include "engine/time/Time.h"
 
 namespace luagame {
 namespace {
@@ -52,6 +58,18 @@ std::string CheckFolderOf(const char* flag, const std::string& path) {
     return {};
 }
 
+// A window side: false when it is not a whole number; one too large for int64 reads as
+// the largest, so it is reported as out of range rather than as the wrong form.
+bool ParseSide(const std::string& text, int64_t& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    if (ec == std::errc::result_out_of_range && ptr == end) {
+        out = INT64_MAX;
+        return true;
+    }
+    return ec == std::errc() && ptr == end;
+}
+
 }  // namespace
 
 const char* LaunchUsage() {
@@ -59,13 +77,15 @@ const char* LaunchUsage() {
            "  --headless              run without a window (also when no display is found)\n"
            "  --frames N              stop after N frames\n"
            "  --seconds S             stop after S seconds of game time\n"
+           "  --fast                  headless with no --frames or --seconds: run as fast\n"
+           "                          as it can (else it keeps the game's 60 frames a second)\n"
            "  --data-dir DIR          the writable content folder (default: the platform's)\n"
            "  --prefs FILE            the stored preferences file\n"
            "  --settings FILE         the settings file (default: config/settings.json)\n"
            "  --autoplay              let the game tap by itself\n"
            "  --script FILE           run a Lua file as a coroutine after start-up\n"
-           "  --screenshot FILE@FRAME write a PNG of that frame (repeatable)\n"
-           "  --window WxH            the window's size (default 540x960)\n"
+           "  --screenshot FILE@FRAME write a PNG of that frame, counted from 1 (repeatable)\n"
+           "  --window WxH            the window's size, 1 to 16384 a side (default 540x960)\n"
            "  --fullscreen            fill the screen\n"
            "  --record FILE           write the run's seed and every input event to FILE\n"
            "  --replay FILE           replay a recorded run headless\n"
@@ -93,6 +113,8 @@ ParsedLaunchOptions ParseLaunchOptions(const std::vector<std::string>& args) {
         std::string text;
         if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--fast") {
+            o.fast = true;
         } else if (arg == "--autoplay") {
             o.autoplay = true;
         } else if (arg == "--dump-lua-api") {
@@ -148,21 +170,32 @@ ParsedLaunchOptions ParseLaunchOptions(const std::vector<std::string>& args) {
                 parsed.error = "--screenshot takes FILE@FRAME, not '" + text + "'";
                 break;
             }
+            // Frame N is the picture after N frames, as --frames N ends; before the first
+            // frame nothing has been drawn.
+            if (frame == 0) {
+                parsed.error =
+                    "--screenshot frames count from 1 (the first frame), not '" + text + "'";
+                break;
+            }
             o.screenshots.push_back({text.substr(0, at), frame});
         } else if (arg == "--window") {
             if (!value(text)) {
                 break;
             }
             size_t x = text.find('x');
-            int w = 0, h = 0;
-            if (x == std::string::npos || !ParseNumber(text.substr(0, x), w) ||
-                !ParseNumber(text.substr(x + 1), h) || w <= 0 || h <= 0 || w > kMaxWindowSide ||
-                h > kMaxWindowSide) {
+            int64_t w = 0, h = 0;
+            if (x == std::string::npos || !ParseSide(text.substr(0, x), w) ||
+                !ParseSide(text.substr(x + 1), h)) {
                 parsed.error = "--window takes WIDTHxHEIGHT, not '" + text + "'";
                 break;
             }
-            o.windowWidth = w;
-            o.windowHeight = h;
+            if (w < 1 || h < 1 || w > kMaxWindowSide || h > kMaxWindowSide) {
+                parsed.error = "--window sides are 1 to " + std::to_string(kMaxWindowSide) +
+                               " points, not '" + text + "'";
+                break;
+            }
+            o.windowWidth = static_cast<int>(w);
+            o.windowHeight = static_cast<int>(h);
         } else if (arg == "--fullscreen") {
             o.fullscreen = true;
         } else {
@@ -218,6 +251,11 @@ std::string CheckLaunchFiles(const LaunchOptions& o) {
         if (std::string error = writable("--screenshot", shot.file); !error.empty()) {
             return error;
         }
+        // None of its folders is made, so a typo cannot plant folders anywhere (as root,
+        // at the top of the disk).
+        if (std::string error = CheckFolderOf("--screenshot", shot.file); !error.empty()) {
+            return error;
+        }
     }
     if (!o.dataDir.empty()) {
         fs::file_type type = kind(o.dataDir);
@@ -226,6 +264,24 @@ std::string CheckLaunchFiles(const LaunchOptions& o) {
         }
     }
     return {};
+}
+
+std::optional<int64_t> FixedFrameLimit(const LaunchOptions& o) {
+    std::optional<int64_t> limit = o.frames;
+    if (o.seconds) {
+        // Counted in frames, not by summing the frame's float length: that sum drifts and
+        // a long run would end a frame early. The small margin keeps 2.5 s at 150 frames
+        // when S * 60 rounds a hair above a whole number.
+        double frames = std::ceil(*o.seconds * engine::FixedClock::kFramesPerSecond - 1e-6);
+        int64_t n =
+            frames >= static_cast<double>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(frames);
+        limit = limit ? std::min(*limit, n) : n;
+    }
+    return limit;
+}
+
+bool PacedHeadless(const LaunchOptions& o) {
+    return o.headless && !o.fast && !o.frames && !o.seconds && o.replayFile.empty();
 }
 
 }  // namespace luagame

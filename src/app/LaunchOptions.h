@@ -10,6 +10,8 @@ namespace luagame {
 
 struct LaunchOptions {
     bool headless = false;
+    // Headless without --frames or --seconds: as fast as it can, not at the game's pace.
+    bool fast = false;
     std::optional<int64_t> frames;  // stop after this many frames
     std::optional<double> seconds;  // stop after this much simulated time
     std::string dataDir;            // overrides the platform's data path
@@ -19,7 +21,7 @@ struct LaunchOptions {
     std::string script;  // a Lua file run as a coroutine after start-up
     struct Screenshot {
         std::string file;
-        int64_t frame = 0;
+        int64_t frame = 1;  // counts from 1, as --frames does
     };
     std::vector<Screenshot> screenshots;  // PNGs of these frames at the design size
     int windowWidth = 540;                // the window's size in screen points
@@ -46,5 +48,12 @@ ParsedLaunchOptions ParseLaunchOptions(const std::vector<std::string>& args);
 // data folder is a folder when it exists. Empty when all is well.
 std::string CheckLaunchFiles(const LaunchOptions& options);
 const char* LaunchUsage();
+
+// The frame a run with the fixed 1/60 s frame ends on: --frames, or the first frame whose
+// game time reaches --seconds, whichever comes first; none without either.
+std::optional<int64_t> FixedFrameLimit(const LaunchOptions& options);
+// A headless run with no end (no --frames, --seconds or --replay) that was not asked to
+// go --fast: it runs at the game's own pace until stopped.
+bool PacedHeadless(const LaunchOptions& options);
 
 }  // namespace luagame

@@ -299,7 +299,9 @@ struct KillCase {
     KillTarget (*make)(const fs::path& root);
 };
 
-void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KillCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ContentKillLoopTest : public ::testing::TestWithParam<KillCase> {};
 
@@ -520,13 +522,10 @@ TEST(FullDiskTest, UpdateOntoAFullDiskFailsClearlyAndKeepsTheOldSet) {
                      << "): full-disk update not tested";
     }
     auto args = [&](std::vector<std::string> more) {
-        std::vector<std::string> all = {"--headless",
-                                        "--data-dir",
-                                        (disk.Path() / "data").string(),
-                                        "--prefs",
-                                        (root.Path() / "prefs.sqlite").string(),
-                                        "--settings",
-                                        update.settings.string()};
+        std::vector<std::string> all = {"--headless", "--fast",
+                                        "--data-dir", (disk.Path() / "data").string(),
+                                        "--prefs",    (root.Path() / "prefs.sqlite").string(),
+                                        "--settings", update.settings.string()};
         return all + more;
     };
     const fs::path started = PrintingScript(root.Path(), "started");

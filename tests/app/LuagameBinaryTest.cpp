@@ -108,7 +108,7 @@ TEST_F(LuagameBinaryTest, BadFlagValuesExitTwoWithTheReason) {
               "luagame: --script " + dir.File("none.lua") + ": cannot open: no such file"},
              {{"--seconds", "nan"}, "luagame: --seconds takes a number of seconds, not 'nan'"},
              {{"--frames", "10", "--window", "0x0"},
-              "luagame: --window takes WIDTHxHEIGHT, not '0x0'"},
+              "luagame: --window sides are 1 to 16384 points, not '0x0'"},
          }) {
         LuagameRun r = Luagame(c.args);
         EXPECT_EQ(r.code, 2) << c.args[1];

@@ -51,8 +51,8 @@ protected:
         const std::string name = "run" + std::to_string(runs_++);
         const std::string prefs = root_.File(name + ".sqlite");
         std::filesystem::copy_file(root_.File("prefs.sqlite"), prefs);
-        std::vector<std::string> args = {"--headless", "--data-dir", root_.File("data"), "--prefs",
-                                         prefs};
+        std::vector<std::string> args = {"--headless",       "--fast",  "--data-dir",
+                                         root_.File("data"), "--prefs", prefs};
         args.insert(args.end(), extra.begin(), extra.end());
         if (!script.empty()) {
             std::ofstream(root_.File(name + ".lua")) << script;

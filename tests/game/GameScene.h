@@ -40,8 +40,8 @@ public:
         const std::string prefs = root_.File(name + ".sqlite");
         std::filesystem::copy_file(root_.File("warm.sqlite"), prefs,
                                    std::filesystem::copy_options::overwrite_existing);
-        std::vector<std::string> args = {"--headless", "--data-dir", Data(), "--prefs",
-                                         prefs,        "--script",   script};
+        std::vector<std::string> args = {"--headless", "--fast", "--data-dir", Data(),
+                                         "--prefs",    prefs,    "--script",   script};
         args.insert(args.end(), extra.begin(), extra.end());
         return testsupport::RunLuagame(args);
     }

@@ -24,10 +24,12 @@ inline std::filesystem::path LuagameBinary() {
     return std::filesystem::path(LUAGAME_BINARY_DIR) / "luagame";
 }
 
-// A headless run whose data path and stored preferences lie in `root`.
+// A headless run whose data path and stored preferences lie in `root`, unpaced even when
+// it has no --frames or --seconds (a script or a signal ends it).
 inline std::vector<std::string> HeadlessIn(const std::filesystem::path& root) {
-    return {"--headless", "--data-dir", (root / "data").string(), "--prefs",
-            (root / "prefs.sqlite").string()};
+    return {"--headless", "--fast",
+            "--data-dir", (root / "data").string(),
+            "--prefs",    (root / "prefs.sqlite").string()};
 }
 
 inline std::vector<std::string> operator+(std::vector<std::string> a,

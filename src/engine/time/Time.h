@@ -42,7 +42,8 @@ public:
 // Every frame lasts exactly `frameSeconds` (1/60 s by default).
 class FixedClock : public Clock {
 public:
-    explicit FixedClock(double frameSeconds = 1.0 / 60) : frame_(frameSeconds) {}
+    static constexpr int kFramesPerSecond = 60;
+    explicit FixedClock(double frameSeconds = 1.0 / kFramesPerSecond) : frame_(frameSeconds) {}
     double NextFrame() override {
         now_ += frame_;
         return frame_;

@@ -7,6 +7,7 @@
 #include "content/ContentFiles.h"
 #include "content/ContentManifest.h"
 #include "engine/log/Log.h"
+#include "engine/time/Time.h"
 #include "platform/desktop/WindowFocus.h"
 #include "util/Util.h"
 
@@ -28,9 +29,9 @@ FrontEnd::FrontEnd(luagame::Application& app, FontLibrary& fonts, DesktopWindow*
     : app_(app), fonts_(fonts), window_(window), mixer_(mixer) {
     const luagame::LaunchOptions& o = app.options();
     for (const auto& shot : o.screenshots) {
-        // Frames count from 1; a shot of frame 0 is the first frame's picture.
-        screenshots_[std::max<int64_t>(1, shot.frame)].push_back(shot.file);
+        screenshots_[shot.frame].push_back(shot.file);
     }
+    paced_ = !window && luagame::PacedHeadless(o);
     if (!o.recordFile.empty()) {
         recorder_ =
             std::make_unique<luagame::InputRecorder>(o.recordFile, seed, ContentFingerprint(app));
@@ -55,6 +56,11 @@ FrontEnd::~FrontEnd() {
 }
 
 void FrontEnd::Start() {
+    if (paced_) {
+        engine::Log::Info(
+            "headless with no --frames or --seconds: running at the game's 60 frames a second "
+            "until stopped; press Ctrl+C to stop (--fast runs as fast as it can)");
+    }
     if (replayer_) {
         replayer_->QueueFor(1, app_.engine().input(), [this](bool f) { ApplyFocus(f); });
     }
@@ -95,6 +101,9 @@ void FrontEnd::OnRender() {
         ApplyNeverSleep(e.neverSleep);
         pacer_.Wait(e.targetFrameRate);
         PumpEvents();
+    } else if (paced_) {
+        // Game time still advances by the fixed frame; only the wall clock is held to it.
+        pacer_.Wait(engine::FixedClock::kFramesPerSecond);
     }
     if (replayer_) {
         replayer_->QueueFor(frame + 1, e.input(), [this](bool f) { ApplyFocus(f); });
@@ -124,8 +133,12 @@ void FrontEnd::TakeScreenshots(int64_t frame) {
         for (const std::string& file : screenshots_.begin()->second) {
             if (offscreen_->WritePng(file)) {
                 engine::Log::Info("screenshot of frame " + std::to_string(frame) + ": " + file);
+            } else {
+                screenshot_failed_ = true;
             }
         }
+    } else {
+        screenshot_failed_ = true;
     }
     screenshots_.erase(screenshots_.begin());
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The desktop front end around a running application: draws each frame to the window,
-// paces the loop to the engine's target frame rate (windowed runs only; headless runs are
-// unpaced), keeps the screen awake while the game asks it to, turns window events into
-// the engine's input, writes the screenshots asked for, and records or replays the run's
-// input.
+// paces the loop to the game's frame rate (a headless run only when it has no end and was
+// not asked to go fast), keeps the screen awake while the game asks it to, turns window
+// events into the engine's input, writes the screenshots asked for, and records or
+// replays the run's input.
 
 #include <cstdint>
 #include <map>
@@ -41,6 +41,8 @@ public:
     // After the loop: completes the recording and reports screenshots never taken. False
     // when the recording could not be written whole (the error is logged).
     bool Finish();
+    // A screenshot could not be written (logged): the run must not exit 0.
+    bool screenshotFailed() const { return screenshot_failed_; }
 
 private:
     void OnRender();
@@ -64,6 +66,8 @@ private:
     std::optional<luagame::InputReplayer> replayer_;
     MixerAudio* mixer_;
     bool focused_ = true;
+    bool paced_ = false;  // headless, held to the game's frame rate
+    bool screenshot_failed_ = false;
     std::optional<bool> appliedNeverSleep_;
     uint64_t render_hook_ = 0;
 };

@@ -30,7 +30,8 @@ public:
 
     // The pixel at (x, y) from the top left, as RGBA bytes.
     SDL_Color Pixel(int x, int y) const;
-    // Writes the surface as a PNG; false (logged) when the file cannot be written.
+    // Writes the surface as a PNG into an existing folder; false (logged) when the file
+    // cannot be written whole, and then nothing is left under `path` or beside it.
     bool WritePng(const std::string& path) const;
 
 private:

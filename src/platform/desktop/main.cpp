@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
     frontEnd.Start();
     int code = app.Run();
     stop.Disarm();
-    if (!frontEnd.Finish() && code == 0) {
+    const bool recorded = frontEnd.Finish();
+    if (code == 0 && (!recorded || frontEnd.screenshotFailed())) {
         code = 1;
     }
     std::printf("%s\n", luagame::SummaryLine(app.Summary()).c_str());

@@ -8,6 +8,7 @@
 
 #include "platform/desktop/Offscreen.h"
 #include "platform/desktop/SdlLibraries.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 namespace desktop {
@@ -178,6 +179,7 @@ TEST_F(OffscreenPainterTest, APngIsWrittenWholeOrNotAtAll) {
     ASSERT_TRUE(o.ok());
     o.painter().Begin(background);
     o.painter().End();
+    std::filesystem::create_directories(dir.Path() / "shots");
     ASSERT_TRUE(o.WritePng(dir.File("shots/a.png")));
     std::ifstream in(dir.File("shots/a.png"), std::ios::binary);
     char magic[8] = {};
@@ -185,6 +187,16 @@ TEST_F(OffscreenPainterTest, APngIsWrittenWholeOrNotAtAll) {
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
     EXPECT_FALSE(std::filesystem::exists(dir.File("shots/a.png.partial")));
     EXPECT_FALSE(o.WritePng("/proc/no/such/place.png"));
+    // Folders are the caller's to make.
+    EXPECT_FALSE(o.WritePng(dir.File("missing/a.png")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
+    // A disk that fills up half way through: no cut picture, no part left beside it.
+    {
+        testsupport::FileSizeLimit full(40);
+        EXPECT_FALSE(o.WritePng(dir.File("shots/cut.png")));
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("shots/cut.png")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("shots/cut.png.partial")));
 }
 
 }  // namespace

@@ -105,17 +105,44 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-    // Waits until the game's log says `line` (its frame loop is then taking input; a
-    // click sent to a window that is mapped but not yet pumped can be lost under load).
-    bool WaitForLog(const std::string& line) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (Read("out").find(line) == std::string::npos) {
+    // Waits (a generous while) until `done` holds; false when it never did.
+    template <class Condition>
+    static bool WaitUntil(Condition done) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
             if (std::chrono::steady_clock::now() > until) {
                 return false;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return true;
+    }
+    // Waits until the game's log says `line` (its frame loop is then taking input; a
+    // click sent to a window that is mapped but not yet pumped can be lost under load).
+    bool WaitForLog(const std::string& line) {
+        return WaitUntil([&] { return Read("out").find(line) != std::string::npos; });
+    }
+    // Waits until the recording shows `count` pointer downs: the engine has applied them.
+    bool WaitForDowns(size_t count) {
+        return WaitUntil([&] {
+            std::istringstream lines(Read("run.rec"));
+            size_t downs = 0;
+            for (std::string line; std::getline(lines, line);) {
+                downs += line.rfind("pointer ", 0) == 0 && line.find(" down ") != std::string::npos;
+            }
+            return downs >= count;
+        });
+    }
+    // Waits for the game to end by itself; its exit code, or -1 (and it is killed) when
+    // it did not end in a generous while.
+    int WaitForExit(pid_t pid) {
+        int status = 0;
+        if (!WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; })) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     testsupport::XvfbDisplay xvfb;
     testsupport::TempDir dir;
@@ -144,10 +171,11 @@ TEST_F(WindowUnderXvfbTest, ClicksAndKeysReachTheEngineInDesignPixels) {
     Xdotool("key a d Escape");
     // A square window letterboxes the design: 0.5625 pixels to a design pixel, bars at the
     // sides; a click lands through that mapping.
-    Xdotool("windowsize " + window + " 1080 1080");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // --sync: the click below is sent once the server has the new size, so the game
+    // hears of the resize before the click.
+    Xdotool("windowsize --sync " + window + " 1080 1080");
     Xdotool("mousemove --window " + window + " 540 810 click 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(WaitForDowns(3)) << Read("run.rec");
     EXPECT_EQ(Interrupt(game), 130);
 
     std::string out = Read("out");
@@ -189,20 +217,21 @@ TEST_F(WindowUnderXvfbTest, ClicksAndKeysReachTheEngineInDesignPixels) {
 // A window run holds the game's 60 frames per second and keeps the screen awake, as the
 // game's start-up asks; an unpaced loop would run thousands of frames in the same time.
 TEST_F(WindowUnderXvfbTest, AWindowRunIsPacedAndNeverSleeps) {
+    // A paced frame is never due sooner than a 60th of a second after the one before,
+    // so 120 frames take at least 118/60 s however busy the machine is.
+    const int frames = 120;
     auto started = std::chrono::steady_clock::now();
-    pid_t game = StartGame("--window 270x480");
+    pid_t game = StartGame("--window 270x480 --frames " + std::to_string(frames));
     ASSERT_GT(game, 0);
-    ASSERT_FALSE(Xdotool("search --sync --name '^LuaGame$' | head -1").empty());
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    EXPECT_EQ(Interrupt(game), 130);
+    EXPECT_EQ(WaitForExit(game), 0) << Read("out");
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::string error;
     std::optional<InputRecording> r = InputRecording::Load(dir.File("run.rec"), error);
     ASSERT_TRUE(r) << error;
     ASSERT_TRUE(r->endFrame);
-    EXPECT_LE(*r->endFrame, 60 * seconds + 2) << "frames in " << seconds << " s";
-    EXPECT_GT(*r->endFrame, 30) << "frames in " << seconds << " s";
+    EXPECT_EQ(*r->endFrame, frames);
+    EXPECT_GE(seconds, (frames - 2) / 60.0) << frames << " frames in " << seconds << " s";
     EXPECT_NE(Read("out").find("screen saver off: the game never sleeps"), std::string::npos)
         << Read("out");
 }
