@@ -151,5 +151,20 @@ TEST_F(LuagameBinaryTest, AHeadlessRunOfSixtyFramesExitsZero) {
     EXPECT_NE(r.out.find(R"({"summary":{"frames":60)"), std::string::npos) << r.out;
 }
 
+// At a normal exit every listener and callback the scripts gave the host has been released
+// before the state closes: on the menu, and after a fight.
+TEST_F(LuagameBinaryTest, ANormalExitLeavesNoScriptReferenceHeld) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--frames", "120"},
+          std::vector<std::string>{"--autoplay", "--seconds", "30"}}) {
+        LuagameRun r = Luagame(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.Output().find("MenuPanel open"), std::string::npos)
+            << "the menu's buttons hold script listeners\n"
+            << r.Output();
+        EXPECT_EQ(r.Output().find("references still held"), std::string::npos) << r.Output();
+    }
+}
+
 }  // namespace
 }  // namespace luagame
