@@ -13,6 +13,7 @@
 #include "engine/physics/Collider2D.h"
 #include "luahost/LuaFunction.h"
 #include "luahost/binding/ClassBinder.h"
+#include "luahost/binding/Seconds.h"
 #include "luahost/engine/ComponentHandles.h"
 #include "luahost/engine/EngineHandles.h"
 
@@ -115,6 +116,15 @@ std::optional<Skill> CheckAttackUseing(SkillManager& skills, int id) {
     return skill ? std::optional<Skill>(*skill) : std::nullopt;
 }
 
+// Time passed on a cooldown: a NaN would leave it running for ever.
+void UpdateCDTime(Skill& skill, luahost::Seconds pastTime) {
+    skill.UpdateCDTime(pastTime.value);
+}
+
+void UpdateSkillCDTime(SkillManager& skills, luahost::Seconds dTime) {
+    skills.UpdateSkillCDTime(dTime.value);
+}
+
 void BindRoles(lua_State* L) {
     ClassBinder<Skill>(L, "Skill")
         .Property("Id", [](Skill& s) { return s.Id; })
@@ -130,7 +140,7 @@ void BindRoles(lua_State* L) {
         .Method<&Skill::IsContinueding>("IsContinueding")
         .Method<&Skill::GetAttack>("GetAttack")
         .Method<&Skill::GetHp>("GetHp")
-        .Method<&Skill::UpdateCDTime>("UpdateCDTime");
+        .Method<&UpdateCDTime>("UpdateCDTime");
 
     ClassBinder<CollisionData>(L, "CollisionData")
         .Base<engine::Component>()
@@ -280,7 +290,7 @@ void BindManagers(lua_State* L) {
         .Method<&SkillManager::ExcDefenseBuff>("ExcDefenseBuff")
         .Method<&SkillManager::ReleaseSKill>("ReleaseSKill")
         .Method<&SkillManager::GetPlayerHaveSkillIds>("GetPlayerHaveSkillIds")
-        .Method<&SkillManager::UpdateSkillCDTime>("UpdateSkillCDTime")
+        .Method<&UpdateSkillCDTime>("UpdateSkillCDTime")
         // A copy: the records are values to the scripts.
         .Property("skillDic", [](SkillManager& skills) { return skills.skillDic; });
 }
