@@ -1,9 +1,12 @@
 #include "luahost/ProtectedCall.h"
 
+#include <climits>
+#include <cstdio>
 #include <string>
 
 #include "engine/log/Log.h"
 #include "luahost/StateLink.h"
+#include "luahost/binding/Errors.h"
 
 namespace luahost {
 
@@ -33,31 +36,62 @@ namespace detail {
 
 namespace {
 
-int RaiseTooDeep(lua_State* L) {
-    return luaL_error(L, "host calls into Lua nested more than %d deep; not called",
-                      kMaxHostCallNesting);
+constexpr const char* kTooDeep = "host calls into Lua nested more than %d deep; not called";
+
+void ClearRefusal(StateLink& link) {
+    if (link.refusedOn) {
+        lua_sethook(link.refusedOn, link.savedHook, link.savedHookMask, link.savedHookCount);
+        luaL_unref(link.refusedOn, LUA_REGISTRYINDEX, link.refusedOnRef);
+    }
+    link.refusedDepth = 0;
+    link.refusedOn = nullptr;
+    link.refusedOnRef = LUA_NOREF;
+    link.savedHook = nullptr;
 }
 
 }  // namespace
 
-HostCallNesting::HostCallNesting(lua_State* L) {
+void RefusedCallMark(lua_State*, lua_Debug*) {}
+
+HostCallNesting::HostCallNesting(lua_State* L) : link_(RawLinkOf(L)) {
+    depth_ = link_ ? ++link_->hostCallDepth : 0;
+}
+
+void HostCallNesting::Unclaimed(StateLink& link) {
+    ClearRefusal(link);
+    char text[96];
+    std::snprintf(text, sizeof text, kTooDeep, kMaxHostCallNesting);
+    engine::Log::Error(text);
+}
+
+CallStatus RefuseTooDeep(lua_State* L, int nargs) {
+    lua_pop(L, nargs + 1);
     StateLink* link = RawLinkOf(L);
-    counter_ = link ? &link->hostCallDepth : nullptr;
-    depth_ = counter_ ? ++*counter_ : 0;
-}
-
-HostCallNesting::~HostCallNesting() {
-    if (counter_) {
-        --*counter_;
+    if (link && link->refusedDepth == 0) {
+        // The script's depth: this call's nesting is counted already.
+        link->refusedDepth = link->hostCallDepth - 1;
+        link->refusedOn = L;
+        lua_pushthread(L);  // kept until the mark comes off: a coroutine may end before
+        link->refusedOnRef = luaL_ref(L, LUA_REGISTRYINDEX);
+        link->savedHook = lua_gethook(L);
+        link->savedHookMask = lua_gethookmask(L);
+        link->savedHookCount = lua_gethookcount(L);
+        // A count no script runs out before the mark comes off: the hook never fires.
+        lua_sethook(L, RefusedCallMark, LUA_MASKCOUNT, INT_MAX);
     }
+    return CallStatus::RuntimeError;
 }
 
-CallStatus RefuseTooDeep(lua_State* L, int nargs, int nresults, int handlerIndex,
-                         std::string_view what) {
-    lua_pushcfunction(L, RaiseTooDeep);
-    lua_replace(L, -(nargs + 2));
-    int rc = lua_pcall(L, nargs, nresults, handlerIndex);
-    return rc == 0 ? CallStatus::Ok : ReportCallError(L, rc, what);
+bool ClaimRefusedCall(lua_State* L, PendingError& pending) {
+    StateLink* link = RawLinkOf(L);
+    if (!link || link->refusedDepth != link->hostCallDepth) {
+        return false;  // made by a host call deeper down, which claims it
+    }
+    ClearRefusal(*link);
+    char text[96];
+    std::snprintf(text, sizeof text, kTooDeep, kMaxHostCallNesting);
+    Capture(pending, 0, text);
+    return true;
 }
 
 CallStatus ReportCallError(lua_State* L, int rc, std::string_view what) {
