@@ -151,6 +151,24 @@ TEST_F(LuagameBinaryTest, AHeadlessRunOfSixtyFramesExitsZero) {
     EXPECT_NE(r.out.find(R"({"summary":{"frames":60)"), std::string::npos) << r.out;
 }
 
+// What a script logs is printed one line each: a NUL in it is escaped, and a run of one
+// repeated line is printed once with a count line where the run ends.
+TEST_F(LuagameBinaryTest, ScriptLogLinesAreEscapedAndRepeatsFolded) {
+    LuagameRun r = Luagame(Script("log.lua", R"(
+        for i = 1, 5 do Util.Log("same line") end
+        Util.LogWarning("after the run")
+        Util.LogError("nul\0inside")
+        for i = 1, 3 do Util.Log("the last lines") end
+    )"));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("[info] same line\n[info] last line repeated 4 times\n"
+                         "[warning] after the run\n[error] nul\\0inside\n"
+                         "[info] the last lines\n[info] last line repeated 2 times\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find('\0'), std::string::npos) << "a raw NUL in the log";
+}
+
 // At a normal exit every listener and callback the scripts gave the host has been released
 // before the state closes: on the menu, and after a fight.
 TEST_F(LuagameBinaryTest, ANormalExitLeavesNoScriptReferenceHeld) {
