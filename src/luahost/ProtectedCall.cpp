@@ -10,17 +10,53 @@
 
 namespace luahost {
 
-int TracebackHandler(lua_State* L) {
-    const char* message = lua_tostring(L, 1);
-    if (!message) {
-        if (luaL_callmeta(L, 1, "__tostring") && lua_isstring(L, -1)) {
-            message = lua_tostring(L, -1);
-        } else {
-            message = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
-        }
+namespace {
+
+// Pushes the text of the error object at `index` (see ErrorText); may raise from __tostring.
+const char* PushErrorObjectText(lua_State* L, int index) {
+    if (lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER) {
+        lua_pushvalue(L, index);
+        return lua_tostring(L, -1);
     }
-    luaL_traceback(L, L, message, 1);
+    if (luaL_callmeta(L, index, "__tostring")) {
+        if (lua_isstring(L, -1)) {
+            return lua_tostring(L, -1);
+        }
+        lua_pop(L, 1);
+    }
+    return lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, index));
+}
+
+int ErrorObjectText(lua_State* L) {
+    PushErrorObjectText(L, 1);
     return 1;
+}
+
+}  // namespace
+
+int TracebackHandler(lua_State* L) {
+    luaL_traceback(L, L, PushErrorObjectText(L, 1), 1);
+    return 1;
+}
+
+std::string ErrorText(lua_State* L, int index) {
+    const int absolute = index > 0 ? index : lua_gettop(L) + index + 1;
+    if (!lua_checkstack(L, 3)) {
+        return "(error object not readable: Lua stack full)";
+    }
+    lua_pushcfunction(L, ErrorObjectText);
+    lua_pushvalue(L, absolute);
+    std::string text;
+    if (lua_pcall(L, 1, 1, 0) == 0 && lua_type(L, -1) == LUA_TSTRING) {
+        size_t len = 0;
+        const char* s = lua_tolstring(L, -1, &len);
+        text.assign(s, len);
+    } else {
+        // __tostring itself failed
+        text = std::string("(error object is a ") + luaL_typename(L, absolute) + " value)";
+    }
+    lua_pop(L, 1);
+    return text;
 }
 
 void PushErrorHandler(lua_State* L) {
@@ -95,11 +131,9 @@ bool ClaimRefusedCall(lua_State* L, PendingError& pending) {
 }
 
 CallStatus ReportCallError(lua_State* L, int rc, std::string_view what) {
-    size_t len = 0;
-    const char* msg = lua_tolstring(L, -1, &len);
     std::string text(what);
     text += ": ";
-    text += msg ? std::string_view(msg, len) : std::string_view("(error object is not a string)");
+    text += ErrorText(L, -1);
     lua_pop(L, 1);
     engine::Log::Error(text);
     switch (rc) {

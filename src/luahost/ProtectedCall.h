@@ -3,6 +3,7 @@
 // are logged (message and traceback) and come back as a status; nothing unwinds into
 // the caller.
 
+#include <string>
 #include <string_view>
 
 #include <lua.hpp>
@@ -30,6 +31,11 @@ inline constexpr int kMaxHostCallNesting = 200;
 
 // The message handler: the error message with a traceback appended.
 int TracebackHandler(lua_State* L);
+
+// The Lua value at `index` as the text of an error: a string or number as it is, else
+// the string its __tostring gives (called protected), else "(error object is a <type>
+// value)". For error objects a script chose: error({}), error(nil).
+std::string ErrorText(lua_State* L, int index);
 
 // Pushes the traceback handler of L's state (registered by LuaState::Start).
 void PushErrorHandler(lua_State* L);

@@ -65,6 +65,32 @@ explode()
     EXPECT_NE(syntax.err.find("syntax.lua:1:"), std::string::npos) << syntax.err;
 }
 
+// A script may raise any value: the error line says what it was, or what its __tostring
+// makes of it, and the run ends with 1 as for any error.
+TEST_F(LuagameBinaryTest, AScriptRaisingANonStringErrorObjectExitsOneSayingWhatItRaised) {
+    const struct {
+        const char* raise;
+        const char* logged;
+    } cases[] = {
+        {"error({})", "failed: (error object is a table value)"},
+        {"error(nil)", "failed: (error object is a nil value)"},
+        {"error(true)", "failed: (error object is a boolean value)"},
+        {"error(setmetatable({}, {__tostring = function() return 'a reason' end}))",
+         "failed: a reason"},
+        {"error(setmetatable({}, {__tostring = function() return {} end}))",
+         "failed: (error object is a table value)"},
+        {"error(setmetatable({}, {__tostring = function() error({}) end}))",
+         "failed: (error object is a table value)"},
+        {"error(42)", "raise.lua:2: 42"},
+    };
+    for (const auto& c : cases) {
+        LuagameRun r = Luagame(Script("raise.lua", std::string("coroutine.yield()\n") + c.raise));
+        EXPECT_EQ(r.code, 1) << c.raise << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.logged), std::string::npos) << c.raise << "\n" << r.err;
+        EXPECT_NE(r.err.find("raise.lua:2: in main chunk"), std::string::npos) << r.err;
+    }
+}
+
 // A script that takes away the object hosting the Lua state (the managers' object): the
 // destruction waits for the end of the frame, so the script's call returns, and the run
 // then ends with an error instead of crashing or going on without its script.
