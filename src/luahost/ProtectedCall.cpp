@@ -112,7 +112,8 @@ CallStatus RefuseTooDeep(lua_State* L, int nargs) {
         link->savedHook = lua_gethook(L);
         link->savedHookMask = lua_gethookmask(L);
         link->savedHookCount = lua_gethookcount(L);
-        // A count no script runs out before the mark comes off: the hook never fires.
+        // A count hook that does nothing, as seldom as the runtime allows: only the mark
+        // matters.
         lua_sethook(L, RefusedCallMark, LUA_MASKCOUNT, INT_MAX);
     }
     return CallStatus::RuntimeError;

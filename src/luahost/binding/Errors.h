@@ -51,7 +51,7 @@ struct PendingError {
 void Capture(PendingError& pending, int arg, const char* text);
 
 // The debug hook that marks a state in which a host call into Lua was refused for its
-// nesting (ProtectedCall.h); it never runs. A state's hook is read at next to no cost,
+// nesting (ProtectedCall.h); it does nothing. A state's hook is read at next to no cost,
 // so every bound function can look for the mark as it returns.
 void RefusedCallMark(lua_State* L, lua_Debug* ar);
 // True when the refused call was made by the bound function returning now: the mark is
