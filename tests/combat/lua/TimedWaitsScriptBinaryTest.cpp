@@ -27,10 +27,14 @@ TEST(TimedWaitsScriptBinaryTest, NonFiniteDelaysAreRefusedAndTheFightGoesOn) {
         local skills = SkillManager.Instance()
         local monsters = MonsterManager.Instance()
         local follow = GameObject.New("Follower"):AddComponent("FollowTarget")
+        skills:AddSkill(7, 2, "Gempower", 0, 2, 2, "blasts")
+        local record = skills:GetSkill(7)
         local calls = {
             {"StartDelayedCall", function(v) panels:StartDelayedCall(v, function() end) end,
              "finite number of seconds expected"},
             {"UpdateSkillCDTime", function(v) skills:UpdateSkillCDTime(v) end,
+             "finite number of seconds expected"},
+            {"UpdateCDTime", function(v) record:UpdateCDTime(v) end,
              "finite number of seconds expected"},
             {"checkGenerateMonstersInterval",
              function(v) monsters.checkGenerateMonstersInterval = v end,
