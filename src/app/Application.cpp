@@ -2,6 +2,7 @@
 
 #include <spawn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -197,9 +198,22 @@ Application::~Application() {
         }
     }
     // The scene's components (GameManager's shut-down above all) still see every service.
+    // The object holding the Lua state goes last: what the scripts made (listeners,
+    // callbacks) then releases its references into a state still open.
     engine::Scene& scene = engine_->scene();
+    engine::Ref<engine::GameObject> host;
+    if (luahost::LuaManager* lua = luaManager()) {
+        engine::GameObject* root = &lua->gameObject();
+        while (root->parent()) {
+            root = root->parent();
+        }
+        host = engine::Ref<engine::GameObject>(root);
+    }
     while (!scene.roots().empty()) {
-        scene.DestroyImmediate(*scene.roots().back());
+        const auto& roots = scene.roots();
+        auto next = std::find_if(roots.rbegin(), roots.rend(),
+                                 [&host](engine::GameObject* o) { return o != host.Get(); });
+        scene.DestroyImmediate(next != roots.rend() ? **next : *roots.back());
     }
     engine_->RemoveHook(content_hook_);
     engine_->RemoveHook(http_hook_);

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/log/Log.h"
+#include "luahost/ProtectedCall.h"
 
 namespace luagame {
 
@@ -29,7 +30,7 @@ void ScriptRunner::Begin() {
     std::string source = text.str();
     std::string chunkName = "@" + path_;
     if (luaL_loadbuffer(L, source.data(), source.size(), chunkName.c_str()) != 0) {
-        engine::Log::Error(std::string("--script: ") + lua_tostring(L, -1));
+        engine::Log::Error("--script: " + luahost::ErrorText(L, -1));
         lua_pop(L, 1);
         End(1);
         return;
@@ -93,9 +94,12 @@ bool ScriptRunner::Step() {
         End(0);
         return false;
     }
-    const char* message = lua_tostring(co, -1);
-    luaL_traceback(L, co, message ? message : "(error object is not a string)", 0);
-    engine::Log::Error("--script " + path_ + " failed: " + lua_tostring(L, -1));
+    // Read on the main thread: the script's own has died with the error.
+    lua_xmove(co, L, 1);
+    const std::string message = luahost::ErrorText(L, -1);
+    lua_pop(L, 1);
+    luaL_traceback(L, co, message.c_str(), 0);
+    engine::Log::Error("--script " + path_ + " failed: " + luahost::ErrorText(L, -1));
     lua_pop(L, 1);
     End(1);
     return false;

@@ -103,7 +103,7 @@ CallStatus LuaState::DoString(std::string_view code, std::string_view chunkName)
     PushErrorHandler(L);
     int handler = lua_gettop(L);
     if (luaL_loadbuffer(L, code.data(), code.size(), name.c_str()) != 0) {
-        engine::Log::Error(std::string("Lua syntax error: ") + lua_tostring(L, -1));
+        engine::Log::Error("Lua syntax error: " + ErrorText(L, -1));
         lua_settop(L, handler - 1);
         return CallStatus::SyntaxError;
     }

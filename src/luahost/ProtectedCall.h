@@ -3,6 +3,7 @@
 // are logged (message and traceback) and come back as a status; nothing unwinds into
 // the caller.
 
+#include <string>
 #include <string_view>
 
 #include <lua.hpp>
@@ -24,11 +25,17 @@ enum class CallStatus {
 
 // Host calls into Lua nest when the Lua code calls the host back (a callback that calls
 // Util.CallMethod that calls ...). Each level costs C stack, so past this depth a call is
-// refused with a Lua error instead of overflowing the stack.
+// refused instead of overflowing the stack: the call fails, and the script whose host call
+// made it gets the Lua error when that host call returns (pcall there returns false).
 inline constexpr int kMaxHostCallNesting = 200;
 
 // The message handler: the error message with a traceback appended.
 int TracebackHandler(lua_State* L);
+
+// The Lua value at `index` as the text of an error: a string or number as it is, else
+// the string its __tostring gives (called protected), else "(error object is a <type>
+// value)". For error objects a script chose: error({}), error(nil).
+std::string ErrorText(lua_State* L, int index);
 
 // Pushes the traceback handler of L's state (registered by LuaState::Start).
 void PushErrorHandler(lua_State* L);
@@ -37,7 +44,8 @@ void PushErrorHandler(lua_State* L);
 // index of the handler pushed with PushErrorHandler (below the function), or 0 for none.
 // On success `nresults` results are left (all with LUA_MULTRET); on error nothing is left
 // and "<what>: <message and traceback>" is logged as an error. Nested deeper than
-// kMaxHostCallNesting, the function is not called and the call fails with that error.
+// kMaxHostCallNesting, the function is not called, the call fails, and the error goes to
+// the calling script (see above).
 inline CallStatus ProtectedCall(lua_State* L, int nargs, int nresults, int handlerIndex,
                                 std::string_view what);
 // The same for a caller that holds the state's link (a stored function reference): its
@@ -53,28 +61,35 @@ CallStatus ReportCallError(lua_State* L, int rc, std::string_view what);
 class HostCallNesting {
 public:
     explicit HostCallNesting(lua_State* L);
-    explicit HostCallNesting(StateLink& link)
-        : counter_(&link.hostCallDepth), depth_(++link.hostCallDepth) {}
-    ~HostCallNesting();
+    explicit HostCallNesting(StateLink& link) : link_(&link), depth_(++link.hostCallDepth) {}
+    ~HostCallNesting() {
+        if (link_ && --link_->hostCallDepth < link_->refusedDepth) {
+            Unclaimed(*link_);
+        }
+    }
     HostCallNesting(const HostCallNesting&) = delete;
     HostCallNesting& operator=(const HostCallNesting&) = delete;
     bool TooDeep() const { return depth_ > kMaxHostCallNesting; }
 
 private:
-    int* counter_;
+    // The script that should have had the refusal's error has ended without it (its host
+    // call was not a bound function, or ran on another thread): the error is logged.
+    static void Unclaimed(StateLink& link);
+
+    StateLink* link_;
     int depth_;
 };
 
-// Calls, in place of the function, one that raises the nesting error.
-CallStatus RefuseTooDeep(lua_State* L, int nargs, int nresults, int handlerIndex,
-                         std::string_view what);
+// Drops the function and its arguments uncalled and marks the state, so that the bound
+// function that made this call raises the error once it returns (see Guarded).
+CallStatus RefuseTooDeep(lua_State* L, int nargs);
 }  // namespace detail
 
 namespace detail {
 inline CallStatus NestedCall(const HostCallNesting& nesting, lua_State* L, int nargs, int nresults,
                              int handlerIndex, std::string_view what) {
     if (nesting.TooDeep()) {
-        return RefuseTooDeep(L, nargs, nresults, handlerIndex, what);
+        return RefuseTooDeep(L, nargs);
     }
     int rc = lua_pcall(L, nargs, nresults, handlerIndex);
     return rc == 0 ? CallStatus::Ok : ReportCallError(L, rc, what);

@@ -18,6 +18,14 @@ struct StateLink {
     int liveRefs = 0;            // registry references held by host objects
     ApiListing* api = nullptr;   // what the binding layer recorded for this state
     int hostCallDepth = 0;       // protected calls from the host into Lua now running
+    // A host call into Lua refused for its nesting: the depth of the script whose host
+    // call made it (0: none), raised as a Lua error there when that host call returns.
+    int refusedDepth = 0;
+    lua_State* refusedOn = nullptr;  // the thread that carries the mark (see Guarded)
+    int refusedOnRef = LUA_NOREF;    // and its registry slot, which keeps it alive
+    lua_Hook savedHook = nullptr;    // a script's own debug hook, put back afterwards
+    int savedHookMask = 0;
+    int savedHookCount = 0;
     // The scene object whose manager owns the state (0: none): destroying it closes the
     // state, so Lua may not do that at once.
     uint64_t hostObject = 0;

@@ -65,6 +65,32 @@ explode()
     EXPECT_NE(syntax.err.find("syntax.lua:1:"), std::string::npos) << syntax.err;
 }
 
+// A script may raise any value: the error line says what it was, or what its __tostring
+// makes of it, and the run ends with 1 as for any error.
+TEST_F(LuagameBinaryTest, AScriptRaisingANonStringErrorObjectExitsOneSayingWhatItRaised) {
+    const struct {
+        const char* raise;
+        const char* logged;
+    } cases[] = {
+        {"error({})", "failed: (error object is a table value)"},
+        {"error(nil)", "failed: (error object is a nil value)"},
+        {"error(true)", "failed: (error object is a boolean value)"},
+        {"error(setmetatable({}, {__tostring = function() return 'a reason' end}))",
+         "failed: a reason"},
+        {"error(setmetatable({}, {__tostring = function() return {} end}))",
+         "failed: (error object is a table value)"},
+        {"error(setmetatable({}, {__tostring = function() error({}) end}))",
+         "failed: (error object is a table value)"},
+        {"error(42)", "raise.lua:2: 42"},
+    };
+    for (const auto& c : cases) {
+        LuagameRun r = Luagame(Script("raise.lua", std::string("coroutine.yield()\n") + c.raise));
+        EXPECT_EQ(r.code, 1) << c.raise << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.logged), std::string::npos) << c.raise << "\n" << r.err;
+        EXPECT_NE(r.err.find("raise.lua:2: in main chunk"), std::string::npos) << r.err;
+    }
+}
+
 // A script that takes away the object hosting the Lua state (the managers' object): the
 // destruction waits for the end of the frame, so the script's call returns, and the run
 // then ends with an error instead of crashing or going on without its script.
@@ -149,6 +175,39 @@ TEST_F(LuagameBinaryTest, AHeadlessRunOfSixtyFramesExitsZero) {
     LuagameRun r = Luagame({"--frames", "60"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find(R"({"summary":{"frames":60)"), std::string::npos) << r.out;
+}
+
+// What a script logs is printed one line each: a NUL in it is escaped, and a run of one
+// repeated line is printed once with a count line where the run ends.
+TEST_F(LuagameBinaryTest, ScriptLogLinesAreEscapedAndRepeatsFolded) {
+    LuagameRun r = Luagame(Script("log.lua", R"(
+        for i = 1, 5 do Util.Log("same line") end
+        Util.LogWarning("after the run")
+        Util.LogError("nul\0inside")
+        for i = 1, 3 do Util.Log("the last lines") end
+    )"));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("[info] same line\n[info] last line repeated 4 times\n"
+                         "[warning] after the run\n[error] nul\\0inside\n"
+                         "[info] the last lines\n[info] last line repeated 2 times\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find('\0'), std::string::npos) << "a raw NUL in the log";
+}
+
+// At a normal exit every listener and callback the scripts gave the host has been released
+// before the state closes: on the menu, and after a fight.
+TEST_F(LuagameBinaryTest, ANormalExitLeavesNoScriptReferenceHeld) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--frames", "120"},
+          std::vector<std::string>{"--autoplay", "--seconds", "30"}}) {
+        LuagameRun r = Luagame(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.Output().find("MenuPanel open"), std::string::npos)
+            << "the menu's buttons hold script listeners\n"
+            << r.Output();
+        EXPECT_EQ(r.Output().find("references still held"), std::string::npos) << r.Output();
+    }
 }
 
 }  // namespace

@@ -171,30 +171,54 @@ TEST_F(UtilLuaTest, CallMethodReturnsTheResultsAsAnArray) {
     EXPECT_TRUE(log.Contains("stack traceback"));
 }
 
-// Each host call back into Lua costs C stack: recursion through the host ends in a Lua
-// error at a bounded depth, and the count unwinds so later calls work.
-TEST_F(UtilLuaTest, RecursionThroughCallMethodEndsInALuaError) {
+// Each host call back into Lua costs C stack: recursion through the host ends at a
+// bounded depth in a Lua error raised in the script whose host call went too deep, so its
+// pcall returns false with the reason; the count unwinds so later calls work.
+TEST_F(UtilLuaTest, RecursionThroughCallMethodEndsInALuaErrorInTheCaller) {
     EXPECT_TRUE(Run(R"(
-        Rec = { depth = 0, deepest = 0 }
+        Rec = { depth = 0, deepest = 0, refused = {} }
         function Rec.go()
             Rec.depth = Rec.depth + 1
             Rec.deepest = math.max(Rec.deepest, Rec.depth)
-            Util.CallMethod("Rec", "go")
+            local ok, err = pcall(Util.CallMethod, "Rec", "go")
+            if not ok then
+                Rec.refused[#Rec.refused + 1] = {depth = Rec.depth, err = err}
+            end
             Rec.depth = Rec.depth - 1
             return "back"
         end
+        -- A script's own debug hook stays as it was.
+        local hook = function() end
+        debug.sethook(hook, "", 100000)
         for round = 1, 2 do
-            Rec.deepest = 0
+            Rec.deepest, Rec.refused = 0, {}
             assert(Util.CallMethod("Rec", "go")[1] == "back")
             assert(Rec.depth == 0)
             assert(Rec.deepest > 150 and Rec.deepest <= 200, Rec.deepest)
+            assert(#Rec.refused == 1, "one refusal, got " .. #Rec.refused)
+            assert(Rec.refused[1].depth == Rec.deepest, "raised in the deepest caller")
+            assert(Rec.refused[1].err:find("nested more than 200 deep", 1, true),
+                   Rec.refused[1].err)
         end
+        assert(debug.gethook() == hook)
+        debug.sethook()
+        -- Uncaught, it ends the deepest call only (logged); the calls above it go on.
+        Plain = { depth = 0 }
+        function Plain.go()
+            Plain.depth = Plain.depth + 1
+            Util.CallMethod("Plain", "go")
+            return "back"
+        end
+        assert(Util.CallMethod("Plain", "go")[1] == "back")
         -- from a coroutine too, as --script runs
+        Rec.refused = {}
         local co = coroutine.create(function() return Util.CallMethod("Rec", "go")[1] end)
         local ok, r = coroutine.resume(co)
         assert(ok and r == "back", tostring(r))
+        assert(#Rec.refused == 1 and Rec.refused[1].err:find("nested more than 200 deep", 1, true))
         Shallow = { go = function() return 1 end }
         assert(Util.CallMethod("Shallow", "go")[1] == 1)
+        assert(pcall(Util.CallMethod, "Shallow", "go"), "the mark is gone")
     )"));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "nested more than 200 deep"));
 }

@@ -15,6 +15,7 @@
 #include "engine/physics/Collider2D.h"
 #include "luahost/LuaFunction.h"
 #include "luahost/binding/ClassBinder.h"
+#include "luahost/binding/Seconds.h"
 #include "luahost/engine/ComponentHandles.h"
 #include "luahost/engine/EngineHandles.h"
 
@@ -141,6 +142,16 @@ template <auto Member, class V>
 void WriteSkill(SkillHandle& h, V value) {
     h.Get().*Member = std::move(value);
 }
+// Cooldown times are checked as delays are: a NaN would never run out.
+template <auto Member>
+void WriteSkillSeconds(SkillHandle& h, luahost::Seconds value) {
+    h.Get().*Member = value.value;
+}
+
+// Time passed on a cooldown: a NaN would leave it running for ever.
+void UpdateSkillCDTime(SkillManager& skills, luahost::Seconds dTime) {
+    skills.UpdateSkillCDTime(dTime.value);
+}
 
 void BindRoles(lua_State* L) {
     // Id is the registry's key, so it stays read-only.
@@ -154,13 +165,14 @@ void BindRoles(lua_State* L) {
         .Property<&ReadSkill<&Skill::Unit>, &WriteSkill<&Skill::Unit, int>>("Unit")
         .Property<&ReadSkill<&Skill::Tips>, &WriteSkill<&Skill::Tips, std::string>>("Tips")
         .Property<&ReadSkill<&Skill::Count>, &WriteSkill<&Skill::Count, int>>("Count")
-        .Property<&ReadSkill<&Skill::CDTime>, &WriteSkill<&Skill::CDTime, float>>("CDTime")
-        .Property<&ReadSkill<&Skill::CDTimer>, &WriteSkill<&Skill::CDTimer, float>>("CDTimer")
+        .Property<&ReadSkill<&Skill::CDTime>, &WriteSkillSeconds<&Skill::CDTime>>("CDTime")
+        .Property<&ReadSkill<&Skill::CDTimer>, &WriteSkillSeconds<&Skill::CDTimer>>("CDTimer")
         .Method("IsContinueding", [](SkillHandle& h) { return h.Get().IsContinueding(); })
         .Method("GetAttack", [](SkillHandle& h) { return h.Get().GetAttack(); })
         .Method("GetHp", [](SkillHandle& h) { return h.Get().GetHp(); })
-        .Method("UpdateCDTime",
-                [](SkillHandle& h, float pastTime) { h.Get().UpdateCDTime(pastTime); })
+        .Method(
+            "UpdateCDTime",
+            [](SkillHandle& h, luahost::Seconds pastTime) { h.Get().UpdateCDTime(pastTime.value); })
         .Meta<&SameSkill>("__eq")
         .Meta<&SkillText>("__tostring");
 
@@ -312,7 +324,7 @@ void BindManagers(lua_State* L) {
         .Method<&SkillManager::ExcDefenseBuff>("ExcDefenseBuff")
         .Method<&SkillManager::ReleaseSKill>("ReleaseSKill")
         .Method<&SkillManager::GetPlayerHaveSkillIds>("GetPlayerHaveSkillIds")
-        .Method<&SkillManager::UpdateSkillCDTime>("UpdateSkillCDTime")
+        .Method<&UpdateSkillCDTime>("UpdateSkillCDTime")
         // A table of handles by id, taken when read: later additions are not in it.
         .Property<&SkillDic>("skillDic");
 }

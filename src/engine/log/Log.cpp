@@ -1,5 +1,7 @@
 #include "engine/log/Log.h"
 
+#include "engine/log/RepeatFolder.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -11,6 +13,16 @@ struct LogState {
     std::mutex mutex;
     std::vector<LogSink*> sinks;
     std::atomic<bool> to_stderr{true};
+    RepeatFolder folder;  // the printed lines
+    std::string printed;  // kept, so a line printed allocates nothing once it has grown
+
+    // At exit: a run of repeats still open gets its count line.
+    ~LogState() { FlushLocked(); }
+    void FlushLocked() {
+        printed.clear();
+        folder.Flush(printed);
+        std::fwrite(printed.data(), 1, printed.size(), stderr);
+    }
 };
 
 LogState& State() {
@@ -42,6 +54,8 @@ std::string Log::OneLine(std::string_view text) {
             line += "\\n";
         } else if (c == '\r') {
             line += "\\r";
+        } else if (c == '\0') {
+            line += "\\0";  // from a script's string: raw, it cuts the line for most readers
         } else {
             line += c;
         }
@@ -56,9 +70,11 @@ void Log::Write(LogLevel level, std::string_view text) {
     }
     std::lock_guard lock(state.mutex);
     if (state.to_stderr.load()) {
-        std::string line = "[";
-        line.append(LogLevelName(level)).append("] ").append(OneLine(text)).push_back('\n');
-        std::fwrite(line.data(), 1, line.size(), stderr);
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "[%s] ", LogLevelName(level));
+        state.printed.clear();
+        state.folder.Add(prefix, OneLine(text), state.printed);
+        std::fwrite(state.printed.data(), 1, state.printed.size(), stderr);
     }
     if (state.sinks.empty()) {
         return;  // nobody to hand an entry to: none is built, nothing allocated
@@ -67,6 +83,13 @@ void Log::Write(LogLevel level, std::string_view text) {
     for (LogSink* sink : state.sinks) {
         sink->Write(entry);
     }
+}
+
+void Log::Flush() {
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.FlushLocked();
+    std::fflush(stderr);
 }
 
 void Log::SetStderrEnabled(bool enabled) {

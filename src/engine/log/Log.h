@@ -26,8 +26,9 @@ public:
     virtual void Write(const LogEntry& entry) = 0;
 };
 
-// The process-wide log. Writes go to stderr (one line each, newlines folded to "\n")
-// unless stderr output is switched off, and to every attached sink.
+// The process-wide log. Writes go to stderr (one line each, newlines folded to "\n",
+// and a run of one repeated line printed once with a count line after it; RepeatFolder.h)
+// unless stderr output is switched off, and to every attached sink (every entry).
 class Log {
 public:
     static void Write(LogLevel level, std::string_view text);
@@ -37,12 +38,15 @@ public:
     // Dropped: below the lowest level kept (Info).
     static void Debug(std::string_view text) { Write(LogLevel::Debug, text); }
 
+    // Prints the count line of a run of repeats still open (done at exit as well).
+    static void Flush();
     static void SetStderrEnabled(bool enabled);
 
     static void Attach(LogSink* sink);
     static void Detach(LogSink* sink);
 
-    // The text as one printable line: "\n" and "\r" become the two characters \n, \r.
+    // The text as one printable line: "\n", "\r" and NUL become the two characters \n,
+    // \r and \0.
     static std::string OneLine(std::string_view text);
 };
 

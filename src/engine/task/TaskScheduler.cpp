@@ -1,6 +1,7 @@
 #include "engine/task/TaskScheduler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <iterator>
 #include <string>
@@ -148,6 +149,11 @@ void TaskScheduler::SetWait(Entry& e, std::coroutine_handle<> leaf, TaskWait::Ki
             end_of_frame_.Add(w);
             break;
         case TaskWait::Kind::Seconds:
+            // A NaN deadline would break the heap's order and stall every timed wait.
+            if (std::isnan(until)) {
+                Log::Error("task: a wait of NaN seconds; it ends at the next frame");
+                until = now_;
+            }
             timers_.push_back(Timer{until, w});
             std::push_heap(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) {
                 return a.until > b.until || (a.until == b.until && a.waiter.order > b.waiter.order);

@@ -49,18 +49,30 @@ struct PendingError {
 };
 
 void Capture(PendingError& pending, int arg, const char* text);
+
+// The debug hook that marks a state in which a host call into Lua was refused for its
+// nesting (ProtectedCall.h); it does nothing. A state's hook is read at next to no cost,
+// so every bound function can look for the mark as it returns.
+void RefusedCallMark(lua_State* L, lua_Debug* ar);
+// True when the refused call was made by the bound function returning now: the mark is
+// taken off and `pending` holds the error for its caller.
+bool ClaimRefusedCall(lua_State* L, PendingError& pending);
 // Raises the captured error as a Lua error (with the caller's position). Never returns.
 int Raise(lua_State* L, const PendingError& pending);
 
 }  // namespace detail
 
 // Wraps a lua_CFunction body that may throw. Lua errors raised by Lua API calls inside
-// `Body` (foreign exceptions on x64) are passed through untouched.
+// `Body` (foreign exceptions on x64) are passed through untouched. A call back into Lua
+// that `Body` made and that was refused for its nesting becomes its caller's Lua error.
 template <int (*Body)(lua_State*)>
 int Guarded(lua_State* L) {
     detail::PendingError pending;
     try {
-        return Body(L);
+        const int results = Body(L);
+        if (lua_gethook(L) != &detail::RefusedCallMark || !detail::ClaimRefusedCall(L, pending)) {
+            return results;
+        }
     } catch (const ArgError& e) {
         detail::Capture(pending, e.Arg(), e.what());
     } catch (const std::exception& e) {

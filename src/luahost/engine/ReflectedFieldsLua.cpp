@@ -2,6 +2,9 @@
 // with no binding of its own comes to Lua as a Component whose reflected fields read and
 // write by name; a bound component type gets its reflected fields next to its bound ones.
 
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <string>
 
 #include "engine/reflect/TypeRegistry.h"
@@ -107,9 +110,25 @@ bool ToField(lua_State* L, int index, const FieldType& type, FieldValue& out, st
         case LUA_TBOOLEAN:
             out = lua_toboolean(L, index) != 0;
             return true;
-        case LUA_TNUMBER:
-            out = static_cast<double>(lua_tonumber(L, index));
+        case LUA_TNUMBER: {
+            const double number = lua_tonumber(L, index);
+            // Timers, intervals and speeds: a NaN or infinite one never comes due (and no
+            // scene file can hold one either).
+            const bool isFloat = type.kind == FieldKind::Float;
+            if ((isFloat || type.kind == FieldKind::Double) &&
+                !(std::fabs(number) <= (isFloat ? std::numeric_limits<float>::max()
+                                                : std::numeric_limits<double>::max()))) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%.14g", std::isnan(number) ? NAN : number);
+                error = std::string("expected a finite number, got ") + text;
+                if (std::isfinite(number)) {
+                    error += " (beyond a float)";
+                }
+                return false;
+            }
+            out = number;
             return true;
+        }
         case LUA_TSTRING: {
             size_t len = 0;
             const char* text = lua_tolstring(L, index, &len);

@@ -48,7 +48,7 @@ int LoaderBody(lua_State* L) {
     }
     if (luaL_loadbuffer(L, chunk->source.data(), chunk->source.size(), chunk->chunkName.c_str()) !=
         0) {
-        std::string message = lua_tostring(L, -1);
+        std::string message = ErrorText(L, -1);
         throw ScriptError("error loading module '" + module + "':\n\t" + message);
     }
     return 1;
@@ -225,7 +225,7 @@ bool LuaManager::OpenState() {
         InstallLooseFolders();
     }
     if (luaL_loadbuffer(L, kDoFile.data(), kDoFile.size(), "=(DoFile)") != 0) {
-        engine::Log::Error(std::string("Lua host: ") + lua_tostring(L, -1));
+        engine::Log::Error("Lua host: " + ErrorText(L, -1));
         lua_pop(L, 1);
     } else {
         dofile_ref_ = luaL_ref(L, LUA_REGISTRYINDEX);

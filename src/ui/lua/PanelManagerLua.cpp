@@ -9,6 +9,7 @@
 #include "luahost/LuaFunction.h"
 #include "luahost/LuaValue.h"
 #include "luahost/binding/ClassBinder.h"
+#include "luahost/binding/Seconds.h"
 
 namespace luagame {
 namespace {
@@ -55,8 +56,8 @@ int GetRandomByNum(PanelManager& panels, int num) {
     return panels.GetRandomByNum(num);
 }
 
-double StartDelayedCall(PanelManager& panels, float time, LuaFunction func) {
-    return static_cast<double>(panels.StartDelayedCall(time, Once<>(std::move(func))));
+double StartDelayedCall(PanelManager& panels, luahost::Seconds time, LuaFunction func) {
+    return static_cast<double>(panels.StartDelayedCall(time.value, Once<>(std::move(func))));
 }
 
 // Anything that is not a handle of a waiting call is ignored, as the handle of a call

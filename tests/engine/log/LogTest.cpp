@@ -19,6 +19,7 @@ TEST(LogTest, SinkSeesEntriesWithLevelAndUtf8Text) {
 
 TEST(LogTest, PrintedFormIsOneLine) {
     EXPECT_EQ(Log::OneLine("a\nb\r\nc"), "a\\nb\\r\\nc");
+    EXPECT_EQ(Log::OneLine(std::string_view("a\0b\0", 4)), "a\\0b\\0");
 }
 
 TEST(LogTest, DetachedSinkSeesNothingMore) {

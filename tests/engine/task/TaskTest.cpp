@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
 
 namespace engine {
@@ -32,6 +34,33 @@ TEST(TaskTest, RunsToFirstWaitThenOncePerFrameAndSeconds) {
     EXPECT_EQ(out.size(), 2u);
     engine.Run(2);
     EXPECT_EQ(out, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(engine.tasks().Count(), 0u);
+}
+
+Task WaitThen(float seconds, std::vector<float>& out) {
+    co_await WaitSeconds{seconds};
+    out.push_back(seconds);
+}
+
+// A NaN wait among timed ones: it ends at the next frame, logged, and the waits queued
+// with it still come due in their turn (a NaN deadline in the heap stalled them all).
+TEST(TaskTest, ANanWaitEndsAtTheNextFrameAndOthersStillComeDue) {
+    Engine engine;
+    CapturedLog log;
+    auto& r = engine.scene().CreateGameObject("R").AddComponent<Runner>();
+    std::vector<float> out;
+    r.StartTask(WaitThen(0.05f, out));
+    r.StartTask(WaitThen(std::nanf(""), out));
+    r.StartTask(WaitThen(0.2f, out));
+    r.StartTask(WaitThen(0.1f, out));
+    engine.Frame();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_TRUE(std::isnan(out[0]));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "NaN seconds"));
+    engine.Run(60);
+    EXPECT_EQ(out.size(), 4u);
+    EXPECT_EQ(std::vector<float>(out.begin() + 1, out.end()),
+              (std::vector<float>{0.05f, 0.1f, 0.2f}));
     EXPECT_EQ(engine.tasks().Count(), 0u);
 }
 

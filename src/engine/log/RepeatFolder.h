@@ -1,0 +1,33 @@
+#pragma once
+// Folds runs of one repeated line in the printed log: the first line of a run is printed
+// at once, its repeats are counted, and when the run ends (another line, or a flush) one
+// line says how many there were, as syslog does. Nothing is lost and the order is kept.
+//
+//   RepeatFolder folder;
+//   std::string out;
+//   folder.Add("[info] tick", out);   // out: "[info] tick\n"
+//   folder.Add("[info] tick", out);   // nothing more
+//   folder.Flush(out);                // out += "[info] last line repeated 1 time\n"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class RepeatFolder {
+public:
+    // `prefix` is the line's level tag ("[info] "), `text` the rest, without a newline.
+    // Appends to `out` what is to be printed now.
+    void Add(std::string_view prefix, std::string_view text, std::string& out);
+    // Ends the run: appends its count line, if it has repeats; the next line is printed.
+    void Flush(std::string& out);
+
+private:
+    std::string prefix_;
+    std::string text_;
+    size_t repeats_ = 0;
+    bool any_ = false;
+};
+
+}  // namespace engine

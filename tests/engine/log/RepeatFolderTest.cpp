@@ -1,0 +1,72 @@
+#include "engine/log/RepeatFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+struct Line {
+    const char* prefix;
+    const char* text;
+};
+
+struct FoldCase {
+    const char* name;
+    std::vector<Line> lines;
+    std::string printed;  // after a final flush
+};
+
+TEST(RepeatFolderTest, RunsOfOneLineFoldIntoTheLineAndACount) {
+    const std::vector<FoldCase> cases = {
+        {"distinct lines pass as they are",
+         {{"[info] ", "a"}, {"[info] ", "b"}, {"[info] ", "a"}},
+         "[info] a\n[info] b\n[info] a\n"},
+        {"a run is counted where it ends, before the next line",
+         {{"[info] ", "tick"}, {"[info] ", "tick"}, {"[info] ", "tick"}, {"[info] ", "done"}},
+         "[info] tick\n[info] last line repeated 2 times\n[info] done\n"},
+        {"one repeat",
+         {{"[error] ", "x"}, {"[error] ", "x"}},
+         "[error] x\n[error] last line repeated 1 time\n"},
+        {"the same text at another level is another line",
+         {{"[info] ", "x"}, {"[warning] ", "x"}, {"[warning] ", "x"}},
+         "[info] x\n[warning] x\n[warning] last line repeated 1 time\n"},
+        {"runs apart are counted apart",
+         {{"[info] ", "x"}, {"[info] ", "x"}, {"[info] ", "y"}, {"[info] ", "x"}, {"[info] ", "x"}},
+         "[info] x\n[info] last line repeated 1 time\n[info] y\n[info] x\n"
+         "[info] last line repeated 1 time\n"},
+        {"empty lines too",
+         {{"[info] ", ""}, {"[info] ", ""}},
+         "[info] \n[info] last line repeated 1 time\n"},
+    };
+    for (const FoldCase& c : cases) {
+        RepeatFolder folder;
+        std::string out;
+        for (const Line& line : c.lines) {
+            folder.Add(line.prefix, line.text, out);
+        }
+        folder.Flush(out);
+        EXPECT_EQ(out, c.printed) << c.name;
+    }
+}
+
+TEST(RepeatFolderTest, AFlushEndsTheRunOnceAndTheLineStartsAnother) {
+    RepeatFolder folder;
+    std::string out;
+    folder.Add("[info] ", "tick", out);
+    folder.Add("[info] ", "tick", out);
+    EXPECT_EQ(out, "[info] tick\n") << "the repeat waits for the run's end";
+    folder.Flush(out);
+    folder.Flush(out);
+    EXPECT_EQ(out, "[info] tick\n[info] last line repeated 1 time\n");
+    out.clear();
+    folder.Add("[info] ", "tick", out);
+    folder.Add("[info] ", "tick", out);
+    folder.Flush(out);
+    EXPECT_EQ(out, "[info] tick\n[info] last line repeated 1 time\n") << "a new run";
+}
+
+}  // namespace
+}  // namespace engine
