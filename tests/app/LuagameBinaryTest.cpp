@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/Luagame.h"
 #include "support/TempDir.h"
@@ -169,6 +170,54 @@ TEST_F(LuagameBinaryTest, DumpLuaApiListsTheBoundClasses) {
         EXPECT_NE(r.out.find(entry), std::string::npos) << entry;
     }
     EXPECT_EQ(r.out.find("summary"), std::string::npos) << "the listing is all it prints";
+}
+
+// Every class and every entry of the listing carries its line of meaning (a binding
+// without .Doc(...) fails here, named), and the listing explains what is not a binding.
+TEST_F(LuagameBinaryTest, EveryListedClassAndEntryIsExplained) {
+    LuagameRun r = Luagame({"--dump-lua-api"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < r.out.size();) {
+        size_t end = r.out.find('\n', start);
+        end = end == std::string::npos ? r.out.size() : end;
+        lines.push_back(r.out.substr(start, end - start));
+        start = end + 1;
+    }
+    std::string missing;
+    int entries = 0;
+    int classes = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.rfind("- `", 0) == 0) {
+            ++entries;
+            size_t close = line.find("` — ", 3);
+            if (close == std::string::npos || line.size() <= close + 6) {
+                missing += line + "\n";
+            }
+        } else if (line.rfind("## ", 0) == 0 && line.find(' ', 3) == std::string::npos &&
+                   line != "## Globals") {
+            ++classes;
+            // The heading, a blank line, then its line of meaning.
+            const std::string next = i + 2 < lines.size() ? lines[i + 2] : "";
+            bool described = !next.empty();
+            for (const char* start : {"Inherits ", "Static operations:", "Static fields:",
+                                      "Methods:", "Properties:", "## "}) {
+                described = described && next.rfind(start, 0) != 0;
+            }
+            if (!described) {
+                missing += line + "\n";
+            }
+        }
+    }
+    EXPECT_GT(entries, 1000);
+    EXPECT_GT(classes, 100);
+    EXPECT_EQ(missing, "") << "classes and entries without a line of meaning";
+    for (const char* text : {"`Game.OnInitOK()`", "`Version.GetVersion()`", "`Main()`",
+                             "## Combat HUD codes", "| 15 | 4 | fox, fox, monkey, bird |",
+                             "luagame-input 1\nseed 2749301\n", "key 40 a down\n"}) {
+        EXPECT_NE(r.out.find(text), std::string::npos) << text;
+    }
 }
 
 TEST_F(LuagameBinaryTest, AHeadlessRunOfSixtyFramesExitsZero) {

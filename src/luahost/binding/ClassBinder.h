@@ -21,6 +21,8 @@
 
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <lua.hpp>
 
@@ -139,12 +141,15 @@ protected:
         }
         return entry;
     }
-    // Records one listing entry per line of `signatures`.
+    // Records one listing entry per line of `signatures`; they become the last entries.
     void Record(ApiListing::Kind kind, const std::string& signatures);
+    // Gives the last entries (the class while there are none) their line of meaning.
+    void DocLast(const char* text);
 
     lua_State* L_;
     std::string name_;
     const void* tag_;
+    std::vector<std::pair<ApiListing::Kind, std::string>> last_;
 };
 
 }  // namespace detail
@@ -172,6 +177,13 @@ public:
                 }
             }
         }
+    }
+
+    // One line of meaning, shown in the API listing, for what was bound just before: the
+    // entry (all overloads of it), or the class itself right after the binder is made.
+    ClassBinder& Doc(const char* text) {
+        DocLast(text);
+        return *this;
     }
 
     template <class B>
@@ -363,24 +375,25 @@ private:
     }
 };
 
-// A global function: BindFunction<&f>(L, "f") or BindFunction(L, "f", lambda).
+// A global function: BindFunction<&f>(L, "f", doc) or BindFunction(L, "f", lambda, doc),
+// `doc` being its line of meaning in the API listing.
 template <auto... Fns>
-void BindFunction(lua_State* L, const char* name) {
+void BindFunction(lua_State* L, const char* name, const char* doc = "") {
     lua_pushcfunction(L, (detail::FunctionThunk<Fns...>()));
     lua_setglobal(L, name);
     if (ApiListing* api = ApiOf(L)) {
-        (api->Add("Globals", ApiListing::Kind::Static,
-                  detail::SignatureText<decltype(Fns)>(L, name, false)),
+        (api->Add(kGlobalsClass, ApiListing::Kind::Static,
+                  detail::SignatureText<decltype(Fns)>(L, name, false), doc),
          ...);
     }
 }
 template <class F>
-void BindFunction(lua_State* L, const char* name, F&& f) {
+void BindFunction(lua_State* L, const char* name, F&& f, const char* doc = "") {
     detail::PushCallable(L, std::forward<F>(f));
     lua_setglobal(L, name);
     if (ApiListing* api = ApiOf(L)) {
-        api->Add("Globals", ApiListing::Kind::Static,
-                 detail::SignatureText<std::decay_t<F>>(L, name, false));
+        api->Add(kGlobalsClass, ApiListing::Kind::Static,
+                 detail::SignatureText<std::decay_t<F>>(L, name, false), doc);
     }
 }
 

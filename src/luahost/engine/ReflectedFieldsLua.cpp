@@ -309,9 +309,11 @@ void BindReflectedFields(lua_State* L, const engine::TypeRegistry& types) {
             api->SetBase(type.name(), "Component");
         }
         lua_pop(L, 1);
+        api->DocumentClass(type.name(), type.doc());
         for (const engine::FieldInfo& f : type.fields()) {
             api->Add(type.name(), ApiListing::Kind::Property,
-                     type.name() + "." + f.name() + ": " + LuaTypeName(f.type()) + " (reflected)");
+                     type.name() + "." + f.name() + ": " + LuaTypeName(f.type()) + " (reflected)",
+                     f.doc());
         }
     });
 }
