@@ -11,12 +11,20 @@
 namespace luahost {
 
 void BindRender(lua_State* L) {
-    ClassBinder<engine::SpriteRenderer>(L, "SpriteRenderer").Base<engine::Component>();
-    ClassBinder<engine::TextMesh>(L, "TextMesh").Base<engine::Component>();
+    ClassBinder<engine::SpriteRenderer>(L, "SpriteRenderer")
+        .Doc("Draws a sprite at its object's place in the world.")
+        .Base<engine::Component>();
+    ClassBinder<engine::TextMesh>(L, "TextMesh")
+        .Doc("Draws a text in the world (floating numbers, labels).")
+        .Base<engine::Component>();
     ClassBinder<engine::Camera>(L, "Camera")
+        .Doc("The view of the world the screen shows.")
         .Base<engine::Component>()
         .Method<&engine::Camera::ViewportToWorldPoint>("ViewportToWorldPoint")
-        .Method<&engine::Camera::WorldToViewportPoint>("WorldToViewportPoint");
+        .Doc("The world point at a viewport position (0 to 1 across the screen) at that depth.")
+        .Method<&engine::Camera::WorldToViewportPoint>("WorldToViewportPoint")
+        .Doc(
+            "Where a world point lies on the screen, from (0, 0) bottom left to (1, 1) top right.");
 }
 
 }  // namespace luahost
