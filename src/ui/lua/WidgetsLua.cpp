@@ -28,30 +28,55 @@ void BindCallbackField(luahost::ClassBinder<T>& binder, const char* name) {
 
 void BindWidgets(lua_State* L) {
     {
-        luahost::ClassBinder<GameEventHandles> b(L, "GameEventHandles");
+        luahost::ClassBinder<GameEventHandles> b(L, "GameEventHandles")
+            .Doc(
+                "Relays the pointer events of its UI object to script functions, one per event "
+                "kind.");
         b.Base<engine::Component>()
             .Field<&GameEventHandles::IsPressDown>("IsPressDown")
+            .Doc("A flag for the scripts' own use (the component never changes it).")
             .Method<&GameEventHandles::AddPointerClick>("AddPointerClick")
+            .Doc("Calls f(eventData) on each click (press and release on the element).")
             .Method<&GameEventHandles::AddPointerDown>("AddPointerDown")
+            .Doc("Calls f(eventData) when the pointer goes down on the element.")
             .Method<&GameEventHandles::AddPointerUp>("AddPointerUp")
+            .Doc("Calls f(eventData) when the pointer goes up after a press on the element.")
             .Method<&GameEventHandles::AddPointerEnter>("AddPointerEnter")
+            .Doc("Calls f(eventData) when the pointer enters the element.")
             .Method<&GameEventHandles::AddPointerExit>("AddPointerExit")
+            .Doc("Calls f(eventData) when the pointer leaves the element.")
             .Method<&GameEventHandles::AddOnSelect>("AddOnSelect")
+            .Doc("Calls f(eventData) when the element becomes the selected one.")
             .Method<&GameEventHandles::AddDeselect>("AddDeselect")
+            .Doc("Calls f(eventData) when the element stops being selected.")
             .Method<&GameEventHandles::AddBeginDrag>("AddBeginDrag")
+            .Doc("Calls f(eventData) when a drag starts on the element.")
             .Method<&GameEventHandles::AddDrag>("AddDrag")
+            .Doc("Calls f(eventData) on each pointer move of a drag.")
             .Method<&GameEventHandles::AddEndDrag>("AddEndDrag")
+            .Doc("Calls f(eventData) when the drag ends.")
             .Method<&GameEventHandles::RemoveEvent>("RemoveEvent")
+            .Doc("Drops all ten stored functions.")
             .Method<&GameEventHandles::OnPointerClick>("OnPointerClick")
+            .Doc("Relays a click, as the pointer would.")
             .Method<&GameEventHandles::OnPointerDown>("OnPointerDown")
+            .Doc("Relays a press, as the pointer would.")
             .Method<&GameEventHandles::OnPointerUp>("OnPointerUp")
+            .Doc("Relays a release, as the pointer would.")
             .Method<&GameEventHandles::OnPointerEnter>("OnPointerEnter")
+            .Doc("Relays an enter, as the pointer would.")
             .Method<&GameEventHandles::OnPointerExit>("OnPointerExit")
+            .Doc("Relays an exit, as the pointer would.")
             .Method<&GameEventHandles::OnSelect>("OnSelect")
+            .Doc("Relays a selection.")
             .Method<&GameEventHandles::OnDeselect>("OnDeselect")
+            .Doc("Relays a deselection.")
             .Method<&GameEventHandles::OnBeginDrag>("OnBeginDrag")
+            .Doc("Relays the start of a drag.")
             .Method<&GameEventHandles::OnDrag>("OnDrag")
-            .Method<&GameEventHandles::OnEndDrag>("OnEndDrag");
+            .Doc("Relays a drag move.")
+            .Method<&GameEventHandles::OnEndDrag>("OnEndDrag")
+            .Doc("Relays the end of a drag.");
         BindCallbackField<GameEventHandles, &GameEventHandles::onPointerClick>(b, "onPointerClick");
         BindCallbackField<GameEventHandles, &GameEventHandles::onPointerDown>(b, "onPointerDown");
         BindCallbackField<GameEventHandles, &GameEventHandles::onPointerUp>(b, "onPointerUp");
@@ -64,7 +89,8 @@ void BindWidgets(lua_State* L) {
         BindCallbackField<GameEventHandles, &GameEventHandles::onEndDrag>(b, "onEndDrag");
     }
     {
-        luahost::ClassBinder<LuaUIEvent> b(L, "LuaUIEvent");
+        luahost::ClassBinder<LuaUIEvent> b(L, "LuaUIEvent")
+            .Doc("Calls a script function when its object's button is clicked.");
         b.Base<engine::Component>()
             .Method("AddClick",
                     [](LuaUIEvent& e, std::optional<LuaFunction> f) {
@@ -72,53 +98,78 @@ void BindWidgets(lua_State* L) {
                             e.AddClick(std::move(*f));
                         }
                     })
-            .Method<&LuaUIEvent::RemoveClick>("RemoveClick");
+            .Doc(
+                "Calls f(object) on each click of the object's button (the first function given "
+                "stays).")
+            .Method<&LuaUIEvent::RemoveClick>("RemoveClick")
+            .Doc("Removes the click function and the button's run-time listeners.");
         BindCallbackField<LuaUIEvent, &LuaUIEvent::onClickFuc>(b, "onClickFuc");
     }
     {
-        luahost::ClassBinder<LuaMonoComponent> b(L, "LuaMonoComponent");
-        b.Base<engine::Component>().Method("SetLuaCallback",
-                                           [](LuaMonoComponent& m, std::optional<LuaFunction> f) {
-                                               m.SetLuaCallback(f ? std::move(*f) : LuaFunction());
-                                           });
+        luahost::ClassBinder<LuaMonoComponent> b(L, "LuaMonoComponent")
+            .Doc("Tells a script function its object's lifecycle steps (\"OnDestroy\").");
+        b.Base<engine::Component>()
+            .Method("SetLuaCallback",
+                    [](LuaMonoComponent& m, std::optional<LuaFunction> f) {
+                        m.SetLuaCallback(f ? std::move(*f) : LuaFunction());
+                    })
+            .Doc("Stores f, called with the step's name (\"OnDestroy\").");
         BindCallbackField<LuaMonoComponent, &LuaMonoComponent::callback>(b, "callback");
     }
     luahost::ClassBinder<luahost::NoInstances>(L, "EventUtil")
-        .Static("AddClickEvent", [](engine::GameObject& object, LuaFunction action) {
-            auto shared = std::make_shared<LuaFunction>(std::move(action));
-            EventUtil::AddClickEvent(object, [shared](engine::BaseEventData& data) {
-                if (auto* pointer = dynamic_cast<engine::PointerEventData*>(&data)) {
-                    shared->Call(*pointer);
-                } else {
-                    shared->Call(data);
-                }
-            });
-        });
+        .Doc("Helpers for UI events.")
+        .Static("AddClickEvent",
+                [](engine::GameObject& object, LuaFunction action) {
+                    auto shared = std::make_shared<LuaFunction>(std::move(action));
+                    EventUtil::AddClickEvent(object, [shared](engine::BaseEventData& data) {
+                        if (auto* pointer = dynamic_cast<engine::PointerEventData*>(&data)) {
+                            shared->Call(*pointer);
+                        } else {
+                            shared->Call(data);
+                        }
+                    });
+                })
+        .Doc("Makes a click on the object (a collider added when needed) call f(eventData).");
     luahost::ClassBinder<UISkewImage>(L, "UISkewImage")
+        .Doc("An Image whose four corners are moved by offsets, drawing a skewed quad.")
         .Base<engine::Image>()
         .Property<&UISkewImage::OffsetLeftButtom, &UISkewImage::SetOffsetLeftButtom>(
             "OffsetLeftButtom")
+        .Doc("The offset of the bottom left corner.")
         .Property<&UISkewImage::OffsetRightButtom, &UISkewImage::SetOffsetRightButtom>(
             "OffsetRightButtom")
+        .Doc("The offset of the bottom right corner.")
         .Property<&UISkewImage::OffsetLeftTop, &UISkewImage::SetOffsetLeftTop>("OffsetLeftTop")
+        .Doc("The offset of the top left corner.")
         .Property<&UISkewImage::OffsetRightTop, &UISkewImage::SetOffsetRightTop>("OffsetRightTop")
-        .Method<&UISkewImage::GetOffsetVector>("GetOffsetVector");
+        .Doc("The offset of the top right corner.")
+        .Method<&UISkewImage::GetOffsetVector>("GetOffsetVector")
+        .Doc(
+            "The offset of mesh vertex i: 0 bottom left, 1 top left, 2 top right, others bottom "
+            "right.");
     luahost::ClassBinder<CFixGridRect>(L, "CFixGridRect")
+        .Doc("Snaps a horizontal scroll strip to whole items when a drag ends.")
         .Base<engine::Component>()
         .Method<&CFixGridRect::OnEndDrag>("OnEndDrag")
+        .Doc("Snaps the strip to the nearest item (0.2 s).")
         .Property("formalPosX", [](CFixGridRect& g) { return g.formalPosX; })
-        .Property("currentPosX", [](CFixGridRect& g) { return g.currentPosX; });
+        .Doc("The last snap target.")
+        .Property("currentPosX", [](CFixGridRect& g) { return g.currentPosX; })
+        .Doc("The content's x position when the last drag ended.");
 }
 
 void BindTipsManager(lua_State* L) {
     luahost::ClassBinder<TipsManager>(L, "TipsManager")
+        .Doc("Shows short floating tips over the game.")
         .Base<engine::Component>()
-        .Method("ShowTips", [](TipsManager& tips, const std::string& txt) {
-            auto shown = tips.ShowTips(txt);
-            if (!shown) {
-                throw luahost::ScriptError(shown.error());
-            }
-        });
+        .Method("ShowTips",
+                [](TipsManager& tips, const std::string& txt) {
+                    auto shown = tips.ShowTips(txt);
+                    if (!shown) {
+                        throw luahost::ScriptError(shown.error());
+                    }
+                })
+        .Doc("Shows one tip with the text.");
 }
 
 }  // namespace luagame
