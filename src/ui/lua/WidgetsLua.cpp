@@ -16,23 +16,25 @@ using luahost::LuaFunction;
 // A stored callback as a field: reads as its function (nil when unset), takes a
 // function or nil.
 template <class T, LuaFunction T::*Member>
-void BindCallbackField(luahost::ClassBinder<T>& binder, const char* name) {
-    binder.Property(
-        name, [](T& owner) -> const LuaFunction& { return owner.*Member; },
-        [](T& owner, std::optional<LuaFunction> f) {
-            owner.*Member = f ? std::move(*f) : LuaFunction();
-        });
+void BindCallbackField(luahost::ClassBinder<T>& binder, const char* name, const char* doc) {
+    binder
+        .Property(
+            name, [](T& owner) -> const LuaFunction& { return owner.*Member; },
+            [](T& owner, std::optional<LuaFunction> f) {
+                owner.*Member = f ? std::move(*f) : LuaFunction();
+            })
+        .Doc(doc);
 }
 
 }  // namespace
 
 void BindWidgets(lua_State* L) {
     {
-        luahost::ClassBinder<GameEventHandles> b(L, "GameEventHandles")
+        luahost::ClassBinder<GameEventHandles> b(L, "GameEventHandles");
+        b.Base<engine::Component>()
             .Doc(
                 "Relays the pointer events of its UI object to script functions, one per event "
-                "kind.");
-        b.Base<engine::Component>()
+                "kind.")
             .Field<&GameEventHandles::IsPressDown>("IsPressDown")
             .Doc("A flag for the scripts' own use (the component never changes it).")
             .Method<&GameEventHandles::AddPointerClick>("AddPointerClick")
@@ -77,21 +79,32 @@ void BindWidgets(lua_State* L) {
             .Doc("Relays a drag move.")
             .Method<&GameEventHandles::OnEndDrag>("OnEndDrag")
             .Doc("Relays the end of a drag.");
-        BindCallbackField<GameEventHandles, &GameEventHandles::onPointerClick>(b, "onPointerClick");
-        BindCallbackField<GameEventHandles, &GameEventHandles::onPointerDown>(b, "onPointerDown");
-        BindCallbackField<GameEventHandles, &GameEventHandles::onPointerUp>(b, "onPointerUp");
-        BindCallbackField<GameEventHandles, &GameEventHandles::onPointerEnter>(b, "onPointerEnter");
-        BindCallbackField<GameEventHandles, &GameEventHandles::onPointerExit>(b, "onPointerExit");
-        BindCallbackField<GameEventHandles, &GameEventHandles::onSelect>(b, "onSelect");
-        BindCallbackField<GameEventHandles, &GameEventHandles::onDeselect>(b, "onDeselect");
-        BindCallbackField<GameEventHandles, &GameEventHandles::onBeginDrag>(b, "onBeginDrag");
-        BindCallbackField<GameEventHandles, &GameEventHandles::onDrag>(b, "onDrag");
-        BindCallbackField<GameEventHandles, &GameEventHandles::onEndDrag>(b, "onEndDrag");
+        BindCallbackField<GameEventHandles, &GameEventHandles::onPointerClick>(
+            b, "onPointerClick",
+            "The function a click calls, or nil (as AddPointerClick sets it).");
+        BindCallbackField<GameEventHandles, &GameEventHandles::onPointerDown>(
+            b, "onPointerDown", "The function a press calls, or nil.");
+        BindCallbackField<GameEventHandles, &GameEventHandles::onPointerUp>(
+            b, "onPointerUp", "The function a release calls, or nil.");
+        BindCallbackField<GameEventHandles, &GameEventHandles::onPointerEnter>(
+            b, "onPointerEnter", "The function the pointer entering calls, or nil.");
+        BindCallbackField<GameEventHandles, &GameEventHandles::onPointerExit>(
+            b, "onPointerExit", "The function the pointer leaving calls, or nil.");
+        BindCallbackField<GameEventHandles, &GameEventHandles::onSelect>(
+            b, "onSelect", "The function a selection calls, or nil.");
+        BindCallbackField<GameEventHandles, &GameEventHandles::onDeselect>(
+            b, "onDeselect", "The function a deselection calls, or nil.");
+        BindCallbackField<GameEventHandles, &GameEventHandles::onBeginDrag>(
+            b, "onBeginDrag", "The function the start of a drag calls, or nil.");
+        BindCallbackField<GameEventHandles, &GameEventHandles::onDrag>(
+            b, "onDrag", "The function each drag move calls, or nil.");
+        BindCallbackField<GameEventHandles, &GameEventHandles::onEndDrag>(
+            b, "onEndDrag", "The function the end of a drag calls, or nil.");
     }
     {
-        luahost::ClassBinder<LuaUIEvent> b(L, "LuaUIEvent")
-            .Doc("Calls a script function when its object's button is clicked.");
+        luahost::ClassBinder<LuaUIEvent> b(L, "LuaUIEvent");
         b.Base<engine::Component>()
+            .Doc("Calls a script function when its object's button is clicked.")
             .Method("AddClick",
                     [](LuaUIEvent& e, std::optional<LuaFunction> f) {
                         if (f) {
@@ -103,18 +116,20 @@ void BindWidgets(lua_State* L) {
                 "stays).")
             .Method<&LuaUIEvent::RemoveClick>("RemoveClick")
             .Doc("Removes the click function and the button's run-time listeners.");
-        BindCallbackField<LuaUIEvent, &LuaUIEvent::onClickFuc>(b, "onClickFuc");
+        BindCallbackField<LuaUIEvent, &LuaUIEvent::onClickFuc>(
+            b, "onClickFuc", "The function a click of the button calls with the object, or nil.");
     }
     {
-        luahost::ClassBinder<LuaMonoComponent> b(L, "LuaMonoComponent")
-            .Doc("Tells a script function its object's lifecycle steps (\"OnDestroy\").");
+        luahost::ClassBinder<LuaMonoComponent> b(L, "LuaMonoComponent");
         b.Base<engine::Component>()
+            .Doc("Tells a script function its object's lifecycle steps (\"OnDestroy\").")
             .Method("SetLuaCallback",
                     [](LuaMonoComponent& m, std::optional<LuaFunction> f) {
                         m.SetLuaCallback(f ? std::move(*f) : LuaFunction());
                     })
             .Doc("Stores f, called with the step's name (\"OnDestroy\").");
-        BindCallbackField<LuaMonoComponent, &LuaMonoComponent::callback>(b, "callback");
+        BindCallbackField<LuaMonoComponent, &LuaMonoComponent::callback>(
+            b, "callback", "The function told the lifecycle steps, or nil.");
     }
     luahost::ClassBinder<luahost::NoInstances>(L, "EventUtil")
         .Doc("Helpers for UI events.")
