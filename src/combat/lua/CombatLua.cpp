@@ -338,7 +338,7 @@ void BindManagers(lua_State* L) {
         .Method<&CombatManager::StorageLevelInfo>("StorageLevelInfo")
         .Doc("Stores the level and the hero's HP and TotHP (preferences).")
         .Method<&CombatManager::StorageSkillsInfo>("StorageSkillsInfo")
-        .Doc("Stores each skill's count as " Skill1 " to " Skill12 " (preferences).")
+        .Doc("Stores each skill's count as \"Skill1\" to \"Skill12\" (preferences).")
         .Method<&CombatManager::ClearStorageSkillsInfo>("ClearStorageSkillsInfo")
         .Doc("Removes the stored skills.")
         .Method<&CombatManager::GetCurBackLevel>("GetCurBackLevel")
