@@ -122,6 +122,8 @@ Application::Application(LaunchOptions options)
         std::filesystem::path(folders_.packagedContentFolder) / BuiltinResources::kFolderName);
     InstallUiHosting(engine_->scene(), *tweens_, *ui_, *builtins_);
     OpenPrefs();
+    // Changes kept while another process held the store's lock go in once it is free.
+    prefs_hook_ = engine_->AddHook(engine::FramePhase::Events, [this] { prefs_->RetryPending(); });
     content_reader_ = engine::ContentReader(http_.get());
     content_hook_ =
         engine_->AddHook(engine::FramePhase::Events, [this] { content_reader_.Poll(); });
@@ -201,6 +203,7 @@ Application::~Application() {
     while (!scene.roots().empty()) {
         scene.DestroyImmediate(*scene.roots().back());
     }
+    engine_->RemoveHook(prefs_hook_);
     engine_->RemoveHook(content_hook_);
     engine_->RemoveHook(http_hook_);
 }
@@ -322,6 +325,10 @@ int Application::Run() {
                                   ? " had not finished after "
                                   : " never ran (the Lua game scripts did not start) in ") +
                              std::to_string(e.time().frameCount) + " frames");
+    }
+    // A change that could not be stored is a failed run, not a quiet loss.
+    if (!prefs_->Flush(engine::Prefs::kLockWait) && exit_code_ == 0) {
+        exit_code_ = 1;
     }
     return exit_code_;
 }
