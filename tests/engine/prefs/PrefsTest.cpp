@@ -350,7 +350,8 @@ TEST_F(PrefsTest, ALockHeldByAnotherConnectionDelaysSavingUntilItIsFree) {
 }
 
 TEST_F(PrefsTest, KeptChangesAreWrittenAtTheEndOnceTheLockIsFree) {
-    // Held by another process, which lets go when told; the store's end waits for it.
+    // Held by another process, which lets go when told (or when this side's end of the
+    // pipe closes, so a failed check never leaves it waiting); the store's end waits for it.
     int tell[2];
     int locked[2];
     ASSERT_EQ(pipe(tell), 0);
@@ -359,6 +360,8 @@ TEST_F(PrefsTest, KeptChangesAreWrittenAtTheEndOnceTheLockIsFree) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        close(tell[1]);
+        close(locked[0]);
         sqlite3* db = nullptr;
         char byte = 0;
         bool ok = sqlite3_open(path_.c_str(), &db) == SQLITE_OK &&
@@ -367,19 +370,34 @@ TEST_F(PrefsTest, KeptChangesAreWrittenAtTheEndOnceTheLockIsFree) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         _exit(ok ? 0 : 1);
     }
+    close(tell[0]);
+    close(locked[1]);
+    struct Holder {
+        int tell;
+        pid_t pid;
+        int status = -1;
+        void Release() {
+            if (tell >= 0) {
+                close(tell);
+                tell = -1;
+                waitpid(pid, &status, 0);
+            }
+        }
+        ~Holder() { Release(); }
+    } holder{tell[1], child};
     char byte = 0;
     ASSERT_EQ(read(locked[0], &byte, 1), 1);
+    close(locked[0]);
     {
         Prefs prefs(path_);
         prefs.SetInt("level", 12);
         prefs.SetString("last", "kept");
         ASSERT_EQ(prefs.PendingChanges(), 2u);
-        ASSERT_EQ(write(tell[1], "G", 1), 1);
+        ASSERT_EQ(write(holder.tell, "G", 1), 1);
         EXPECT_TRUE(prefs.Flush(std::chrono::seconds(60)));
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    holder.Release();
+    EXPECT_TRUE(WIFEXITED(holder.status) && WEXITSTATUS(holder.status) == 0);
     Prefs reopened(path_);
     EXPECT_EQ(reopened.GetInt("level"), 12);
     EXPECT_EQ(reopened.GetString("last"), "kept");
