@@ -214,6 +214,13 @@ std::string Application::LockDataPath() {
         return lock.error();
     }
     data_lock_.emplace(std::move(lock.value()));
+    if (data_lock_->readOnly()) {
+        services_->readOnlyData = true;
+        engine::Log::Warning("the data path " + Util::DataPath(folders_) + " is read-only (" +
+                             data_lock_->readOnlyReason() +
+                             "): running on the content installed there; nothing is extracted "
+                             "or updated");
+    }
     return {};
 }
 
