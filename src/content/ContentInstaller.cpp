@@ -55,10 +55,15 @@ void ContentInstaller::Fail(std::string message) {
     error_ = std::move(message);
     state_ = State::Failed;
     engine::Log::Error("content extraction failed: " + error_);
-    // Drop what was staged; the data path was never touched.
+    // Drop what was staged. Before the switch the data path was never touched; a switch
+    // that failed has put the old content back, and recovery removes what is left beside
+    // or inside the data path.
     std::error_code ec;
     if (!switch_) {
         fs::remove_all(staging_, ec);
+    } else if (auto recovered = RecoverContentDir(dataPath_); !recovered) {
+        engine::Log::Error("content extraction left " + staging_.string() + ": " +
+                           recovered.error());
     }
 }
 
@@ -144,7 +149,7 @@ ContentInstaller::Progress ContentInstaller::DoUnit() {
                 return Progress::Worked;
             }
             switch_ = std::make_unique<ContentSwitch>(staging_, dataPath_, options_.switchMode,
-                                                      options_.durable);
+                                                      options_.durable, options_.folderRename);
             phase_ = Phase::Switch;
             return Progress::Worked;
         case Phase::Switch:

@@ -40,7 +40,8 @@ struct InstallOptions {
     // frame still deliver many files per frame.
     size_t readAhead = 8;
     ContentSwitch::Mode switchMode = ContentSwitch::BestMode();
-    bool durable = true;  // see ContentSwitch
+    bool durable = true;                                 // see ContentSwitch
+    ContentSwitch::FolderRename folderRename = nullptr;  // the system's; see ContentSwitch
     // Paths the packaged "files.txt" must list (the start's script bundles).
     std::vector<std::string> requiredFiles;
 };

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "support/Luagame.h"
@@ -29,12 +30,9 @@ size_t Count(const std::string& text, const std::string& fragment) {
 class DataPathMountTest : public ::testing::Test {
 protected:
     // The data path lies in `mounted`; the stored preferences stay writable outside it.
-    std::vector<std::string> Args(const std::vector<std::string>& more = {}) {
-        std::vector<std::string> args = {
-            "--headless", "--data-dir",         data.string(), "--prefs", dir.File("prefs.sqlite"),
-            "--script",   dir.File("check.lua")};
-        args.insert(args.end(), more.begin(), more.end());
-        return args;
+    std::vector<std::string> Args(const std::string& prefs = "prefs.sqlite") {
+        return {"--headless",    "--data-dir", data.string(),        "--prefs",
+                dir.File(prefs), "--script",   dir.File("check.lua")};
     }
     void SetUp() override {
         fs::create_directories(mounted);
@@ -72,6 +70,33 @@ TEST_F(DataPathMountTest, AReadOnlyDataPathRunsOnTheInstalledContent) {
     EXPECT_NE(empty.run.Output().find("is read-only and holds no installed content"),
               std::string::npos)
         << empty.run.Output();
+}
+
+TEST_F(DataPathMountTest, ADataPathThatIsAMountPointInstallsIntoIt) {
+    fs::create_directories(data);
+    for (const char* prefs : {"first.sqlite", "second.sqlite"}) {
+        // A fresh preferences file makes the second start extract again over the first's.
+        auto r = testsupport::RunLuagameWithMount(data, false, Args(prefs));
+        if (!r.permitted) {
+            GTEST_SKIP() << r.why;
+        }
+        SCOPED_TRACE(prefs);
+        const std::string log = r.run.Output();
+        EXPECT_EQ(r.run.code, 0) << log;
+        EXPECT_NE(log.find("Unpacking: 1/"), std::string::npos) << log;
+        EXPECT_NE(log.find("replacing what it holds instead"), std::string::npos) << log;
+        EXPECT_NE(log.find("scripts running"), std::string::npos) << log;
+        EXPECT_EQ(log.find("reinstall"), std::string::npos) << log;
+        std::set<std::string> beside;
+        for (const auto& entry : fs::directory_iterator(mounted)) {
+            beside.insert(entry.path().filename().string());
+        }
+        EXPECT_EQ(beside, (std::set<std::string>{"luagame", "luagame.lock"}));
+        EXPECT_TRUE(fs::is_regular_file(data / "files.txt"));
+        for (const auto& entry : fs::directory_iterator(data)) {
+            EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+        }
+    }
 }
 
 }  // namespace
