@@ -371,6 +371,9 @@ bool Prefs::Flush(std::chrono::milliseconds wait) {
     if (!TryWritePending(wait) && db_) {
         Log::Error("Prefs " + path_ + ": " + std::to_string(pending_.size()) +
                    " changes are not saved, another process still holds the store's lock");
+        // The last try: what is still kept is given up, once.
+        pending_.clear();
+        delaying_ = false;
         return false;
     }
     return pending_.empty();

@@ -61,7 +61,8 @@ public:
     // Writes the kept changes if the lock is free now, without waiting for it. True when
     // nothing is left pending.
     bool RetryPending();
-    // The same, waiting up to `wait` for the lock (at exit). True when nothing is left.
+    // The last try (at exit): waits up to `wait` for the lock. True when everything kept
+    // is written; else the kept changes are given up with an error line.
     bool Flush(std::chrono::milliseconds wait);
 
     // How long one write waits for another process's lock before its change is kept.
