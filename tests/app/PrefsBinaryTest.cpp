@@ -97,5 +97,32 @@ TEST(PrefsBinaryTest, ChangesStillLockedAtTheEndFailTheRunWithAnError) {
         << r.Output();
 }
 
+TEST(PrefsBinaryTest, ADamagedFileIsMovedAsideAndProgressIsSavedAgain) {
+    testsupport::TempDir dir;
+    const std::string prefs = dir.File("prefs.sqlite");
+    std::ofstream(prefs, std::ios::binary) << std::string(3000, '\x7f');
+    std::ofstream(dir.File("count.lua")) << R"(
+        Prefs.SetInt("runs", Prefs.GetInt("runs", 0) + 1)
+        Util.Log("runs " .. Prefs.GetInt("runs")))";
+    const std::vector<std::string> args = {
+        "--headless", "--data-dir", dir.File("data"),     "--prefs",
+        prefs,        "--script",   dir.File("count.lua")};
+    testsupport::LuagameRun first = testsupport::RunLuagame(args);
+    EXPECT_EQ(first.code, 0) << first.Output();
+    const std::string moved = "moved it aside to " + prefs + ".damaged-";
+    EXPECT_NE(first.err.find(moved), std::string::npos) << first.err;
+    EXPECT_EQ(first.err.find(moved), first.err.rfind(moved)) << "said once";
+    EXPECT_EQ(first.err.find("memory only"), std::string::npos) << first.err;
+    testsupport::LuagameRun second = testsupport::RunLuagame(args);
+    EXPECT_EQ(second.code, 0) << second.Output();
+    EXPECT_NE(second.err.find("runs 2"), std::string::npos) << second.err;
+    EXPECT_EQ(second.err.find("Prefs " + prefs), std::string::npos) << second.err;
+    size_t damaged = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        damaged += entry.path().filename().string().starts_with("prefs.sqlite.damaged-");
+    }
+    EXPECT_EQ(damaged, 1u);
+}
+
 }  // namespace
 }  // namespace luagame
