@@ -187,7 +187,13 @@ engine::Task GameManager::OnExtractResource() {
     }
     if (installer.state() == content::ContentInstaller::State::Failed) {
         // The previous content (if any) is untouched.
-        ReportDamagedContent(installer.error());
+        if (installer.fault() == content::ContentInstaller::Fault::DataPath) {
+            // The game's files are fine; reinstalling it would not help.
+            ReportStartFailure("Cannot install the game's content into " + dataPath + ": " +
+                               installer.error() + ".");
+        } else {
+            ReportDamagedContent(installer.error());
+        }
         co_return;
     }
     SendUpdateMessage(content::kUnpackCompleteMessage);

@@ -132,6 +132,7 @@ TEST_F(ContentInstallerTest, FailuresLeaveTheOldContentWhole) {
         const char* name;
         std::string manifest;  // packaged files.txt
         const char* expectedError;
+        ContentInstaller::Fault fault = ContentInstaller::Fault::Package;
     };
     const std::string good = Md5Hex(std::string("new scripts"));
     const Case cases[] = {
@@ -140,7 +141,8 @@ TEST_F(ContentInstallerTest, FailuresLeaveTheOldContentWhole) {
         {"missing packaged file", "lua/lua.unity3d|" + good + "\nnot/there|" + good + "\n",
          "cannot read packaged not/there: no packaged file not/there"},
         // "lua" is already a folder when the file "lua" is written.
-        {"failed write", "lua/lua.unity3d|" + good + "\nlua|" + good + "\n", "cannot create"},
+        {"failed write", "lua/lua.unity3d|" + good + "\nlua|" + good + "\n", "cannot create",
+         ContentInstaller::Fault::DataPath},
         {"unsafe path", "lua/lua.unity3d|" + good + "\n../escaped|" + good + "\n",
          "unsafe content path refused: ../escaped"},
     };
@@ -157,6 +159,7 @@ TEST_F(ContentInstallerTest, FailuresLeaveTheOldContentWhole) {
         EXPECT_EQ(installer.RunToEnd(), ContentInstaller::State::Failed) << c.name;
         EXPECT_NE(installer.error().find(c.expectedError), std::string::npos)
             << c.name << ": " << installer.error();
+        EXPECT_EQ(installer.fault(), c.fault) << c.name;
         EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "content extraction failed")) << c.name;
         EXPECT_EQ(Snapshot(dataPath), before) << c.name;
         EXPECT_FALSE(fs::exists(StagingPathFor(dataPath))) << c.name;
@@ -362,6 +365,7 @@ TEST_F(ContentInstallerTest, AMountPointThatCannotTakeTheContentSaysWhyAndLeaves
                                      data().string() + ": Input/output error"),
               std::string::npos)
         << installer.error();
+    EXPECT_EQ(installer.fault(), ContentInstaller::Fault::DataPath) << "not the package's";
     EXPECT_EQ(Snapshot(data()), oldSet);
     EXPECT_EQ(Entries(dir_.Path()), beside) << "no staging folder left";
     for (const std::string& name : Entries(data())) {
