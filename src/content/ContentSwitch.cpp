@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "content/ContentPath.h"
 #include "engine/log/Log.h"
 
 namespace content {
@@ -58,15 +59,7 @@ void SyncFolder(const fs::path& folder) {
     }
 }
 
-// The hidden folders of a swap inside the data path (see the header).
-constexpr const char* kInnerStaging = ".content-staging";
-constexpr const char* kInnerRetiring = ".content-old-partial";
-constexpr const char* kInnerRetired = ".content-old";
 constexpr const char* kManifest = "files.txt";
-
-bool IsInnerName(const std::string& name) {
-    return name == kInnerStaging || name == kInnerRetiring || name == kInnerRetired;
-}
 
 int SystemFolderRename(ContentSwitch::FolderOp op, const char* from, const char* to) {
     if (op == ContentSwitch::FolderOp::Exchange) {
@@ -91,7 +84,7 @@ std::vector<std::string> EntryNames(const fs::path& folder, std::error_code& ec)
     std::vector<std::string> names;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
-        if (!IsInnerName(name)) {
+        if (!IsSwitchFolderName(name)) {
             names.push_back(std::move(name));
         }
     }
@@ -119,9 +112,9 @@ ContentStatus MoveAllInto(const fs::path& from, const fs::path& to) {
 // Puts back the old content, or finishes the new, after a swap inside the data path was
 // cut short; removes the hidden folders.
 ContentStatus RecoverInPlace(const fs::path& data) {
-    const fs::path inner = data / kInnerStaging;
-    const fs::path retiring = data / kInnerRetiring;
-    const fs::path retired = data / kInnerRetired;
+    const fs::path inner = data / kInnerStagingName;
+    const fs::path retiring = data / kInnerRetiringName;
+    const fs::path retired = data / kInnerRetiredName;
     if (Exists(retiring)) {
         engine::Log::Warning("content switch inside " + data.string() +
                              " was interrupted; restoring the old content");
@@ -227,8 +220,8 @@ void ContentSwitch::PlanInPlace(int why) {
     engine::Log::Warning("the data path " + dataPath_.string() +
                          " cannot be replaced as a folder (" + std::strerror(why) +
                          "; it is likely a mount point): replacing what it holds instead");
-    const fs::path inner = dataPath_ / kInnerStaging;
-    const fs::path retiring = dataPath_ / kInnerRetiring;
+    const fs::path inner = dataPath_ / kInnerStagingName;
+    const fs::path retiring = dataPath_ / kInnerRetiringName;
     std::error_code ec;
     std::vector<std::string> oldNames = EntryNames(dataPath_, ec);
     std::vector<std::string> newNames = EntryNames(staging_, ec);
@@ -243,7 +236,7 @@ void ContentSwitch::PlanInPlace(int why) {
     for (const std::string& name : oldNames) {
         inPlace_.push_back({InPlaceOp::Kind::Move, dataPath_ / name, retiring / name});
     }
-    inPlace_.push_back({InPlaceOp::Kind::Move, retiring, dataPath_ / kInnerRetired});
+    inPlace_.push_back({InPlaceOp::Kind::Move, retiring, dataPath_ / kInnerRetiredName});
     std::stable_partition(newNames.begin(), newNames.end(),
                           [](const std::string& name) { return name != kManifest; });
     for (const std::string& name : newNames) {
@@ -253,7 +246,7 @@ void ContentSwitch::PlanInPlace(int why) {
 
 // Into the data path's own file system: a rename where it can, else a copy.
 ContentStatus ContentSwitch::BringIn() {
-    const fs::path inner = dataPath_ / kInnerStaging;
+    const fs::path inner = dataPath_ / kInnerStagingName;
     if (auto s = RemoveTree(inner); !s) {
         return s;
     }
@@ -413,8 +406,8 @@ ContentStatus ContentSwitch::Step() {
                 // RecoverContentDir at the next start. After an exchange the old content sits
                 // at the staging name.
                 for (const fs::path& leftover :
-                     {staging_, RetiredPathFor(dataPath_), dataPath_ / kInnerStaging,
-                      dataPath_ / kInnerRetired}) {
+                     {staging_, RetiredPathFor(dataPath_), dataPath_ / kInnerStagingName,
+                      dataPath_ / kInnerRetiredName}) {
                     if (auto removed = RemoveTree(leftover); !removed) {
                         engine::Log::Warning(removed.error());
                     }
