@@ -187,7 +187,7 @@ TEST_F(UtilLuaTest, RecursionThroughCallMethodEndsInALuaError) {
             Rec.deepest = 0
             assert(Util.CallMethod("Rec", "go")[1] == "back")
             assert(Rec.depth == 0)
-            assert(Rec.deepest > 150 and Rec.deepest <= 200, Rec.deepest)
+            assert(Rec.deepest > 150 and Rec.deepest <= 180, Rec.deepest)
         end
         -- from a coroutine too, as --script runs
         local co = coroutine.create(function() return Util.CallMethod("Rec", "go")[1] end)
@@ -196,7 +196,8 @@ TEST_F(UtilLuaTest, RecursionThroughCallMethodEndsInALuaError) {
         Shallow = { go = function() return 1 end }
         assert(Util.CallMethod("Shallow", "go")[1] == 1)
     )"));
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "nested more than 200 deep"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "nested more than 180 deep"));
+    EXPECT_FALSE(log.Contains("C stack overflow")) << "the host refuses before the runtime does";
 }
 
 TEST_F(UtilLuaTest, WithoutALuaManagerCallMethodAndClearMemoryDoNothing) {

@@ -3,8 +3,6 @@
 // one of these (or any std::exception), Guarded catches it, and the Lua error is raised
 // after every C++ object of the call is gone, outside the catch block.
 
-#include <cxxabi.h>
-
 #include <exception>
 #include <initializer_list>
 #include <string>
@@ -49,13 +47,16 @@ struct PendingError {
 };
 
 void Capture(PendingError& pending, int arg, const char* text);
+// True while the exception being handled is a Lua error: LuaJIT unwinds with a foreign
+// exception (no C++ type), PUC Lua built as C++ throws a pointer to its lua_longjmp.
+bool HandlingLuaError();
 // Raises the captured error as a Lua error (with the caller's position). Never returns.
 int Raise(lua_State* L, const PendingError& pending);
 
 }  // namespace detail
 
 // Wraps a lua_CFunction body that may throw. Lua errors raised by Lua API calls inside
-// `Body` (foreign exceptions on x64) are passed through untouched.
+// `Body` are passed through untouched.
 template <int (*Body)(lua_State*)>
 int Guarded(lua_State* L) {
     detail::PendingError pending;
@@ -66,7 +67,7 @@ int Guarded(lua_State* L) {
     } catch (const std::exception& e) {
         detail::Capture(pending, 0, e.what());
     } catch (...) {
-        if (abi::__cxa_current_exception_type() == nullptr) {
+        if (detail::HandlingLuaError()) {
             throw;  // a Lua error unwinding through us
         }
         detail::Capture(pending, 0, "unknown C++ exception");
