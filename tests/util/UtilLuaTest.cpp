@@ -99,8 +99,9 @@ TEST_F(UtilLuaTest, ConversionsAndTheirErrors) {
     EXPECT_TRUE(Run(R"(
         assert(Util.Int(2.5) == 2 and Util.Int(3.5) == 4 and Util.Int("12") == 12)
         assert(Util.Long("-7") == -7 and Util.Long(1e12) == 1e12)
-        -- Past 2^53 the result is an int64 cdata, exact to the last digit.
-        assert(Util.Long("9007199254740993") == 9007199254740993LL)
+        -- Past 2^53 the result is a 64-bit integer (cdata, or a box without ffi), exact
+        -- to the last digit.
+        assert(tostring(Util.Long("9007199254740993")) == "9007199254740993LL")
         assert(tostring(Util.Long("-9223372036854775808")) == "-9223372036854775808LL")
         assert(math.abs(Util.Float(0.125) - 0.12) < 1e-6 and math.abs(Util.Float("2.345") - 2.35) < 1e-6)
         assert(Util.Uid("a_b_c") == "c" and Util.Uid("abc") == "abc")
