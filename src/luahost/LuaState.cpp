@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/log/Log.h"
+#include "luahost/MathRandom.h"
 
 namespace luahost {
 namespace {
@@ -69,6 +70,7 @@ bool LuaState::Start() {
     }
     lua_atpanic(L, Panic);
     luaL_openlibs(L);
+    InstallMathRandom(L);
 
     link_ = std::make_shared<StateLink>();
     link_->L = L;
