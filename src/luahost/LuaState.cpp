@@ -5,6 +5,7 @@
 
 #include "engine/log/Log.h"
 #include "luahost/MathRandom.h"
+#include "luahost/YieldablePcall.h"
 
 namespace luahost {
 namespace {
@@ -71,6 +72,7 @@ bool LuaState::Start() {
     lua_atpanic(L, Panic);
     luaL_openlibs(L);
     InstallMathRandom(L);
+    InstallYieldablePcall(L);
 
     link_ = std::make_shared<StateLink>();
     link_->L = L;

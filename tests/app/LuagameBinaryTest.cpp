@@ -35,6 +35,14 @@ TEST_F(LuagameBinaryTest, AScriptThatReturnsExitsZero) {
         Prefs.SetInt("runs", Prefs.GetInt("runs", 0) + 1)
         local hero = GameObject.New("ScriptHero")
         hero.transform.localPosition = Vector3.New(1, 2, 0)
+        -- Waiting inside pcall works on every runtime.
+        local ok, waited = pcall(function()
+            local from = Time.frameCount
+            coroutine.yield()
+            coroutine.yield()
+            return Time.frameCount - from
+        end)
+        assert(ok and waited == 2, tostring(waited))
         local start = Time.frameCount
         for i = 1, 5 do coroutine.yield() end
         assert(Time.frameCount == start + 5, "one frame per yield")
