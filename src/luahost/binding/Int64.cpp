@@ -248,6 +248,12 @@ int Compare(lua_State* L) {
     return 1;
 }
 
+// Concatenation is refused, as for cdata: a script writes tostring(v) .. "".
+int Concat(lua_State* L) {
+    return luaL_error(L, "attempt to concatenate '%s' and '%s'", BoxTypeName(L, 1),
+                      BoxTypeName(L, 2));
+}
+
 // "123LL", "123ULL": the text of the cdata.
 int BoxToString(lua_State* L) {
     const Box* box = ToBox(L, 1);
@@ -271,9 +277,10 @@ void PushBoxMetatable(lua_State* L) {
         {"__add", &Arith<'+'>},  {"__sub", &Arith<'-'>},       {"__mul", &Arith<'*'>},
         {"__div", &Arith<'/'>},  {"__mod", &Arith<'%'>},       {"__pow", &Arith<'^'>},
         {"__unm", &Negate},      {"__eq", &Compare<'='>},      {"__lt", &Compare<'<'>},
-        {"__le", &Compare<'l'>}, {"__tostring", &BoxToString}, {nullptr, nullptr},
+        {"__le", &Compare<'l'>}, {"__tostring", &BoxToString}, {"__concat", &Concat},
+        {nullptr, nullptr},
     };
-    lua_createtable(L, 0, 12);
+    lua_createtable(L, 0, 13);
     for (const luaL_Reg* m = kMethods; m->name; ++m) {
         lua_pushcfunction(L, m->func);
         lua_setfield(L, -2, m->name);

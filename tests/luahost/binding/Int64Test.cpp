@@ -96,6 +96,7 @@ TEST_P(Int64Test, ExactBothWaysWithTheArithmeticOfCdata) {
         {"I64('-9007199254740993') < U64('9007199254740993')", "false"},
         // What cdata refuse.
         {max + " + 'x'", "error: test:1: attempt to perform arithmetic on 'int64_t' and 'string'"},
+        {max + " .. ''", "error: test:1: attempt to concatenate 'int64_t' and 'string'"},
         {"{} + " + max, "error: test:1: attempt to perform arithmetic on 'table' and 'int64_t'"},
     };
     for (const Case& c : cases) {
