@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,14 @@ TEST_F(LuagameBinaryTest, AScriptThatReturnsExitsZero) {
         Prefs.SetInt("runs", Prefs.GetInt("runs", 0) + 1)
         local hero = GameObject.New("ScriptHero")
         hero.transform.localPosition = Vector3.New(1, 2, 0)
+        -- Waiting inside pcall works on every runtime.
+        local ok, waited = pcall(function()
+            local from = Time.frameCount
+            coroutine.yield()
+            coroutine.yield()
+            return Time.frameCount - from
+        end)
+        assert(ok and waited == 2, tostring(waited))
         local start = Time.frameCount
         for i = 1, 5 do coroutine.yield() end
         assert(Time.frameCount == start + 5, "one frame per yield")
@@ -218,6 +227,17 @@ TEST_F(LuagameBinaryTest, EveryListedClassAndEntryIsExplained) {
                              "luagame-input 1\nseed 2749301\n", "key 40 a down\n"}) {
         EXPECT_NE(r.out.find(text), std::string::npos) << text;
     }
+}
+
+// The listing is the checked-in one whatever the runtime: a LuaJIT build writes the file,
+// a Lua 5.1 build must list exactly the same API.
+TEST_F(LuagameBinaryTest, DumpLuaApiIsTheCheckedInListing) {
+    LuagameRun r = Luagame({"--dump-lua-api"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::ifstream in(LUAGAME_SOURCE_DIR "/docs/lua-api.md", std::ios::binary);
+    ASSERT_TRUE(in) << "docs/lua-api.md";
+    std::string listing((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(r.out == listing) << "docs/lua-api.md differs from --dump-lua-api";
 }
 
 TEST_F(LuagameBinaryTest, AHeadlessRunOfSixtyFramesExitsZero) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 
 #include "engine/core/Random.h"
@@ -99,8 +102,9 @@ TEST_F(UtilLuaTest, ConversionsAndTheirErrors) {
     EXPECT_TRUE(Run(R"(
         assert(Util.Int(2.5) == 2 and Util.Int(3.5) == 4 and Util.Int("12") == 12)
         assert(Util.Long("-7") == -7 and Util.Long(1e12) == 1e12)
-        -- Past 2^53 the result is an int64 cdata, exact to the last digit.
-        assert(Util.Long("9007199254740993") == 9007199254740993LL)
+        -- Past 2^53 the result is a 64-bit integer (cdata, or a box without ffi), exact
+        -- to the last digit.
+        assert(tostring(Util.Long("9007199254740993")) == "9007199254740993LL")
         assert(tostring(Util.Long("-9223372036854775808")) == "-9223372036854775808LL")
         assert(math.abs(Util.Float(0.125) - 0.12) < 1e-6 and math.abs(Util.Float("2.345") - 2.35) < 1e-6)
         assert(Util.Uid("a_b_c") == "c" and Util.Uid("abc") == "abc")
@@ -125,6 +129,47 @@ TEST_F(UtilLuaTest, ConversionsAndTheirErrors) {
         assert(Util.md5file(file) == "900150983cd24fb0d6963f7d28e17f72")
         assert(Util.GetFileText(file) == "abc")
     )"));
+}
+
+TEST_F(UtilLuaTest, FileReadersRefuseWhatIsNotABoundedRegularFile) {
+    std::filesystem::create_directories(dir.File("folder"));
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    // Sparse: one byte past each limit costs no disk.
+    for (const auto& [name, size] : {std::pair{"big-text", Util::kMaxFileTextBytes + 1},
+                                     std::pair{"big-file", Util::kMaxDigestFileBytes + 1}}) {
+        std::ofstream(dir.File(name)).put('x');
+        std::filesystem::resize_file(dir.File(name), size);
+    }
+    struct Case {
+        std::string path;
+        std::string reason;
+        bool digestToo;  // md5file refuses it as well
+    };
+    const std::vector<Case> cases = {
+        {"/dev/zero", "is a device, not a regular file", true},
+        {dir.File("folder"), "is a folder, not a regular file", true},
+        {dir.File("fifo"), "is a pipe or socket, not a regular file", true},
+        {dir.File("big-text"), "larger than the limit of", false},
+        {dir.File("big-file"), "larger than the limit of", true},
+        {dir.File("missing"), "No such file or directory", true},
+    };
+    for (const auto& c : cases) {
+        const std::string quoted = "[[" + c.path + "]]";
+        std::string error = ErrorOf("return Util.GetFileText(" + quoted + ")");
+        EXPECT_NE(error.find("GetFileText() cannot read " + c.path + ": " + c.reason),
+                  std::string::npos)
+            << c.path << ": " << error;
+        if (c.digestToo) {
+            error = ErrorOf("return Util.md5file(" + quoted + ")");
+            EXPECT_NE(error.find("md5file() fail, error:" + c.path + ": " + c.reason),
+                      std::string::npos)
+                << c.path << ": " << error;
+        }
+    }
+    // Below the digest limit a large file is still hashed.
+    lua_pushstring(lua->state().Raw(), dir.File("big-text").c_str());
+    lua_setglobal(lua->state().Raw(), "big");
+    EXPECT_TRUE(Run(R"(assert(#Util.md5file(big) == 32))"));
 }
 
 TEST_F(UtilLuaTest, PathsAndStateAreFieldsOfTheUtilTable) {
@@ -194,10 +239,10 @@ TEST_F(UtilLuaTest, RecursionThroughCallMethodEndsInALuaErrorInTheCaller) {
             Rec.deepest, Rec.refused = 0, {}
             assert(Util.CallMethod("Rec", "go")[1] == "back")
             assert(Rec.depth == 0)
-            assert(Rec.deepest > 150 and Rec.deepest <= 200, Rec.deepest)
+            assert(Rec.deepest > 150 and Rec.deepest <= 180, Rec.deepest)
             assert(#Rec.refused == 1, "one refusal, got " .. #Rec.refused)
             assert(Rec.refused[1].depth == Rec.deepest, "raised in the deepest caller")
-            assert(Rec.refused[1].err:find("nested more than 200 deep", 1, true),
+            assert(Rec.refused[1].err:find("nested more than 180 deep", 1, true),
                    Rec.refused[1].err)
         end
         assert(debug.gethook() == hook)
@@ -215,12 +260,13 @@ TEST_F(UtilLuaTest, RecursionThroughCallMethodEndsInALuaErrorInTheCaller) {
         local co = coroutine.create(function() return Util.CallMethod("Rec", "go")[1] end)
         local ok, r = coroutine.resume(co)
         assert(ok and r == "back", tostring(r))
-        assert(#Rec.refused == 1 and Rec.refused[1].err:find("nested more than 200 deep", 1, true))
+        assert(#Rec.refused == 1 and Rec.refused[1].err:find("nested more than 180 deep", 1, true))
         Shallow = { go = function() return 1 end }
         assert(Util.CallMethod("Shallow", "go")[1] == 1)
         assert(pcall(Util.CallMethod, "Shallow", "go"), "the mark is gone")
     )"));
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "nested more than 200 deep"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "nested more than 180 deep"));
+    EXPECT_FALSE(log.Contains("C stack overflow")) << "the host refuses before the runtime does";
 }
 
 TEST_F(UtilLuaTest, WithoutALuaManagerCallMethodAndClearMemoryDoNothing) {

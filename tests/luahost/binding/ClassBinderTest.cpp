@@ -335,6 +335,22 @@ TEST_F(ClassBinderTest, CppExceptionsBecomeLuaErrors) {
     });
     EXPECT_EQ(Eval("Host.Run(function() error('inner') end)").AsInteger(), -1);
     EXPECT_TRUE(log.Contains("inner"));
+    // Nor is one raised by the Lua API inside the body: it passes through as it is, and
+    // the body's C++ objects are destroyed on the way out (both runtimes unwind as C++).
+    struct Flag {
+        bool* set;
+        ~Flag() { *set = true; }
+    };
+    bool destroyed = false;
+    lua_State* L = lua.Raw();
+    ClassBinder<NoInstances>(L, "Host").Static("Raise", [L, &destroyed]() {
+        Flag flag{&destroyed};
+        luaL_error(L, "raised by the API");
+        return 0;
+    });
+    error = Eval("select(2, pcall(Host.Raise))").AsString();
+    EXPECT_EQ(error, "raised by the API");
+    EXPECT_TRUE(destroyed);
 }
 
 TEST_F(ClassBinderTest, EnumsAndApiListing) {
