@@ -172,7 +172,7 @@ void BindGameObjects(lua_State* L, engine::Scene& scene, const engine::TypeRegis
                 })
         .Doc("Makes an empty object in the scene, named (or \"New Game Object\").")
         .Static("Find", [&scene](std::string_view path) -> GameObject* { return scene.Find(path); })
-        .Doc("The active object with that name, or a path \"A/B\", or nil.")
+        .Doc("The active object at a path \"A/B\" (A anywhere, \"/A\" only at the top), or nil.")
         .Static("Instantiate",
                 [&scene](const GameObject& original, ParentArg parent) {
                     return InstantiateIn(scene, original, parent);

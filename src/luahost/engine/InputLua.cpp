@@ -47,7 +47,9 @@ void BindInput(lua_State* L, engine::Input& input) {
     ClassBinder<NoInstances>(L, "Input")
         .Doc("The keyboard and pointer state of this frame.")
         .Static("GetKey", [&input](std::string_view key) { return input.GetKey(Key(key)); })
-        .Doc("True while the named key is held (\"a\", \"space\", \"escape\").")
+        .Doc(
+            "True while the named key is held: a, d, s, w, left, right, up, down, space, return, "
+            "escape.")
         .Static("GetKeyDown", [&input](std::string_view key) { return input.GetKeyDown(Key(key)); })
         .Doc("True in the frame the named key went down.")
         .Static("GetKeyUp", [&input](std::string_view key) { return input.GetKeyUp(Key(key)); })

@@ -21,10 +21,13 @@ void BindRender(lua_State* L) {
         .Doc("The view of the world the screen shows.")
         .Base<engine::Component>()
         .Method<&engine::Camera::ViewportToWorldPoint>("ViewportToWorldPoint")
-        .Doc("The world point at a viewport position (0 to 1 across the screen) at that depth.")
+        .Doc(
+            "The world point at a viewport position (0 to 1 from the lower left) for a screen of "
+            "aspect width / height.")
         .Method<&engine::Camera::WorldToViewportPoint>("WorldToViewportPoint")
         .Doc(
-            "Where a world point lies on the screen, from (0, 0) bottom left to (1, 1) top right.");
+            "Where a world point lies in the viewport, (0, 0) lower left to (1, 1), for aspect "
+            "width / height.");
 }
 
 }  // namespace luahost

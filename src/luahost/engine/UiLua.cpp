@@ -216,7 +216,7 @@ void BindEventRecords(lua_State* L) {
                     return i >= 0 && i < static_cast<int>(d.hovered.size()) ? d.hovered[i].Get()
                                                                             : nullptr;
                 })
-        .Doc("One of the objects the pointer is over, from 1 to hoveredCount.")
+        .Doc("One of the objects the pointer is over, from 0 to hoveredCount - 1 (nil past them).")
         .Method("IsPointerMoving", [](PointerEventData& d) { return d.IsPointerMoving(); })
         .Doc("True when the pointer moved in this event.")
         .Method("Use", [](PointerEventData& d) { d.Use(); })
@@ -247,7 +247,7 @@ void BindAssets(lua_State* L) {
                   })
         .Doc("The part of the texture it shows, in pixels.")
         .Property("pivot", [](LuaSprite& s) { return s.sprite->pivot; })
-        .Doc("Its pivot in pixels from the bottom left.")
+        .Doc("Its pivot within its rectangle, 0 to 1 from the bottom left.")
         .Property("texture",
                   [](LuaSprite& s) -> std::optional<LuaTexture> {
                       if (!s.sprite->texture) {
@@ -360,7 +360,7 @@ void BindComponents(lua_State* L, engine::UiSystem* ui) {
         .Doc("Removes the listener with that id.")
         .Method("RemoveAllListeners",
                 [](ButtonClickedEvent& e) { e.Get().onClick.RemoveAllListeners(); })
-        .Doc("Removes every listener added from Lua.")
+        .Doc("Removes the listeners added at run time (those of the template stay).")
         .Method("Invoke",
                 [](ButtonClickedEvent& e) {
                     Button& b = e.Get();
@@ -388,7 +388,7 @@ void BindComponents(lua_State* L, engine::UiSystem* ui) {
         .Doc("Calls f(normalizedPosition) whenever the content moves; returns an id.")
         .Method("RemoveAllListeners",
                 [](ScrollRectEvent& e) { e.Get().onValueChanged.RemoveAllListeners(); })
-        .Doc("Removes every listener.");
+        .Doc("Removes the listeners added at run time.");
     ClassBinder<ScrollRect>(L, "ScrollRect")
         .Doc("A scrolled view of content larger than its rectangle.")
         .Base<engine::Component>()

@@ -135,7 +135,7 @@ void BindLuaHostManagers(lua_State* L, ManagersLuaOptions options) {
             "An object from the named pool (made when the pool is empty), active; nil for an "
             "unknown pool.")
         .Method<&ObjectPoolManager::Release>("Release")
-        .Doc("Gives an object back to the named pool, hidden.")
+        .Doc("Gives an object back to the named pool, hidden (destroyed when the pool is full).")
         .Method<&ObjectPoolManager::CountInactive>("CountInactive")
         .Doc("How many objects wait in the named pool.");
 }
