@@ -136,7 +136,8 @@ std::string RecordingExample() {
 }  // namespace
 
 std::string LuaApiGuide() {
-    return kCalls + TemplateTable() + kRecording + RecordingExample() + "```\n\nThe classes follow, by name.\n";
+    return kCalls + TemplateTable() + kRecording + RecordingExample() +
+           "```\n\nThe classes follow, by name.\n";
 }
 
 }  // namespace luagame

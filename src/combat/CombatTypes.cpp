@@ -55,7 +55,8 @@ template <class T>
 TypeBuilder<T> Role(const char* name, const char* about) {
     TypeBuilder<T> b = Reflect<T>(name).About(about);
     AttackFields(b);
-    Inherited(b, "IsUseArms", &RoleBase::IsUseArms, "True while the hero holds the axe.");
+    Inherited(b, "IsUseArms", &RoleBase::IsUseArms,
+              "True while the role holds the axe (only the hero has one).");
     Inherited(b, "speed", &RoleBase::speed, "Walking speed in units a second.");
     Inherited(b, "monsterManager", &RoleBase::monsterManager, "The fight's MonsterManager.");
     Inherited(b, "baseHP", &RoleBase::baseHP, "Hit points before the level scaling.");

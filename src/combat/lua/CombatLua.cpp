@@ -362,7 +362,7 @@ void BindManagers(lua_State* L) {
         .Method<&CombatManager::SetUseMusic>("SetUseMusic")
         .Doc("Turns the music on or off (starts or stops \"bgm\").")
         .Method<&CombatManager::PlaySound>("PlaySound")
-        .Doc("Plays the fight's sound of that number (\"1\" swing, \"2\" hurt, ...).");
+        .Doc("Plays the fight's sound of that number (1 swing, 2 hurt, ...).");
 
     ClassBinder<CombatPanelManager>(L, "CombatPanelManager")
         .Doc(
