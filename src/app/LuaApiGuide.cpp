@@ -31,15 +31,16 @@ arguments (a callback never given is skipped):
 |---|---|
 | `CombatPanelManager:AddPanelLuaHandle(f)` | a HUD code (below), and a skill id for codes 7 and 8; code 4 is sent at once |
 | `MonsterManager:AddLuaMonsterHandle(f)` | the new level number; before it returns, `f` hands that level's wave string to `MonsterManager:OnAddMonsterList` |
-| `RewardedVideoMgr:SetLuaCallback(f)`, `RewardedVideoMgr:ShowRewardedVideo(f)` | `true` when the video was watched to its end, else `false` |
-| `MyGameAnalyticsMgr:GetRank(f)` | the leaderboard response text |
-| `ResourceManager:LoadPrefab`, `LoadMaterial`, `LoadTexture` | the loaded assets, once |
+| `RewardedVideoMgr:ShowRewardedVideo(f)` | once: `true` when the video was watched and rewarded, else `false` (at once when none is loaded) |
+| `RewardedVideoMgr:SetLuaCallback(f)` | on every change of the playing state: `true` while a video plays, `false` after |
+| `MyGameAnalyticsMgr:GetRank(n, f)` | the leaderboard response text |
+| `ResourceManager:LoadPrefab`, `LoadMaterial`, `LoadTexture` | once: an array of the loaded assets, in the order asked |
 | `PanelManager:CreatePanel(name, f)` | the new panel's object, once |
 | `PanelManager:StartDelayedCall(seconds, f)` | nothing, once after the delay |
 | `SoundManager:AsyLoadAudioClip(names, f)` | nothing, once all clips are loaded |
-| `GameEventHandles:Add...(f)` | the pointer event data |
-| `LuaUIEvent.onClickFuc` | the clicked object |
-| `LuaMonoComponent.callback` | the lifecycle step's name (`"OnDestroy"`) |
+| `GameEventHandles:AddPointerClick(f)` and the other `Add...` | the event data (`PointerEventData`; `BaseEventData` for select and deselect) |
+| `LuaUIEvent:AddClick(f)` | the clicked object, on each click of its button |
+| `LuaMonoComponent:SetLuaCallback(f)` | the object's lifecycle step: `"Awake"`, `"Start"`, `"Update"` (each frame), `"FixedUpdate"`, `"OnDestroy"` |
 | `--script FILE` | the file runs as a coroutine once `Game.OnInitOK()` returned; returning ends the run with exit 0, an error with exit 1 |
 
 ## Combat HUD codes

@@ -221,7 +221,8 @@ TEST_F(LuagameBinaryTest, EveryListedClassAndEntryIsExplained) {
     }
     EXPECT_GT(entries, 1000);
     EXPECT_GT(classes, 100);
-    EXPECT_EQ(missing, "") << "classes and entries without a line of meaning";
+    EXPECT_EQ(missing, "") << "classes and entries without a line of meaning: add .Doc(\"...\") "
+                              "after the binding (TypeBuilder::Doc / About for reflected types)";
     for (const char* text : {"`Game.OnInitOK()`", "`Version.GetVersion()`", "`Main()`",
                              "## Combat HUD codes", "| 15 | 4 | fox, fox, monkey, bird |",
                              "luagame-input 1\nseed 2749301\n", "key 40 a down\n"}) {

@@ -2,8 +2,10 @@
 // Binds a C++ class (or a table of static operations) as a global Lua table:
 //
 //   ClassBinder<Vector3>(L, "Vector3")
+//       .Doc("A 3D vector.")                           // the class's line in the listing
 //       .Constructor<float, float, float>()            // Vector3.New(x, y, z)
 //       .Field<&Vector3::x>("x")                       // v.x, v.x = 1
+//       .Doc("The x coordinate.")                      // the line of the entry before it
 //       .Method<&Vector3::Magnitude>("Magnitude");     // v:Magnitude()
 //   ClassBinder<NoInstances>(L, "Util")
 //       .Static<&RandomInt, &RandomFloat>("Random")    // overloads: Util.Random(1, 6)
@@ -16,7 +18,8 @@
 // calls .Base<B>() right after its binder is made, once B is fully bound: it then has
 // B's methods and properties, and passes where B is expected; a polymorphic object pushed
 // as a B* gets its most derived bound class. Reading an unknown field
-// gives nil; writing one is an error. Everything bound is recorded in the API listing.
+// gives nil; writing one is an error. Everything bound is recorded in the API listing,
+// where every class and entry needs its line of meaning (a test checks the listing).
 // DynamicMembers serves names no binding knows at access time (e.g. from a type registry).
 
 #include <string>

@@ -122,12 +122,16 @@ void BindWidgets(lua_State* L) {
     {
         luahost::ClassBinder<LuaMonoComponent> b(L, "LuaMonoComponent");
         b.Base<engine::Component>()
-            .Doc("Tells a script function its object's lifecycle steps (\"OnDestroy\").")
+            .Doc(
+                "Tells a script function its object's lifecycle steps: Awake, Start, Update, "
+                "FixedUpdate, OnDestroy.")
             .Method("SetLuaCallback",
                     [](LuaMonoComponent& m, std::optional<LuaFunction> f) {
                         m.SetLuaCallback(f ? std::move(*f) : LuaFunction());
                     })
-            .Doc("Stores f, called with the step's name (\"OnDestroy\").");
+            .Doc(
+                "Stores f, called with each step's name (\"Update\" every frame; \"OnDestroy\" "
+                "last).");
         BindCallbackField<LuaMonoComponent, &LuaMonoComponent::callback>(
             b, "callback", "The function told the lifecycle steps, or nil.");
     }
