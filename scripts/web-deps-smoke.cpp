@@ -378,6 +378,15 @@ std::string CheckSdl() {
     TTF_Quit();
     if (Mix_Linked_Version()->major != 2)
         result = "unexpected SDL_mixer version";
+    // The browser draws through the WebGL (OpenGL ES 2) renderer.
+    bool gles2 = false;
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, "opengles2") == 0)
+            gles2 = true;
+    }
+    if (!gles2)
+        result = "SDL has no opengles2 renderer";
     SDL_Quit();
     return result;
 }
