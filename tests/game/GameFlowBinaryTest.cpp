@@ -37,8 +37,16 @@ TEST_F(GameFlowBinaryTest,
         local sound = ManagerRegistry.GetManager("SoundManager")
         assert(sound.audio.isPlaying, "the music plays at the menu")
 
+        -- Buttons click; panels sound as they open and close, and every sound is there.
+        local played = {}
+        local play = Ui.PlaySound
+        Ui.PlaySound = function(name) played[#played + 1] = name play(name) end
+        for _, name in ipairs(Game.Sounds) do
+            assert(sound:LoadAudioClip(name), "no sound " .. name)
+        end
         Tap("Menu", "SettingsButton")
         WaitPanel("Settings")
+        assert(table.concat(played, " ") == "click open", table.concat(played, " "))
         for _, which in ipairs({"Music", "Sound", "Vibration"}) do
             assert(TextOf("Settings", "Board/" .. which .. "/Toggle/Label") == "ON")
             Tap("Settings", "Board/" .. which .. "/Toggle")
@@ -51,8 +59,11 @@ TEST_F(GameFlowBinaryTest,
         assert(not SoundManager.IsUseSound and not CombatManager.IsUseVibrate)
         Tap("Settings", "Board/Music/Toggle")
         assert(Prefs.GetInt("LuaGame_BackSound", 0) == 1 and sound.audio.isPlaying)
+        played = {}
         Tap("Settings", "Board/CloseButton")
         WaitFor("settings closed", function() return not PanelOf("Settings") end)
+        assert(table.concat(played, " ") == "click close", table.concat(played, " "))
+        Ui.PlaySound = play
 
         MyGameAnalyticsMgr.GetInstance().getRankUrl = "http://127.0.0.1:1/gr?q="
         Tap("Menu", "RankButton")

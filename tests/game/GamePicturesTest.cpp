@@ -126,5 +126,38 @@ TEST(GamePicturesTest, EachFixedPointShowsWhatMustBeThere) {
     }
 }
 
+int Brightness(const PngPicture& p, int x, int y) {
+    const Rgba c = p.At(x, y);
+    return c.r + c.g + c.b;
+}
+
+// Every fighter stands on a soft shadow: along the row through the shadows' middle it
+// darkens step by step from the rim inwards (a flat rectangle would be one step).
+TEST(GamePicturesTest, FightersStandOnShadowsThatFadeAtTheirRim) {
+    GameScene scenes;
+    ASSERT_EQ(scenes.warm().code, 0) << scenes.warm().Output();
+    const std::string shot = scenes.File("fight.png");
+    auto run = scenes.Run(
+        "fight",
+        "ShotFrame = " + std::to_string(kShotFrame) + "\n" + ReadText(ScenesDir() / "fight.lua"),
+        {"--screenshot", shot + "@" + std::to_string(kShotFrame)});
+    ASSERT_EQ(run.code, 0) << run.Output();
+    PngPicture picture(shot);
+    ASSERT_TRUE(picture.ok());
+    constexpr int kRow = 1299;  // just above the ground line, under the fighters' feet
+    struct Rim {
+        const char* whose;
+        int x, step;  // from the rim inwards, 10 pixels a step
+    };
+    for (const Rim& rim : {Rim{"the hero", 460, 10}, Rim{"the fox on the left", 20, 10},
+                           Rim{"the fox on the right", 1060, -10}}) {
+        for (int i = 0; i < 4; ++i) {
+            const int x = rim.x + rim.step * i;
+            EXPECT_GT(Brightness(picture, x, kRow), Brightness(picture, x + rim.step, kRow) + 8)
+                << rim.whose << ": no darker step at x " << x + rim.step;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace game::testing

@@ -76,7 +76,7 @@ function Ui.OnClick(panel, path, onClick, again)
             return
         end
         used = true
-        sound():PlaySound("click")
+        Ui.PlaySound("click")
         onClick()
     end)
 end
