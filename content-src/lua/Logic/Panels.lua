@@ -261,6 +261,7 @@ end
 -- Code 5: the hero died. One resurrection per life by watching a video. The settlement
 -- shows the level, the kills and the best level, and a revive, a restart and the menu.
 Panels.SettlementStep = 200  -- from one button's middle to the next one's
+Panels.SettlementHintGap = 140  -- from the last button's middle to the hint's
 function Panels.Settlement()
     local reached = level()
     local best = Prefs.GetInt("BsetRecord", 0)
@@ -279,10 +280,13 @@ function Panels.Settlement()
         Ui.SetActive(panel, "Board/ReviveButton", canRevive)
         local top = Ui.Find(panel, "Board/ReviveButton"):GetComponent("RectTransform").anchoredPosition.y
         local step = Panels.SettlementStep
+        local below = canRevive and 1 or 0
         for i, name in ipairs({"RestartButton", "MenuButton"}) do
             local rect = Ui.Find(panel, "Board/" .. name):GetComponent("RectTransform")
-            rect.anchoredPosition = Vector2.New(0, top - step * (canRevive and i or i - 1))
+            rect.anchoredPosition = Vector2.New(0, top - step * (i - 1 + below))
         end
+        local hint = Ui.Find(panel, "Board/Hint"):GetComponent("RectTransform")
+        hint.anchoredPosition = Vector2.New(0, top - step * (1 + below) - Panels.SettlementHintGap)
         Ui.OnClick(panel, "Board/RestartButton", function()
             Ui.Close("Settlement")
             Panels.Restart()
