@@ -1,6 +1,7 @@
 -- The panels the fight asks for through the HUD's codes: the skill drop, the answer
 -- panel, the weapon gift, the skill offer, the pause panel and the settlement with its
--- resurrection by rewarded video. Each pauses the fight while it is open.
+-- resurrection by rewarded video. Each pauses the fight while it is open. The pause and
+-- the settlement also lead back to the main menu, leaving the fight.
 require "Logic/Ui"
 require "Logic/Menu"
 require "Logic/Skills"
