@@ -27,9 +27,10 @@ enum class CallStatus {
 // Util.CallMethod that calls ...). Each level costs C stack, so past this depth a call is
 // refused instead of overflowing the stack: the call fails, and the script whose host call
 // made it gets the Lua error when that host call returns (pcall there returns false). PUC
-// Lua refuses on its own past 200 nested C calls ("C stack overflow"); staying below that
-// gives the same error on both runtimes where each level is one C call.
-inline constexpr int kMaxHostCallNesting = 180;
+// Lua refuses on its own past 200 nested C calls ("C stack overflow"), and a level that
+// goes through pcall costs two of them; staying below half of that gives the host's own
+// error on both runtimes.
+inline constexpr int kMaxHostCallNesting = 90;
 
 // The message handler: the error message with a traceback appended.
 int TracebackHandler(lua_State* L);

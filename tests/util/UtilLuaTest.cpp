@@ -239,10 +239,10 @@ TEST_F(UtilLuaTest, RecursionThroughCallMethodEndsInALuaErrorInTheCaller) {
             Rec.deepest, Rec.refused = 0, {}
             assert(Util.CallMethod("Rec", "go")[1] == "back")
             assert(Rec.depth == 0)
-            assert(Rec.deepest > 150 and Rec.deepest <= 180, Rec.deepest)
+            assert(Rec.deepest > 80 and Rec.deepest <= 90, Rec.deepest)
             assert(#Rec.refused == 1, "one refusal, got " .. #Rec.refused)
             assert(Rec.refused[1].depth == Rec.deepest, "raised in the deepest caller")
-            assert(Rec.refused[1].err:find("nested more than 180 deep", 1, true),
+            assert(Rec.refused[1].err:find("nested more than 90 deep", 1, true),
                    Rec.refused[1].err)
         end
         assert(debug.gethook() == hook)
@@ -260,12 +260,12 @@ TEST_F(UtilLuaTest, RecursionThroughCallMethodEndsInALuaErrorInTheCaller) {
         local co = coroutine.create(function() return Util.CallMethod("Rec", "go")[1] end)
         local ok, r = coroutine.resume(co)
         assert(ok and r == "back", tostring(r))
-        assert(#Rec.refused == 1 and Rec.refused[1].err:find("nested more than 180 deep", 1, true))
+        assert(#Rec.refused == 1 and Rec.refused[1].err:find("nested more than 90 deep", 1, true))
         Shallow = { go = function() return 1 end }
         assert(Util.CallMethod("Shallow", "go")[1] == 1)
         assert(pcall(Util.CallMethod, "Shallow", "go"), "the mark is gone")
     )"));
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "nested more than 180 deep"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "nested more than 90 deep"));
     EXPECT_FALSE(log.Contains("C stack overflow")) << "the host refuses before the runtime does";
 }
 

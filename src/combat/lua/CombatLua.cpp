@@ -8,6 +8,7 @@
 #include "combat/CollisionHandle.h"
 #include "combat/CombatManager.h"
 #include "combat/CombatPanelManager.h"
+#include "combat/CombatServices.h"
 #include "combat/SkillManager.h"
 #include "combat/lua/SkillHandle.h"
 #include "combat/monsters/MonsterManager.h"
@@ -105,6 +106,13 @@ void AddPanelLuaHandle(CombatPanelManager& hud, LuaFunction handler) {
             ref->Call(code);
         }
     });
+}
+
+// The monsters killed in this run of the program, all fights together (the game over
+// counts a fight's own from where it began).
+int KillCount(const CombatManager& combat) {
+    const CombatServices* services = CombatServices::Find(combat.scene());
+    return services ? services->kills : 0;
 }
 
 // SkillManager -----------------------------------------------------------------------
@@ -325,6 +333,8 @@ void BindManagers(lua_State* L) {
             "IsUseVibrate", [] { return CombatManager::IsUseVibrate; },
             [](bool v) { CombatManager::IsUseVibrate = v; })
         .Doc("Vibration on kills and on the hero's fall.")
+        .Property<&KillCount>("killCount")
+        .Doc("Monsters killed since the program started, all fights together.")
         .Method<&CombatManager::SetGameSuspend>("SetGameSuspend")
         .Doc("Pauses (true) or resumes the fight (stays paused during a tutorial).")
         .Method<&CombatManager::UpdateCurLevel>("UpdateCurLevel")

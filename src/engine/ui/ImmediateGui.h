@@ -22,6 +22,7 @@ struct GuiStyle {
     int fontSize = 14;  // pixels
     Color textColor{1, 1, 1, 1};
     bool background = false;  // a dark box behind the text
+    bool centered = false;    // the text in the middle of its rectangle (else its top left)
 };
 
 struct GuiLabel {
