@@ -97,10 +97,10 @@ void BindPanelManager(lua_State* L) {
         .Doc("The parent of all panels: the UI root's transform.")
         .Method<&CreatePanel>("CreatePanel")
         .Doc(
-            "Opens the panel NAME+\"Panel\" from the bundle name (lower case, or the bundle given) "
+            "Copies the template XPanel of the bundle x (for the name X; or the bundle given) "
             "under the UI root, then calls f(panel).")
         .Method<&PanelManager::ClosePanel>("ClosePanel")
-        .Doc("Destroys the open panel NAME+\"Panel\".")
+        .Doc("Destroys the open panel XPanel (for the name X).")
         .Method<&AddLuaBehaviour>("AddLuaBehaviour")
         .Doc("Accepted and ignored (kept for older scripts).")
         .Method<&PanelManager::SetShowGUI>("SetShowGUI")
