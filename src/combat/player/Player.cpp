@@ -94,8 +94,11 @@ void Player::Update() {
             OnOperation(2);
         }
     }
-    if (reviveGuardTimer > 0 && !CombatManager::IsGameSuspend) {
-        reviveGuardTimer = std::max(0.0f, reviveGuardTimer - scene().time().deltaTime);
+    if (reviveGuardTimer > 0) {
+        if (!CombatManager::IsGameSuspend) {
+            reviveGuardTimer = std::max(0.0f, reviveGuardTimer - scene().time().deltaTime);
+        }
+        ShowReviveGuard();
     }
     if (currentState != previousState) {
         previousState = currentState;
@@ -140,6 +143,17 @@ void Player::FlashHurt() {
     }
     body->SetColor({1, 0.35f, 0.35f, 1});
     flash_tween_ = tweens.ColorTo(*body, {1, 1, 1, 1}, kHurtFlashSeconds).Id();
+}
+
+void Player::ShowReviveGuard() {
+    engine::SkeletonAnimation* body = skeletonAnimation.Get();
+    if (!body) {
+        return;
+    }
+    // A pale blue shimmer, four times a second, while the guard lasts.
+    const bool pale = reviveGuardTimer > 0 &&
+                      static_cast<int>(scene().time().time * kGuardBlinksPerSecond * 2) % 2 == 0;
+    body->SetColor(pale ? engine::Color{0.6f, 0.85f, 1, 1} : engine::Color{1, 1, 1, 1});
 }
 
 void Player::FixedUpdate() {

@@ -55,6 +55,7 @@ public:
     // running fight), so the player has time to strike back.
     static constexpr float kReviveGuardSeconds = 2;
     static constexpr float kHurtFlashSeconds = 0.25f;
+    static constexpr float kGuardBlinksPerSecond = 4;
     // A tap on the empty side dodges away only from a monster this near (its line's
     // first two places); from a wave farther off, running away helps nothing, and
     // repeated taps would carry him off screen with the wave behind him.
@@ -143,6 +144,8 @@ protected:
     bool KeyReachesFight(int direction) const;
     // A short red tint of the body when a hit lands.
     void FlashHurt();
+    // The body's shimmer while the revive guard lasts, plain once it is over.
+    void ShowReviveGuard();
 
 private:
     engine::TweenId hop_tween_ = engine::kNoTween;  // the running hop, if any

@@ -170,7 +170,12 @@ TEST(PlayerTest, AReviveGivesHimAMomentBeforeMonstersAtHimHurtAgain) {
         fox->autoAttInterval = 0.5f;
     }
     CombatManager::IsGameSuspend = false;
-    w.Seconds(Player::kReviveGuardSeconds - 0.1);
+    bool shimmered = false;
+    for (int frame = 0; frame < (Player::kReviveGuardSeconds - 0.1) * 60; ++frame) {
+        w.Frames(1);
+        shimmered = shimmered || hero.skeletonAnimation->GetColor().r < 1;
+    }
+    EXPECT_TRUE(shimmered) << "the guard shows";
     EXPECT_EQ(hero.HP, 700) << "no loss while the guard lasts";
     const std::vector<std::string> texts = w.FloatingTextStrings();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Blocked"), texts.end())
@@ -231,6 +236,7 @@ TEST(PlayerTest, MonsterHitsHurtOnceTheShieldCancelsThemAndSwingsGoOn) {
 
     hero.BeAttackedHandle(claws);
     EXPECT_EQ(hero.HP, 500) << "a bird at level 0 hits for 200";
+    EXPECT_LT(hero.skeletonAnimation->GetColor().g, 0.5f) << "the hurt flash";
     EXPECT_EQ(hero.currentState, State::InJured);
     EXPECT_EQ(CombatWorld::Anim(hero), "injured");
     EXPECT_TRUE(hero.hitAnimation->gameObject().activeSelf());
@@ -246,7 +252,11 @@ TEST(PlayerTest, MonsterHitsHurtOnceTheShieldCancelsThemAndSwingsGoOn) {
 
     hero.AddBuffCaptainShield(true);
     EXPECT_TRUE(hero.CheckDefenseCountBuff());
+    w.Seconds(Player::kHurtFlashSeconds + 0.05);
+    EXPECT_EQ(hero.skeletonAnimation->GetColor(), (engine::Color{1, 1, 1, 1})) << "flash over";
     hero.BeAttackedHandle(claws);
+    EXPECT_EQ(hero.skeletonAnimation->GetColor(), (engine::Color{1, 1, 1, 1}))
+        << "a blocked hit does not flash";
     EXPECT_EQ(hero.HP, 300) << "the shield cancels the hit";
     EXPECT_EQ(w.FloatingTextStrings(), (std::vector<std::string>{"-200", "-200", "Blocked"}))
         << "a cancelled hit says so";
