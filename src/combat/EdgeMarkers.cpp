@@ -14,7 +14,12 @@ constexpr float kAspect = 1080.0f / 1920.0f;
 // then cut off, too little to see what it is.
 constexpr float kEdgeMargin = 0.3f;
 
-void Show(engine::GameObject* marker, engine::Text* count, int n) {
+// Only a changed count is written, so a still frame allocates nothing.
+void Show(engine::GameObject* marker, engine::Text* count, int n, int& shown) {
+    if (n == shown) {
+        return;
+    }
+    shown = n;
     if (marker) {
         marker->SetActive(n > 0);
     }
@@ -44,8 +49,8 @@ void EdgeMarkers::LateUpdate() {
             right += x > centre + half ? 1 : 0;
         }
     }
-    Show(leftMarker.Get(), leftCount.Get(), left);
-    Show(rightMarker.Get(), rightCount.Get(), right);
+    Show(leftMarker.Get(), leftCount.Get(), left, shown_left_);
+    Show(rightMarker.Get(), rightCount.Get(), right, shown_right_);
 }
 
 }  // namespace combat

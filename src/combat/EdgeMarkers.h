@@ -24,6 +24,9 @@ public:
     engine::Ref<engine::Text> rightCount;
 
     void LateUpdate() override;
+
+private:
+    int shown_left_ = -1, shown_right_ = -1;  // the counts on the markers now
 };
 
 }  // namespace combat

@@ -25,11 +25,7 @@ void SetLocalX(engine::Transform& t, float x) {
     t.SetLocalPosition(p);
 }
 
-struct Placed {
-    RoleBase* role;
-    float x;
-    float width;
-};
+using Placed = HpBarLayout::Placed;
 
 // Lays out one side; `outwards` is +1 on the right of the hero and -1 on the left.
 void LayOut(std::vector<Placed>& side, float heroX, float gap, float outwards) {
@@ -78,7 +74,8 @@ void HpBarLayout::LateUpdate() {
         return;
     }
     const float heroX = hero->LocalX();
-    std::vector<Placed> left, right;
+    left_.clear();
+    right_.clear();
     for (RoleBase* role : manager->Resolved()) {
         if (!role || role->HP <= 0) {
             continue;  // a dead monster's bar is hidden
@@ -88,10 +85,10 @@ void HpBarLayout::LateUpdate() {
             continue;
         }
         Placed p{role, role->LocalX(), width};
-        (p.x < heroX ? left : right).push_back(p);
+        (p.x < heroX ? left_ : right_).push_back(p);
     }
-    LayOut(left, heroX, gap, -1);
-    LayOut(right, heroX, gap, 1);
+    LayOut(left_, heroX, gap, -1);
+    LayOut(right_, heroX, gap, 1);
 }
 
 }  // namespace combat

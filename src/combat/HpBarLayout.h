@@ -6,6 +6,8 @@
 // side), and is then pushed out just far enough. The hero's own bar is left where his
 // template puts it, in a band of its own above the monsters' bars.
 
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
@@ -28,6 +30,16 @@ public:
     static void PlaceBar(RoleBase& role, float centre);
     // The bar's width in the role's frame (its background's), 0 without one.
     static float BarWidth(const RoleBase& role);
+
+    struct Placed {
+        RoleBase* role;
+        float x;
+        float width;
+    };
+
+private:
+    // Each side's bars; kept between frames so a frame allocates nothing.
+    std::vector<Placed> left_, right_;
 };
 
 }  // namespace combat
