@@ -4,7 +4,10 @@
 #include "combat/CombatClick.h"
 #include "combat/CombatManager.h"
 #include "combat/CombatPanelManager.h"
+#include "combat/EdgeMarkers.h"
 #include "combat/EffectManager.h"
+#include "combat/FightHint.h"
+#include "combat/HpBarLayout.h"
 #include "combat/SkillManager.h"
 #include "combat/monsters/MonsterManager.h"
 #include "combat/monsters/Monsters.h"
@@ -214,7 +217,9 @@ void RegisterCombatTypes() {
     Reflect<ShakeCamera>("ShakeCamera")
         .Field("IsLeft", &ShakeCamera::IsLeft)
         .Field("shakeIdx", &ShakeCamera::shakeIdx);
-    Reflect<EffectManager>("EffectManager").Field("FloatTxt", &EffectManager::FloatTxt);
+    Reflect<EffectManager>("EffectManager")
+        .Field("FloatTxt", &EffectManager::FloatTxt)
+        .Field("KillSpark", &EffectManager::KillSpark);
     Reflect<SkillManager>("SkillManager")
         .Field("Skill_Id_Gempower", &SkillManager::Skill_Id_Gempower)
         .Field("Skill_Id_Telepathy", &SkillManager::Skill_Id_Telepathy)
@@ -256,6 +261,19 @@ void RegisterCombatTypes() {
     Reflect<FollowTarget>("FollowTarget")
         .Field("target", &FollowTarget::target)
         .Field("smoothTime", &FollowTarget::smoothTime);
+    Reflect<HpBarLayout>("HpBarLayout")
+        .Field("monsterManager", &HpBarLayout::monsterManager)
+        .Field("gap", &HpBarLayout::gap);
+    Reflect<EdgeMarkers>("EdgeMarkers")
+        .Field("camera", &EdgeMarkers::camera)
+        .Field("monsterManager", &EdgeMarkers::monsterManager)
+        .Field("leftMarker", &EdgeMarkers::leftMarker)
+        .Field("rightMarker", &EdgeMarkers::rightMarker)
+        .Field("leftCount", &EdgeMarkers::leftCount)
+        .Field("rightCount", &EdgeMarkers::rightCount);
+    Reflect<FightHint>("FightHint")
+        .Field("hint", &FightHint::hint)
+        .Field("hitsToLearn", &FightHint::hitsToLearn);
     RegisterSkillTypes();
 }
 

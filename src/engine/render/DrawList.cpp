@@ -123,6 +123,8 @@ void RegisterRenderTypes() {
         .Field("anchor", &TextMesh::anchor)
         .Field("alignment", &TextMesh::alignment)
         .Field("color", &TextMesh::color)
+        .Field("outlineColor", &TextMesh::outlineColor)
+        .Field("outlineWidth", &TextMesh::outlineWidth)
         .Field("sortingLayer", &TextMesh::sortingLayer)
         .Field("sortingOrder", &TextMesh::sortingOrder);
 
