@@ -4,7 +4,10 @@
 #include "combat/CombatClick.h"
 #include "combat/CombatManager.h"
 #include "combat/CombatPanelManager.h"
+#include "combat/EdgeMarkers.h"
 #include "combat/EffectManager.h"
+#include "combat/FightHint.h"
+#include "combat/HpBarLayout.h"
 #include "combat/SkillManager.h"
 #include "combat/monsters/MonsterManager.h"
 #include "combat/monsters/Monsters.h"
@@ -299,7 +302,9 @@ void RegisterCombatTypes() {
     Reflect<EffectManager>("EffectManager")
         .About("Makes the floating texts of the fight.")
         .Field("FloatTxt", &EffectManager::FloatTxt)
-        .Doc("The template of one floating text.");
+        .Doc("The template of one floating text.")
+        .Field("KillSpark", &EffectManager::KillSpark)
+        .Doc("One spark of the burst a kill makes (a sprite).");
     Reflect<SkillManager>("SkillManager")
         .Field("Skill_Id_Gempower", &SkillManager::Skill_Id_Gempower)
         .Doc("The id of Gempower (7).")
@@ -378,6 +383,32 @@ void RegisterCombatTypes() {
         .Doc("What it follows.")
         .Field("smoothTime", &FollowTarget::smoothTime)
         .Doc("About how many seconds it takes to catch up.");
+    Reflect<HpBarLayout>("HpBarLayout")
+        .About("Keeps the monsters' HP bars apart when they bunch up.")
+        .Field("monsterManager", &HpBarLayout::monsterManager)
+        .Doc("Whose monsters' bars are laid out.")
+        .Field("gap", &HpBarLayout::gap)
+        .Doc("World units left between two bars.");
+    Reflect<EdgeMarkers>("EdgeMarkers")
+        .About("Markers at the screen's edges counting the monsters out of view on each side.")
+        .Field("camera", &EdgeMarkers::camera)
+        .Doc("The fight's world camera.")
+        .Field("monsterManager", &EdgeMarkers::monsterManager)
+        .Doc("Whose monsters are counted.")
+        .Field("leftMarker", &EdgeMarkers::leftMarker)
+        .Doc("Shown while monsters are off the left edge.")
+        .Field("rightMarker", &EdgeMarkers::rightMarker)
+        .Doc("Shown while monsters are off the right edge.")
+        .Field("leftCount", &EdgeMarkers::leftCount)
+        .Doc("The number on the left marker.")
+        .Field("rightCount", &EdgeMarkers::rightCount)
+        .Doc("The number on the right marker.");
+    Reflect<FightHint>("FightHint")
+        .About("The first fight's hint to tap left or right, until the strikes have hit twice.")
+        .Field("hint", &FightHint::hint)
+        .Doc("The hint's object.")
+        .Field("hitsToLearn", &FightHint::hitsToLearn)
+        .Doc("Strikes that must land before it goes for good (2).");
     RegisterSkillTypes();
 }
 
