@@ -27,6 +27,9 @@
 #include "util/Util.h"
 #include "util/lua/UtilLua.h"
 
+// Not declared by every C library without _GNU_SOURCE.
+extern char** environ;
+
 namespace luagame {
 namespace {
 
@@ -302,20 +305,32 @@ RunSummary Application::LastFrameSummary() const {
     return last_summary_;
 }
 
-int Application::Run() {
+bool Application::RunFrame() {
     engine::Engine& e = *engine_;
-    while (!quit_requested_) {
-        if (options_.frames && e.time().frameCount >= *options_.frames) {
-            break;
-        }
-        if (options_.seconds && e.time().unscaledTime >= *options_.seconds - 1e-9) {
-            break;
-        }
-        e.Frame();
-        RunSummary now = Summary();
-        std::lock_guard<std::mutex> lock(summary_mutex_);
-        last_summary_ = now;
+    if (quit_requested_) {
+        return false;
     }
+    if (options_.frames && e.time().frameCount >= *options_.frames) {
+        return false;
+    }
+    if (options_.seconds && e.time().unscaledTime >= *options_.seconds - 1e-9) {
+        return false;
+    }
+    e.Frame();
+    RunSummary now = Summary();
+    std::lock_guard<std::mutex> lock(summary_mutex_);
+    last_summary_ = now;
+    return true;
+}
+
+int Application::Run() {
+    while (RunFrame()) {
+    }
+    return Finished();
+}
+
+int Application::Finished() {
+    engine::Engine& e = *engine_;
     if (!options_.script.empty() && !quit_requested_) {
         engine::Log::Warning("--script " + options_.script +
                              (script_started_

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/core/CharConv.h"
+
 namespace luagame {
 namespace {
 
@@ -14,7 +16,7 @@ constexpr int kMaxWindowSide = 16384;
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    auto [ptr, ec] = engine::FromChars(text.data(), end, out);
     return ec == std::errc() && ptr == end;
 }
 

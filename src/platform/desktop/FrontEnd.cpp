@@ -64,7 +64,9 @@ void FrontEnd::OnRender() {
         renderer_.Draw(e.scene(), window_->painter());
         window_->Present();
         ApplyNeverSleep(e.neverSleep);
-        pacer_.Wait(e.targetFrameRate);
+        if (!paced_by_host_) {
+            pacer_.Wait(e.targetFrameRate);
+        }
         PumpEvents();
     }
     if (replayer_) {

@@ -39,6 +39,9 @@ public:
     void Start();
     // After the loop: completes the recording and reports screenshots never taken.
     void Finish();
+    // For a host whose platform calls each frame when due (the browser's animation
+    // frame): the front end then never waits between frames itself.
+    void SetPacedByHost(bool paced) { paced_by_host_ = paced; }
 
 private:
     void OnRender();
@@ -62,6 +65,7 @@ private:
     std::optional<InputReplayer> replayer_;
     MixerAudio* mixer_;
     bool focused_ = true;
+    bool paced_by_host_ = false;
     std::optional<bool> appliedNeverSleep_;
     uint64_t render_hook_ = 0;
 };

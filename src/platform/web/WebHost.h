@@ -1,0 +1,43 @@
+#pragma once
+// Everything one browser run holds: SDL, the fonts, the canvas window, the application
+// and the desktop's front end around it. The browser calls Frame() once per animation
+// frame; main() owns the only WebHost.
+
+#include <memory>
+#include <string>
+
+#include "app/Application.h"
+#include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/FontLibrary.h"
+#include "platform/desktop/FrontEnd.h"
+#include "platform/desktop/SdlLibraries.h"
+
+namespace web {
+
+class WebHost {
+public:
+    // `options` as parsed from the page's arguments; `seed` seeds the game's random source.
+    WebHost(luagame::LaunchOptions options, uint32_t seed);
+    ~WebHost();
+    WebHost(const WebHost&) = delete;
+    WebHost& operator=(const WebHost&) = delete;
+
+    // Empty when the host runs; else why it cannot start.
+    const std::string& error() const { return error_; }
+
+    // One frame of the game; false once the run is over (Quit, --frames).
+    bool Frame();
+    // After the last frame: the summary line, as the desktop prints it.
+    void Finish();
+
+private:
+    desktop::SdlLibraries sdl_;
+    desktop::FontLibrary fonts_;
+    std::unique_ptr<desktop::DesktopWindow> window_;
+    std::unique_ptr<luagame::Application> app_;
+    std::unique_ptr<desktop::FrontEnd> front_end_;
+    std::string error_;
+    int64_t frames_ = 0;
+};
+
+}  // namespace web
