@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/log/Log.h"
+#include "luahost/Traceback.h"
 
 namespace luagame {
 
@@ -94,7 +95,7 @@ bool ScriptRunner::Step() {
         return false;
     }
     const char* message = lua_tostring(co, -1);
-    luaL_traceback(L, co, message ? message : "(error object is not a string)", 0);
+    luahost::PushTraceback(L, co, message ? message : "(error object is not a string)", 0);
     engine::Log::Error("--script " + path_ + " failed: " + lua_tostring(L, -1));
     lua_pop(L, 1);
     End(1);

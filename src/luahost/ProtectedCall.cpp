@@ -4,6 +4,7 @@
 
 #include "engine/log/Log.h"
 #include "luahost/StateLink.h"
+#include "luahost/Traceback.h"
 
 namespace luahost {
 
@@ -16,7 +17,7 @@ int TracebackHandler(lua_State* L) {
             message = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
         }
     }
-    luaL_traceback(L, L, message, 1);
+    PushTraceback(L, L, message, 1);
     return 1;
 }
 
