@@ -16,6 +16,16 @@ include("${LUAGAME_WEB_DEPS}/luagame-web-deps.cmake")
 # The toolchain's libc++ 13 names coroutines std::experimental: a header of ours maps them.
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/src/platform/web/compat)
 add_compile_options(-fexceptions)
+# Coroutines that hand over to their successor (symmetric transfer) need WebAssembly tail
+# calls: Chromium 112+, Firefox 121+, Safari 18.2+.
+add_compile_options(-mtail-call)
+# The web-deps Lua is compiled as C++: lua_error throws a pointer, which bindings pass on.
+add_compile_definitions(LUAGAME_LUA_THROWS_POINTERS)
+add_link_options(-mtail-call)
+# clang 14 on the mapped coroutines: a deprecation note, and a coroutine that starts its
+# successor taken for endless recursion. Fields only the native back ends use are unused.
+add_compile_options(-Wno-deprecated-experimental-coroutine -Wno-infinite-recursion
+  -Wno-unused-private-field)
 add_link_options(-fexceptions)
 
 file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS src/engine/*.cpp)
@@ -48,7 +58,7 @@ add_library(luagame_desktop STATIC ${DESKTOP_SOURCES})
 target_link_libraries(luagame_desktop PUBLIC luagame_host)
 
 set(WEB_DIR ${CMAKE_SOURCE_DIR}/src/platform/web)
-add_executable(luagame ${WEB_DIR}/main.cpp ${WEB_DIR}/WebHost.cpp)
+add_executable(luagame ${WEB_DIR}/main.cpp ${WEB_DIR}/WebHost.cpp ${WEB_DIR}/WebSystem.cpp)
 set_target_properties(luagame PROPERTIES SUFFIX ".js")
 target_link_libraries(luagame PRIVATE luagame_desktop)
 
@@ -70,6 +80,7 @@ target_link_options(luagame PRIVATE
   -sMAX_WEBGL_VERSION=2
   -sENVIRONMENT=web
   -sFORCE_FILESYSTEM=1
+  "-sEXPORTED_RUNTIME_METHODS=['ccall']"
   -lidbfs.js
   "SHELL:--pre-js ${WEB_DIR}/pre.js"
   "SHELL:--preload-file ${PACKED}@/StreamingAssets"

@@ -143,3 +143,43 @@ async function tap(page, designX, designY) {
 
 module.exports = { TIMEOUT, PHONE, serve, launch, open, waitForLine, waitForFirstFrame, picture,
                    decodePng, designToPage, tap, buildDir };
+
+// The game's summary line (level, kills, hero), as the host hands it to the page.
+async function summary(page) {
+  const text = await page.evaluate(() => (window.Module && Module.summary) || null);
+  return text ? JSON.parse(text).summary : null;
+}
+
+// Waits until `check(summary)` holds; `act` (optional) runs between looks, e.g. a tap.
+async function waitForSummary(page, check, what, act, timeout = TIMEOUT) {
+  const start = Date.now();
+  let last = null;
+  for (;;) {
+    last = await summary(page);
+    if (last && check(last)) return last;
+    if (Date.now() - start > timeout) {
+      throw new Error(`${what}: not reached in ${timeout} ms; the summary: ${JSON.stringify(last)}`);
+    }
+    if (act) await act();
+    await new Promise((r) => setTimeout(r, 250));
+  }
+}
+
+// Waits until everything written under /data has been saved to IndexedDB.
+async function waitForSaved(page) {
+  await page.waitForFunction(() => {
+    const s = Module.webStorage;
+    return s && !s.running && !s.pending && s.syncs > 0;
+  }, { timeout: TIMEOUT, polling: 100 });
+}
+
+// Where the menu's and the panels' buttons are in the design (origin top left).
+const BUTTONS = {
+  play: [430, 825], settings: [540, 1039], fight: [540, 1820],
+  musicToggle: [769, 769], settingsClose: [540, 1330],
+};
+
+module.exports.summary = summary;
+module.exports.waitForSummary = waitForSummary;
+module.exports.waitForSaved = waitForSaved;
+module.exports.BUTTONS = BUTTONS;

@@ -121,7 +121,7 @@ void HttpCompletion::Finish(HttpClient& client, HttpRequestId id, long status, c
     if (it == client.requests_.end()) {
         return;  // cancelled while in flight
     }
-    Request& request = *it->second;
+    HttpClient::Request& request = *it->second;
     request.flight = nullptr;
     request.response.status = status;
     request.response.body.assign(data ? data : "", data ? size : 0);

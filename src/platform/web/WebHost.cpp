@@ -22,6 +22,16 @@ void TellPage(const char* what, int64_t value) {
 
 }  // namespace
 
+}  // namespace web
+
+// Read-only page hooks (the page's tests and tools): a stored preference of the host whose
+// address the page was given at start.
+extern "C" EMSCRIPTEN_KEEPALIVE int luagame_pref_int(web::WebHost* host, const char* key, int def) {
+    return host ? host->PrefInt(key ? key : "", def) : def;
+}
+
+namespace web {
+
 WebHost::WebHost(luagame::LaunchOptions options, uint32_t seed) : sdl_(/*video=*/true) {
     if (!sdl_.ok() || !sdl_.video()) {
         error_ = "cannot start SDL: " + sdl_.error();
@@ -54,6 +64,15 @@ WebHost::WebHost(luagame::LaunchOptions options, uint32_t seed) : sdl_(/*video=*
     front_end_->SetPacedByHost(true);
     app_->StartGame();
     front_end_->Start();
+    EM_ASM(
+        {
+            var host = $0;
+            Module.prefInt = function(key, def) {
+                return Module.ccall('luagame_pref_int', 'number', [ 'number', 'string', 'number' ],
+                                    [ host, key, def || 0 ]);
+            };
+        },
+        this);
     TellPage("started", 0);
 }
 
@@ -76,6 +95,10 @@ bool WebHost::Frame() {
         EM_ASM({ Module.summary = UTF8ToString($0); }, line.c_str());
     }
     return true;
+}
+
+int WebHost::PrefInt(const std::string& key, int def) {
+    return app_ ? app_->prefs().GetInt(key, def) : def;
 }
 
 void WebHost::Finish() {

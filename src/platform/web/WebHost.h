@@ -29,6 +29,8 @@ public:
     bool Frame();
     // After the last frame: the summary line, as the desktop prints it.
     void Finish();
+    // A stored preference (what the page's hooks read).
+    int PrefInt(const std::string& key, int def);
 
 private:
     desktop::SdlLibraries sdl_;

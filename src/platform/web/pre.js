@@ -3,7 +3,7 @@
 // back as soon as the current task ends, so a reload or a closed tab keeps it.
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
-  var storage = { syncs: 0, pending: false, running: false, error: null, restored: false };
+  var storage = { syncs: 0, pending: false, running: false, error: null, failedBefore: false };
   Module['webStorage'] = storage;
   FS.mkdir('/data');
   FS.mount(IDBFS, {}, '/data');
@@ -19,10 +19,24 @@ Module['preRun'].push(function () {
       storage.running = false;
       storage.syncs++;
       if (err) {
-        storage.error = String(err);
-        console.error('luagame: cannot save to IndexedDB: ' + err);
+        // A file that went away while it was being saved (a temporary one renamed) fails
+        // the pass; the next pass sees the folder as it is now. Only a repeat is reported.
+        if (storage.failedBefore) {
+          storage.error = String(err);
+          storage.failedBefore = false;  // tried again at the next change
+          console.error('luagame: cannot save to IndexedDB: ' + err);
+        } else {
+          storage.failedBefore = true;
+          storage.pending = true;
+        }
+      } else {
+        storage.failedBefore = false;
+        storage.error = null;
       }
-      if (storage.pending) syncOut();
+      if (storage.pending) {
+        setTimeout(syncOut, err ? 100 : 0);
+        return;
+      }
       if (Module['onHostEvent']) Module['onHostEvent']('saved', storage.syncs);
     });
   }
@@ -61,7 +75,6 @@ Module['preRun'].push(function () {
       storage.error = String(err);
       console.error('luagame: cannot read the saved data from IndexedDB: ' + err);
     }
-    storage.restored = true;
     removeRunDependency('idbfs-restore');
   });
 });
