@@ -17,8 +17,15 @@ test('touches start the fight and taps on the sides kill a monster', async (t) =
   await s.tap(page, ...s.BUTTONS.fight);
   await s.waitForSummary(page, (x) => x.level >= 1, 'the fight at level 1');
 
-  let side = 0;
+  let side = 0, drops = 0;
   const taps = async () => {
+    // A skill drop (after the between-levels pause) waits for a pick.
+    const opened = log.lines.filter((l) => /panel SkillDropPanel opened/.test(l)).length;
+    if (opened > drops) {
+      drops = opened;
+      await s.tap(page, ...s.BUTTONS.skillChoice2);
+      return;
+    }
     // One tap on each half in turn: the monsters come from either side.
     await s.tap(page, side++ % 2 ? 810 : 270, 1300);
   };

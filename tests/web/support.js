@@ -176,7 +176,7 @@ async function waitForSaved(page) {
 // Where the menu's and the panels' buttons are in the design (origin top left).
 const BUTTONS = {
   play: [430, 825], settings: [540, 1039], fight: [540, 1820],
-  musicToggle: [769, 769], settingsClose: [540, 1330],
+  musicToggle: [769, 769], settingsClose: [540, 1330], skillChoice2: [540, 979],
 };
 
 module.exports.summary = summary;
