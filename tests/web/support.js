@@ -53,9 +53,9 @@ async function launch(userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'luaga
 }
 
 // Opens the page in a new tab; the returned object collects its console and page errors.
-async function open(browser, url) {
+async function open(browser, url, viewport = PHONE) {
   const page = await browser.newPage();
-  await page.emulate({ viewport: PHONE, userAgent:
+  await page.emulate({ viewport, userAgent:
     'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36' });
   const log = { lines: [], errors: [] };
   page.on('console', (m) => log.lines.push(m.text()));
