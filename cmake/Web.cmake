@@ -103,5 +103,5 @@ foreach(web_test ${WEB_TESTS})
   add_test(NAME Web.${name} COMMAND node --test ${web_test}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/web)
   set_tests_properties(Web.${name} PROPERTIES LABELS web TIMEOUT 600
-    ENVIRONMENT "LUAGAME_WEB_BUILD=${CMAKE_BINARY_DIR}")
+    ENVIRONMENT "LUAGAME_WEB_BUILD=${CMAKE_BINARY_DIR};LUAGAME_NATIVE_BINARY=${LUAGAME_NATIVE_BUILD}/luagame")
 endforeach()

@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/log/Log.h"
@@ -32,18 +33,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE int luagame_pref_int(web::WebHost* host, const c
 
 namespace web {
 
-WebHost::WebHost(luagame::LaunchOptions options, uint32_t seed) : sdl_(/*video=*/true) {
-    if (!sdl_.ok() || !sdl_.video()) {
+WebHost::WebHost(luagame::LaunchOptions options, uint32_t seed,
+                 std::optional<desktop::InputRecording> replay)
+    : sdl_(/*video=*/!options.headless), headless_(options.headless) {
+    if (!sdl_.ok() || (!headless_ && !sdl_.video())) {
         error_ = "cannot start SDL: " + sdl_.error();
         return;
     }
-    // The canvas follows the page (CSS size); SDL sizes its pixels by the device pixel ratio.
-    window_ = std::make_unique<desktop::DesktopWindow>(
-        desktop::WindowOptions{options.windowWidth, options.windowHeight, false, "LuaGame"},
-        fonts_);
-    if (!window_->ok()) {
-        error_ = "cannot draw on the canvas: " + window_->error();
-        return;
+    if (!headless_) {
+        // The canvas follows the page (CSS size); SDL sizes its pixels by the device pixel
+        // ratio.
+        window_ = std::make_unique<desktop::DesktopWindow>(
+            desktop::WindowOptions{options.windowWidth, options.windowHeight, false, "LuaGame"},
+            fonts_);
+        if (!window_->ok()) {
+            error_ = "cannot draw on the canvas: " + window_->error();
+            return;
+        }
     }
     app_ = std::make_unique<luagame::Application>(std::move(options));
     app_->random().Seed(seed);
@@ -51,16 +57,18 @@ WebHost::WebHost(luagame::LaunchOptions options, uint32_t seed) : sdl_(/*video=*
         error_ = busy;
         return;
     }
-    auto mixer = std::make_unique<desktop::MixerAudio>();
     desktop::MixerAudio* mixerRef = nullptr;
-    if (mixer->ok()) {
-        mixerRef = mixer.get();
-        app_->audio().SetBackend(std::move(mixer));
-    } else {
-        engine::Log::Warning("no audio (" + mixer->error() + "); the game plays in silence");
+    if (!headless_) {
+        auto mixer = std::make_unique<desktop::MixerAudio>();
+        if (mixer->ok()) {
+            mixerRef = mixer.get();
+            app_->audio().SetBackend(std::move(mixer));
+        } else {
+            engine::Log::Warning("no audio (" + mixer->error() + "); the game plays in silence");
+        }
     }
-    front_end_ = std::make_unique<desktop::FrontEnd>(*app_, fonts_, window_.get(), std::nullopt,
-                                                     seed, mixerRef);
+    front_end_ = std::make_unique<desktop::FrontEnd>(*app_, fonts_, window_.get(),
+                                                     std::move(replay), seed, mixerRef);
     front_end_->SetPacedByHost(true);
     app_->StartGame();
     front_end_->Start();
@@ -81,6 +89,19 @@ WebHost::~WebHost() = default;
 bool WebHost::Frame() {
     if (!app_ || !error_.empty()) {
         return false;
+    }
+    if (headless_) {
+        // Nothing to show: game frames back to back, the page kept responsive.
+        const double start = emscripten_get_now();
+        do {
+            const double before = emscripten_get_now();
+            if (!app_->RunFrame()) {
+                return false;
+            }
+            frame_ms_.push_back(emscripten_get_now() - before);
+            ++frames_;
+        } while (emscripten_get_now() - start < 12.0);
+        return true;
     }
     if (!app_->RunFrame()) {
         return false;
@@ -107,8 +128,25 @@ void WebHost::Finish() {
     }
     front_end_->Finish();
     app_->Finished();
-    std::printf("%s\n", luagame::SummaryLine(app_->Summary()).c_str());
+    const std::string summary = luagame::SummaryLine(app_->Summary());
+    std::printf("%s\n", summary.c_str());
     std::fflush(stdout);
+    EM_ASM({ Module.summary = UTF8ToString($0); }, summary.c_str());
+    if (!frame_ms_.empty()) {
+        std::vector<double> sorted = frame_ms_;
+        std::sort(sorted.begin(), sorted.end());
+        double total = 0;
+        for (double ms : sorted) {
+            total += ms;
+        }
+        auto at = [&](double q) {
+            return sorted[std::min(sorted.size() - 1, size_t(q * sorted.size()))];
+        };
+        std::printf(
+            "frame times: %zu frames, mean %.3f ms, p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
+            sorted.size(), total / sorted.size(), at(0.5), at(0.99), sorted.back());
+        std::fflush(stdout);
+    }
     TellPage("finished", frames_);
 }
 

@@ -4,12 +4,15 @@
 // frame; main() owns the only WebHost.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Application.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/FontLibrary.h"
 #include "platform/desktop/FrontEnd.h"
+#include "platform/desktop/InputRecording.h"
 #include "platform/desktop/SdlLibraries.h"
 
 namespace web {
@@ -17,7 +20,10 @@ namespace web {
 class WebHost {
 public:
     // `options` as parsed from the page's arguments; `seed` seeds the game's random source.
-    WebHost(luagame::LaunchOptions options, uint32_t seed);
+    // With `options.headless` (a replay) nothing is drawn and each animation frame runs
+    // as many game frames as fit in a few milliseconds.
+    WebHost(luagame::LaunchOptions options, uint32_t seed,
+            std::optional<desktop::InputRecording> replay = std::nullopt);
     ~WebHost();
     WebHost(const WebHost&) = delete;
     WebHost& operator=(const WebHost&) = delete;
@@ -40,6 +46,8 @@ private:
     std::unique_ptr<desktop::FrontEnd> front_end_;
     std::string error_;
     int64_t frames_ = 0;
+    bool headless_ = false;
+    std::vector<double> frame_ms_;  // each game frame's time, headless runs only
 };
 
 }  // namespace web

@@ -6,11 +6,14 @@
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "app/LaunchOptions.h"
+#include "platform/desktop/InputRecording.h"
 #include "platform/web/WebHost.h"
 
 namespace {
@@ -46,15 +49,34 @@ int main(int argc, char** argv) {
         args.push_back(arg);
     }
     luagame::ParsedLaunchOptions parsed = luagame::ParseLaunchOptions(args);
+    luagame::LaunchOptions& o = parsed.options;
+    std::optional<desktop::InputRecording> replay;
+    if (parsed.error.empty() && !o.replayFile.empty()) {
+        // A replay is the recorded run again, as on the desktop: from a fresh data path and
+        // preferences (in memory, not the player's), its seed, fixed frames, no drawing.
+        replay = desktop::InputRecording::Load(o.replayFile, parsed.error);
+        if (replay) {
+            o.dataDir = "/tmp/replay/content";
+            o.prefsFile = "/tmp/replay/prefs.sqlite";
+            std::error_code ec;
+            std::filesystem::create_directories("/tmp/replay", ec);
+            o.headless = true;
+            o.autoplay = false;
+            if (!o.frames && !o.seconds && replay->endFrame) {
+                o.frames = *replay->endFrame;
+            }
+            seed = replay->seed;
+        }
+    }
     if (parsed.error.empty()) {
-        parsed.error = luagame::CheckLaunchFiles(parsed.options);
+        parsed.error = luagame::CheckLaunchFiles(o);
     }
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "luagame: %s\n", parsed.error.c_str());
         return 2;
     }
     // Owned by main, which the main loop below never leaves (the browser keeps calling).
-    web::WebHost host(std::move(parsed.options), seed);
+    web::WebHost host(std::move(o), seed, std::move(replay));
     if (!host.error().empty()) {
         std::fprintf(stderr, "luagame: %s\n", host.error().c_str());
         return 1;
