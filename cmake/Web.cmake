@@ -90,8 +90,13 @@ set_property(TARGET luagame APPEND PROPERTY LINK_DEPENDS ${WEB_DIR}/pre.js ${PAC
 
 # The page and its compressed copies, as the server sends them.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# (Copied at configure time: an edit of the page re-runs CMake, even when nothing relinks.)
+configure_file(${WEB_DIR}/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+add_custom_target(web_page ALL
+  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/serve-web --compress ${CMAKE_BINARY_DIR}
+  DEPENDS luagame ${CMAKE_BINARY_DIR}/index.html
+  VERBATIM)
 add_custom_command(TARGET luagame POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_DIR}/index.html ${CMAKE_BINARY_DIR}/index.html
   COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/serve-web --compress ${CMAKE_BINARY_DIR}
   VERBATIM)
 
