@@ -1,11 +1,11 @@
-// Touch plays the fight: Play, the card choice's Fight!, then taps on the two halves of
-// the screen until the hero has killed a monster.
+// Touch plays the fight: Play, a role card dragged onto the first bonus (which gives it),
+// Fight!, then taps on the two halves of the screen until the hero has killed a monster.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
 const s = require('./support');
 
-test('touches start the fight and taps on the sides kill a monster', async (t) => {
+test('a dragged card gives its bonus and taps on the sides kill a monster', async (t) => {
   const server = await s.serve();
   const { browser } = await s.launch();
   t.after(async () => { await browser.close(); server.stop(); });
@@ -14,8 +14,11 @@ test('touches start the fight and taps on the sides kill a monster', async (t) =
   await s.waitForLine(log, /panel MenuPanel opened/);
   await s.tap(page, ...s.BUTTONS.play);
   await s.waitForLine(log, /panel CardsPanel opened/);
+  await s.drag(page, s.BUTTONS.firstCard, s.BUTTONS.firstBonus);
   await s.tap(page, ...s.BUTTONS.fight);
-  await s.waitForSummary(page, (x) => x.level >= 1, 'the fight at level 1');
+  await s.waitForLine(log, /Panels: skill 1 \(Attack \+10%\) added/);
+  const start = await s.waitForSummary(page, (x) => x.level >= 1, 'the fight at level 1');
+  assert.strictEqual(start.skills, '1,', 'the hero holds the dropped bonus');
 
   let side = 0, drops = 0;
   const taps = async () => {

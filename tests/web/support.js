@@ -177,9 +177,25 @@ async function waitForSaved(page) {
 const BUTTONS = {
   play: [430, 825], settings: [540, 1039], fight: [540, 1820],
   musicToggle: [769, 769], settingsClose: [540, 1330], skillChoice2: [540, 979],
+  firstCard: [140, 1536], firstBonus: [200, 920],
 };
 
 module.exports.summary = summary;
 module.exports.waitForSummary = waitForSummary;
 module.exports.waitForSaved = waitForSaved;
 module.exports.BUTTONS = BUTTONS;
+
+// A finger's drag from one design point to another, in steps, as a phone reports it.
+async function drag(page, from, to, steps = 12) {
+  const a = designToPage(...from), b = designToPage(...to);
+  await page.touchscreen.touchStart(a.x, a.y);
+  for (let i = 1; i <= steps; ++i) {
+    await page.touchscreen.touchMove(a.x + (b.x - a.x) * i / steps, a.y + (b.y - a.y) * i / steps);
+    await new Promise((r) => requestAnimationFrameLike(r));
+  }
+  await page.touchscreen.touchEnd();
+}
+// Between moves: about a frame, so the game sees a drag, not a jump.
+function requestAnimationFrameLike(done) { setTimeout(done, 20); }
+
+module.exports.drag = drag;
