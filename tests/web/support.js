@@ -177,7 +177,7 @@ async function waitForSaved(page) {
 const BUTTONS = {
   play: [430, 825], settings: [540, 1039], fight: [540, 1820],
   musicToggle: [769, 769], settingsClose: [540, 1330], skillChoice2: [540, 979],
-  firstCard: [140, 1536], firstBonus: [200, 920],
+  firstCard: [140, 1536], firstBonus: [200, 920], leaderboard: [540, 1230],
 };
 
 module.exports.summary = summary;
