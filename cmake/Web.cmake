@@ -60,6 +60,8 @@ target_link_libraries(luagame_desktop PUBLIC luagame_host)
 set(WEB_DIR ${CMAKE_SOURCE_DIR}/src/platform/web)
 add_executable(luagame ${WEB_DIR}/main.cpp ${WEB_DIR}/WebHost.cpp ${WEB_DIR}/WebSystem.cpp)
 set_target_properties(luagame PROPERTIES SUFFIX ".js")
+# Debian's emscripten runs its JS optimiser under Node, which finds Debian's acorn only here.
+set_property(TARGET luagame PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs")
 target_link_libraries(luagame PRIVATE luagame_desktop)
 
 # What the page preloads into the virtual file system at start: the packed content, the
