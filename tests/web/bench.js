@@ -119,6 +119,29 @@ function nativeRunMs(args) {
       await browser.close();
       fs.rmSync(path.join(served, 'bench.txt'), { force: true });
     }
+    // Drawn frames of the fight in the page (game and drawing), played by touch.
+    {
+      const { browser } = await s.launch();
+      try {
+        const { page, log } = await s.open(browser, server.url + '?arg=--seed&arg=7');
+        await s.waitForLine(log, /panel MenuPanel opened/);
+        await s.tap(page, ...s.BUTTONS.play);
+        await s.waitForLine(log, /panel CardsPanel opened/);
+        await s.tap(page, ...s.BUTTONS.fight);
+        await s.waitForLine(log, /panel SkillDropPanel opened/);
+        await page.evaluate(() => { Module.frameStats = null; });
+        await s.tap(page, ...s.BUTTONS.skillChoice2);
+        let side = 0;
+        await s.waitForSummary(page, () => false, 'never', async () => {
+          if (await page.evaluate(() => Module.frameStats)) throw Object.assign(new Error(), { done: true });
+          await s.tap(page, side++ % 2 ? 810 : 270, 1300);
+        }).catch((e) => { if (!e.done) throw e; });
+        stats.drawn = await page.evaluate(() => Module.frameStats);
+      } finally {
+        await browser.close();
+      }
+    }
+    rows.push(`| fight | whole drawn frame in the page (game + drawing, SwiftShader), mean / p99 over 600 | ${stats.drawn.mean.toFixed(2)} / ${stats.drawn.p99.toFixed(2)} | logic alone ${stats.mean.toFixed(3)} | ms | | |`);
     rows.push(`| fight | logic frame, mean over ${frames} autoplay frames (same recording) | browser ${stats.mean.toFixed(3)} | native ${nativeFrameMs.toFixed(3)} | ms | ${(stats.mean / nativeFrameMs).toFixed(2)} | <= 3 ${stats.mean <= 3 * nativeFrameMs ? 'ok' : 'MISSED'} |`);
     rows.push(`| fight | logic frame in the browser, p99 / max | ${stats.p99.toFixed(2)} / ${stats.max.toFixed(1)} | goal p99 4 | ms | | p99 < 4 ${stats.p99 < 4 ? 'ok' : 'MISSED'} |`);
   } finally {

@@ -103,8 +103,23 @@ bool WebHost::Frame() {
         } while (emscripten_get_now() - start < 12.0);
         return true;
     }
+    const double before = emscripten_get_now();
     if (!app_->RunFrame()) {
         return false;
+    }
+    frame_ms_.push_back(emscripten_get_now() - before);
+    if (frame_ms_.size() == 600) {
+        // The last 600 drawn frames (game and drawing, as the page's clock sees them).
+        std::vector<double> sorted = std::move(frame_ms_);
+        frame_ms_.clear();
+        std::sort(sorted.begin(), sorted.end());
+        double total = 0;
+        for (double ms : sorted) {
+            total += ms;
+        }
+        EM_ASM({ Module.frameStats = ({mean : $0, p50 : $1, p99 : $2, max : $3}); },
+               total / sorted.size(), sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100],
+               sorted.back());
     }
     if (++frames_ == 1) {
         TellPage("first-frame", frames_);

@@ -47,7 +47,8 @@ private:
     std::string error_;
     int64_t frames_ = 0;
     bool headless_ = false;
-    std::vector<double> frame_ms_;  // each game frame's time, headless runs only
+    // Each game frame's time: all of a headless run, the last up to 600 of a drawn one.
+    std::vector<double> frame_ms_;
 };
 
 }  // namespace web
