@@ -29,6 +29,9 @@
 #include "util/Util.h"
 #include "util/lua/UtilLua.h"
 
+// Not declared by every C library without _GNU_SOURCE.
+extern char** environ;
+
 namespace luagame {
 namespace {
 
@@ -327,23 +330,35 @@ RunSummary Application::LastFrameSummary() const {
     return last_summary_;
 }
 
-int Application::Run() {
+bool Application::RunFrame() {
     engine::Engine& e = *engine_;
+    if (quit_requested_) {
+        return false;
+    }
     // With the fixed frame, --seconds is a number of frames; a wall clock is compared.
     const bool fixed = services_->fixedFrames;
     const std::optional<int64_t> lastFrame = fixed ? FixedFrameLimit(options_) : options_.frames;
-    while (!quit_requested_) {
-        if (lastFrame && e.time().frameCount >= *lastFrame) {
-            break;
-        }
-        if (!fixed && options_.seconds && e.time().unscaledTime >= *options_.seconds - 1e-9) {
-            break;
-        }
-        e.Frame();
-        RunSummary now = Summary();
-        std::lock_guard<std::mutex> lock(summary_mutex_);
-        last_summary_ = now;
+    if (lastFrame && e.time().frameCount >= *lastFrame) {
+        return false;
     }
+    if (!fixed && options_.seconds && e.time().unscaledTime >= *options_.seconds - 1e-9) {
+        return false;
+    }
+    e.Frame();
+    RunSummary now = Summary();
+    std::lock_guard<std::mutex> lock(summary_mutex_);
+    last_summary_ = now;
+    return true;
+}
+
+int Application::Run() {
+    while (RunFrame()) {
+    }
+    return Finished();
+}
+
+int Application::Finished() {
+    engine::Engine& e = *engine_;
     if (!options_.script.empty() && !quit_requested_) {
         engine::Log::Warning("--script " + options_.script +
                              (script_started_

@@ -106,6 +106,11 @@ public:
     // Runs frames until --frames / --seconds is reached, Quit is called, or (without
     // either limit) for ever. Returns the process exit code.
     int Run();
+    // One frame of Run(), for hosts whose platform owns the loop (the browser's animation
+    // frame). False, and no frame run, once the run is over; then call Finished().
+    bool RunFrame();
+    // What Run() does after its last frame: the late-script warning; returns the exit code.
+    int Finished();
     // Asks the loop to stop after the current frame with this exit code.
     void Quit(int exitCode);
     // Quit from a signal handler: also makes the current frame skip the rest of its work.

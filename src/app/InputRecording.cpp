@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/CharConv.h"
 #include "engine/log/Log.h"
 
 namespace luagame {
@@ -17,14 +18,14 @@ constexpr const char* kHeader = "luagame-input 1";
 template <class T>
 bool Number(const std::string& text, T& out) {
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    auto [ptr, ec] = engine::FromChars(text.data(), end, out);
     return ec == std::errc() && ptr == end;
 }
 
 // Shortest text that reads back as the same float.
 std::string FloatText(float v) {
     char buffer[32];
-    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    auto [ptr, ec] = engine::ToChars(buffer, buffer + sizeof buffer, v);
     return std::string(buffer, ec == std::errc() ? ptr : buffer);
 }
 

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "engine/core/CharConv.h"
 #include "engine/time/Time.h"
 
 namespace luagame {
@@ -24,7 +25,7 @@ constexpr int kMaxWindowSide = 16384;
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    auto [ptr, ec] = engine::FromChars(text.data(), end, out);
     return ec == std::errc() && ptr == end;
 }
 

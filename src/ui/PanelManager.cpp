@@ -94,6 +94,7 @@ void PanelManager::PlacePanel(const engine::GameObject& original, const std::str
     panel->transform().SetLocalScale({1, 1, 1});
     panel->transform().SetLocalPosition({0, 0, 100});
     IsLoadPaneling = false;
+    engine::Log::Info("panel " + name + " opened");
     if (func) {
         func(*panel);
     }

@@ -1,6 +1,7 @@
 #include "util/Util.h"
 
 #include "base/AppConst.h"
+#include "engine/core/CharConv.h"
 #include "engine/core/Random.h"
 #include "engine/crypto/Md5.h"
 #include "engine/io/RegularFile.h"
@@ -88,7 +89,7 @@ ParsedNumber ParseNumber(std::string_view original, const char* function) {
         throw std::out_of_range(std::string(function) + ": " + Quoted(original) +
                                 " is out of range");
     }
-    auto [realEnd, realError] = std::from_chars(begin, end, number.real);
+    auto [realEnd, realError] = engine::FromChars(begin, end, number.real);
     if (text.empty() || realEnd != end ||
         (realError == std::errc() && !std::isfinite(number.real)) ||
         (realError != std::errc() && realError != std::errc::result_out_of_range)) {
@@ -247,7 +248,7 @@ float Util::Float(double value) {
 float Util::Float(std::string_view original) {
     const std::string_view text = WithoutPlus(Trimmed(original));
     float single = 0.0f;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), single);
+    auto [end, error] = engine::FromChars(text.data(), text.data() + text.size(), single);
     if (text.empty() || end != text.data() + text.size() ||
         (error != std::errc() && error != std::errc::result_out_of_range) ||
         (error == std::errc() && !std::isfinite(single))) {

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/core/CharConv.h"
+
 namespace combat {
 namespace {
 
@@ -34,7 +36,7 @@ NumberRead ParseNumber(std::string_view text, float& out) {
         text.remove_prefix(1);
     }
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out, std::chars_format::general);
+    auto [ptr, ec] = engine::FromChars(text.data(), end, out);
     if (ptr != end) {
         return NumberRead::NotANumber;
     }
@@ -42,8 +44,7 @@ NumberRead ParseNumber(std::string_view text, float& out) {
         // A well-formed number past what a float holds, one way or the other. A wider
         // read tells which; past even that, the exponent's sign does.
         long double wide = 0;
-        auto [wideEnd, wideError] =
-            std::from_chars(text.data(), end, wide, std::chars_format::general);
+        auto [wideEnd, wideError] = engine::FromChars(text.data(), end, wide);
         if (wideError == std::errc()) {
             return std::fabs(wide) < 1 ? NumberRead::TooSmall : NumberRead::TooLarge;
         }

@@ -80,8 +80,14 @@ GameObject& Scene::CreateGameObject(std::string name, GameObject* parent, bool a
         free_object_slots_.pop_back();
     } else {
         if (slot % kObjectsPerChunk == 0) {
+#if defined(__cpp_lib_smart_ptr_for_overwrite)
             object_chunks_.push_back(
                 std::make_unique_for_overwrite<ObjectStorage[]>(kObjectsPerChunk));
+#else
+            // Older standard libraries: the same uninitialised storage by hand.
+            object_chunks_.push_back(
+                std::unique_ptr<ObjectStorage[]>(new ObjectStorage[kObjectsPerChunk]));
+#endif
         }
         objects_.push_back(nullptr);
         // What a destroy batch fills grows with the objects, not in the batch, where

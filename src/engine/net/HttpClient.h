@@ -62,6 +62,8 @@ public:
 
 private:
     struct Request;
+    // A platform's own transfer back end (the browser's fetch) completes requests.
+    friend struct HttpCompletion;
 
     void Deliver(std::unique_ptr<Request> request);
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/CharConv.h"
 #include "engine/log/Log.h"
 #include "engine/reflect/TypeRegistry.h"
 
@@ -439,7 +440,7 @@ Outcome<std::string> ReadFile(const std::filesystem::path& path) {
 // Shortest text that reads back as the same float, so 0.1f is written as 0.1.
 json FloatJson(float f) {
     char buffer[32];
-    auto end = std::to_chars(buffer, buffer + sizeof buffer, f).ptr;
+    auto end = engine::ToChars(buffer, buffer + sizeof buffer, f).ptr;
     *end = '\0';
     return std::strtod(buffer, nullptr);
 }

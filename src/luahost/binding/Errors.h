@@ -78,12 +78,20 @@ int Guarded(lua_State* L) {
         detail::Capture(pending, e.Arg(), e.what());
     } catch (const std::exception& e) {
         detail::Capture(pending, 0, e.what());
+#if defined(LUAGAME_LUA_THROWS_POINTERS)
+    } catch (void*) {
+        throw;  // a Lua error: Lua built as C++ throws a pointer to its jump record
+    } catch (...) {
+        detail::Capture(pending, 0, "unknown C++ exception");
+    }
+#else
     } catch (...) {
         if (detail::HandlingLuaError()) {
             throw;  // a Lua error unwinding through us
         }
         detail::Capture(pending, 0, "unknown C++ exception");
     }
+#endif
     return detail::Raise(L, pending);
 }
 

@@ -1,5 +1,7 @@
 #include "luahost/managers/ThreadManager.h"
 
+#include <system_error>
+
 #include "engine/log/Log.h"
 
 namespace luahost {
@@ -19,15 +21,35 @@ void ThreadManager::AddEvent(ThreadEvent event, Callback callback) {
         engine::Log::Error("ThreadManager: UpdateDownload needs an address and a file");
         return;
     }
-    std::lock_guard lock(mutex_);
-    if (stopping_) {
+    std::string noThread;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) {
+            return;
+        }
+        queue_.emplace_back(std::move(event), std::move(callback));
+        if (!worker_.joinable()) {
+            try {
+                worker_ = std::thread([this] { Work(); });
+            } catch (const std::system_error& e) {
+                // No threads here (a single-threaded build, or none left): the event
+                // fails as a failed download would, and its caller goes on.
+                noThread = e.what();
+                event = std::move(queue_.back().first);
+                callback = std::move(queue_.back().second);
+                queue_.pop_back();
+            }
+        }
+    }
+    if (noThread.empty()) {
+        wake_.notify_one();
         return;
     }
-    queue_.emplace_back(std::move(event), std::move(callback));
-    if (!worker_.joinable()) {
-        worker_ = std::thread([this] { Work(); });
+    const std::string error = "cannot start the download thread: " + noThread;
+    engine::Log::Error("ThreadManager: " + error);
+    if (callback) {
+        callback(NotiData{event.key, event.params[1], false, error});
     }
-    wake_.notify_one();
 }
 
 void ThreadManager::Shutdown() {

@@ -46,7 +46,9 @@ public:
     const char* TypeName() const override { return "ThreadManager"; }
     bool WantsUpdate() const override { return false; }
 
-    // Queues the event; an unknown key or missing parameters is logged and dropped.
+    // Queues the event; an unknown key or missing parameters is logged and dropped. Where
+    // no worker thread can be started, the event fails at once: its callback runs here,
+    // with ok false and the reason.
     void AddEvent(ThreadEvent event, Callback callback);
     // Finishes the event being run, drops the rest and stops the worker.
     void Shutdown();

@@ -99,7 +99,9 @@ void FrontEnd::OnRender() {
         renderer_.Draw(e.scene(), window_->painter());
         window_->Present();
         ApplyNeverSleep(e.neverSleep);
-        pacer_.Wait(e.targetFrameRate);
+        if (!paced_by_host_) {
+            pacer_.Wait(e.targetFrameRate);
+        }
         PumpEvents();
     } else if (paced_) {
         // Game time still advances by the fixed frame; only the wall clock is held to it.

@@ -43,6 +43,9 @@ public:
     bool Finish();
     // A screenshot could not be written (logged): the run must not exit 0.
     bool screenshotFailed() const { return screenshot_failed_; }
+    // For a host whose platform calls each frame when due (the browser's animation
+    // frame): the front end then never waits between frames itself.
+    void SetPacedByHost(bool paced) { paced_by_host_ = paced; }
 
 private:
     void OnRender();
@@ -68,6 +71,7 @@ private:
     bool focused_ = true;
     bool paced_ = false;  // headless, held to the game's frame rate
     bool screenshot_failed_ = false;
+    bool paced_by_host_ = false;
     std::optional<bool> appliedNeverSleep_;
     uint64_t render_hook_ = 0;
 };

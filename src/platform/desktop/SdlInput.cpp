@@ -69,11 +69,14 @@ WindowSignal SdlInput::Translate(const SDL_Event& event, const DesktopWindow& wi
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE:
                     return WindowSignal::Quit;
+                // A browser reports a page left for another tab or app as hidden.
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
                     return WindowSignal::FocusLost;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
                     return WindowSignal::FocusGained;
                 default:
                     break;
