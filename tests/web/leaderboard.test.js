@@ -18,7 +18,7 @@ local function text(p, path) return p:Find(path).gameObject:GetComponent("Text")
 while true do
   local p = DefultObjectManager.getInstance().UIRoot.transform:Find("RankPanel")
   if p and text(p, "Board/Status") ~= "Loading..." then
-    print("leaderboard: " .. text(p, "Board/Status") .. " | " .. text(p, "Board/Row1"))
+    print("leaderboard: " .. text(p, "Board/Status") .. " | " .. text(p, "Board/Row1") .. " | " .. text(p, "Board/Row2"))
     return
   end
   coroutine.yield()
@@ -51,8 +51,8 @@ test('the leaderboard lists a local service and says no connection without one',
   });
 
   const cases = [
-    { url: `http://127.0.0.1:${service.address().port}/gr?q=`, expect: 'leaderboard: Top 2 | 1.  bob   level 12' },
-    { url: `http://127.0.0.1:${closedPort}/gr?q=`, expect: 'leaderboard: no connection | ' },
+    { url: `http://127.0.0.1:${service.address().port}/gr?q=`, expect: 'leaderboard: Top 2 | 1.  bob   level 12 | 2.  ann   level 7' },
+    { url: `http://127.0.0.1:${closedPort}/gr?q=`, expect: 'leaderboard: No connection |  | Your best: level 0' },
   ];
   for (const [i, c] of cases.entries()) {
     const name = `rank-${process.pid}-${i}.lua`;

@@ -34,7 +34,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int luagame_pref_int(web::WebHost* host, const c
 namespace web {
 
 WebHost::WebHost(luagame::LaunchOptions options, uint32_t seed,
-                 std::optional<desktop::InputRecording> replay)
+                 std::optional<luagame::InputRecording> replay)
     : sdl_(/*video=*/!options.headless), headless_(options.headless) {
     if (!sdl_.ok() || (!headless_ && !sdl_.video())) {
         error_ = "cannot start SDL: " + sdl_.error();

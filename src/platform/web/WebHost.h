@@ -12,7 +12,7 @@
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/FontLibrary.h"
 #include "platform/desktop/FrontEnd.h"
-#include "platform/desktop/InputRecording.h"
+#include "app/InputRecording.h"
 #include "platform/desktop/SdlLibraries.h"
 
 namespace web {
@@ -23,7 +23,7 @@ public:
     // With `options.headless` (a replay) nothing is drawn and each animation frame runs
     // as many game frames as fit in a few milliseconds.
     WebHost(luagame::LaunchOptions options, uint32_t seed,
-            std::optional<desktop::InputRecording> replay = std::nullopt);
+            std::optional<luagame::InputRecording> replay = std::nullopt);
     ~WebHost();
     WebHost(const WebHost&) = delete;
     WebHost& operator=(const WebHost&) = delete;

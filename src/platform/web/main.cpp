@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/LaunchOptions.h"
-#include "platform/desktop/InputRecording.h"
+#include "app/InputRecording.h"
 #include "platform/web/WebHost.h"
 
 namespace {
@@ -50,11 +50,11 @@ int main(int argc, char** argv) {
     }
     luagame::ParsedLaunchOptions parsed = luagame::ParseLaunchOptions(args);
     luagame::LaunchOptions& o = parsed.options;
-    std::optional<desktop::InputRecording> replay;
+    std::optional<luagame::InputRecording> replay;
     if (parsed.error.empty() && !o.replayFile.empty()) {
         // A replay is the recorded run again, as on the desktop: from a fresh data path and
         // preferences (in memory, not the player's), its seed, fixed frames, no drawing.
-        replay = desktop::InputRecording::Load(o.replayFile, parsed.error);
+        replay = luagame::InputRecording::Load(o.replayFile, parsed.error);
         if (replay) {
             o.dataDir = "/tmp/replay/content";
             o.prefsFile = "/tmp/replay/prefs.sqlite";
