@@ -146,12 +146,7 @@ Application::Application(LaunchOptions options)
         {},
         &random_,
         tweens_.get(),
-        [this](const std::string&) {
-            // Nothing would ever change on a screen no one sees.
-            if (options_.headless) {
-                Quit(1);
-            }
-        }});
+        [this](const std::string& report) { OnStartFailed(report); }});
     services_->fixedFrames = options_.headless || options_.fixedFrameTime;
     InstallPlayerServices();
     combat::CombatHost::Parts fight;
@@ -242,6 +237,26 @@ std::string Application::LockDataPath() {
     return {};
 }
 
+void Application::OnStartFailed(const std::string& report) {
+    if (ErrorScreen* screen = errorScreen()) {
+        screen->Show(report);
+    }
+    if (!options_.headless) {
+        return;
+    }
+    // Nothing would ever change on a screen no one sees.
+    int64_t lastShot = 0;
+    for (const LaunchOptions::Screenshot& shot : options_.screenshots) {
+        lastShot = std::max(lastShot, shot.frame);
+    }
+    engine::Log::Error("the start failed: the run ends with exit code 1");
+    if (lastShot > engine_->time().frameCount) {
+        fail_after_frame_ = lastShot;
+    } else {
+        Quit(1);
+    }
+}
+
 void Application::StartGame() {
     if (!options_.script.empty()) {
         services_->onScriptsStarted = [this, previous = services_->onScriptsStarted] {
@@ -252,6 +267,14 @@ void Application::StartGame() {
         };
     }
     BuildFirstScene(engine_->scene(), *services_, social_);
+    engine::GameObject& screen = engine_->scene().CreateGameObject("ErrorScreen");
+    engine_->scene().MarkPersistent(screen);
+    std::string data = Util::DataPath(folders_);
+    while (data.size() > 1 && data.back() == '/') {
+        data.pop_back();
+    }
+    // Beside the data path, as its lock is: an install replaces what is inside it.
+    error_screen_ = screen.AddComponent<ErrorScreen>(data + ".error.txt");
 }
 
 void Application::ConfigureLuaHost(luahost::LuaManager& lua) {
@@ -345,6 +368,9 @@ bool Application::RunFrame() {
         return false;
     }
     e.Frame();
+    if (fail_after_frame_ && e.time().frameCount >= *fail_after_frame_) {
+        Quit(1);
+    }
     RunSummary now = Summary();
     std::lock_guard<std::mutex> lock(summary_mutex_);
     last_summary_ = now;

@@ -14,6 +14,7 @@
 #include "content/ContentFiles.h"
 #include "content/ContentInstaller.h"
 #include "content/ContentManifest.h"
+#include "content/ContentOrigin.h"
 #include "content/ContentSwitch.h"
 #include "content/ContentUpdate.h"
 #include "content/ReaderContentSource.h"
@@ -108,16 +109,20 @@ int GameManager::GetLuaGameVersion() {
         services_.prefs.GetInt("UnPackCode", 0) != 1) {
         return 0;
     }
-    if (!IsInitLua) {
-        StartLuaHost();
-        IsInitLua = true;
-    }
-    RunModule("Version");
-    auto results = CallLua("Version.GetVersion");
-    if (!results || results->empty()) {
+    if (scripts_failed_) {
         return 0;
     }
-    return PositiveVersion(results->front());
+    if (!IsInitLua) {
+        IsInitLua = true;
+        if (!StartLuaHost()) {
+            return 0;
+        }
+    }
+    std::vector<luahost::LuaValue> results;
+    if (!RunModule("Version") || !CallLua("Version.GetVersion", &results) || results.empty()) {
+        return 0;
+    }
+    return PositiveVersion(results.front());
 }
 
 void GameManager::CheckExtractResource() {
@@ -134,9 +139,68 @@ void GameManager::CheckExtractResource() {
         }
         return;
     }
-    if (present && GetLuaGameVersion() >= gameVersion) {
+    if (!present) {
+        StartTask(OnExtractResource());
+        return;
+    }
+    const std::string packaged =
+        Util::AppContentPath(services_.folders) + content::kContentManifestName;
+    if (engine::ContentReader::HasScheme(packaged)) {
+        StartTask(OnCheckInstalledContent());  // inside the application archive
+        return;
+    }
+    // A plain file is read at once, so the start keeps its frames.
+    auto bytes = content::ReadFileBytes(packaged);
+    if (!bytes) {
+        ChooseInstalledOrPackaged(std::nullopt, bytes.error());
+        return;
+    }
+    ChooseInstalledOrPackaged(std::string(bytes.value().begin(), bytes.value().end()), {});
+}
+
+engine::Task GameManager::OnCheckInstalledContent() {
+    const std::string packaged =
+        Util::AppContentPath(services_.folders) + content::kContentManifestName;
+    engine::Request<engine::ContentReadResult> read;
+    services_.contentReader.Read(packaged, [read](engine::ContentReadResult result) mutable {
+        read.Complete(std::move(result));
+    });
+    const engine::ContentReadResult result = co_await read;
+    if (result.ok) {
+        ChooseInstalledOrPackaged(std::string(result.bytes.begin(), result.bytes.end()), {});
+    } else {
+        ChooseInstalledOrPackaged(std::nullopt, result.error);
+    }
+}
+
+void GameManager::ChooseInstalledOrPackaged(const std::optional<std::string>& packagedManifest,
+                                            const std::string& readError) {
+    const fs::path data = DataPath();
+    if (!packagedManifest) {
+        engine::Log::Warning("cannot read the packaged " +
+                             std::string(content::kContentManifestName) + " (" + readError +
+                             "): the installed content is kept if its version is current");
+    }
+    auto installed = content::ReadFileBytes(data / content::kContentManifestName);
+    const std::string installedManifest =
+        installed ? std::string(installed.value().begin(), installed.value().end()) : "";
+    std::error_code ec;
+    const content::InstalledChoice choice = content::ChooseInstalledOrPackaged(
+        installedManifest, packagedManifest, content::ReadContentOrigin(data),
+        fs::exists(data / content::kContentSignatureName, ec));
+    if (choice == content::InstalledChoice::InstallPackaged) {
+        // A rebuilt game: its own content changed since it was installed.
+        engine::Log::Info("the packaged content differs from the content installed in " +
+                          data.string() + ": installing the packaged content");
+        StartTask(OnExtractResource());
+        return;
+    }
+    if (GetLuaGameVersion() >= gameVersion) {
         OnResourceInited();
         return;
+    }
+    if (scripts_failed_) {
+        return;  // the installed scripts raised: shown, and no extraction hides it
     }
     StartTask(OnExtractResource());
 }
@@ -446,7 +510,22 @@ void GameManager::ReportStartFailure(const std::string& text) {
     }
 }
 
+void GameManager::ReportScriptFailure(const std::string& report) {
+    // The error and its traceback are in the log already, as the call logged them.
+    scripts_failed_ = true;
+    if (LoadingComponent* loading = GetLoading()) {
+        loading->StopAnimation();
+        loading->SetProgress("The game's scripts stopped at an error.");
+    }
+    if (services_.onStartFailed) {
+        services_.onStartFailed(report);
+    }
+}
+
 void GameManager::OnResourceInited() {
+    if (scripts_failed_) {
+        return;
+    }
     StopAllTasks();
     ResourceManager* resources = ResManager();
     if (!resources) {
@@ -479,12 +558,18 @@ void GameManager::OnInitialize() {
     if (LoadingComponent* loading = GetLoading()) {
         loading->StopAnimation();
     }
-    if (!IsInitLua) {
-        StartLuaHost();
-        IsInitLua = true;
+    if (scripts_failed_) {
+        return;
     }
-    RunModule("Logic/Game");
-    CallLua("Game.OnInitOK");
+    if (!IsInitLua) {
+        IsInitLua = true;
+        if (!StartLuaHost()) {
+            return;
+        }
+    }
+    if (!RunModule("Logic/Game") || !CallLua("Game.OnInitOK")) {
+        return;
+    }
     initialize = true;
     if (services_.onScriptsStarted) {
         services_.onScriptsStarted();

@@ -116,7 +116,8 @@ TEST_F(RoleCardsTest, AnUpwardFirstMoveDragsTheCardOntoATarget) {
                         .GetComponent<engine::Image>();
     ASSERT_NE(picture->overrideSprite(), nullptr);
     EXPECT_EQ(picture->overrideSprite()->name, "RO_lv0");
-    EXPECT_EQ(picture->sprite(), nullptr) << "the picture's own sprite stays underneath";
+    ASSERT_NE(picture->sprite(), nullptr);
+    EXPECT_EQ(picture->sprite()->name, "drop") << "the picture's own sprite stays underneath";
     EXPECT_FALSE(cards->m_beginDrag);
     EXPECT_FALSE(cards->m_currentDrapChar.has_value());
     EXPECT_EQ(group->alpha, 1);

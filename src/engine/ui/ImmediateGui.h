@@ -21,8 +21,9 @@ class ImmediateGui;
 struct GuiStyle {
     int fontSize = 14;  // pixels
     Color textColor{1, 1, 1, 1};
-    bool background = false;  // a dark box behind the text
-    bool centered = false;    // the text in the middle of its rectangle (else its top left)
+    bool background = false;  // a box behind the text, in backgroundColor
+    Color backgroundColor{0, 0, 0, 0.6f};
+    bool centered = false;  // the text in the middle of its rectangle (else its top left)
 };
 
 struct GuiLabel {

@@ -151,6 +151,7 @@ void FrontEnd::PumpEvents() {
     }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        CopyErrorReport(event);
         switch (input_.Translate(event, *window_, app_.engine().input())) {
             case WindowSignal::Quit:
                 app_.Quit(0);
@@ -164,6 +165,29 @@ void FrontEnd::PumpEvents() {
             case WindowSignal::None:
                 break;
         }
+    }
+}
+
+void FrontEnd::CopyErrorReport(const SDL_Event& event) {
+    luagame::ErrorScreen* screen = app_.errorScreen();
+    if (!screen || !screen->shown()) {
+        return;
+    }
+    const char* how = nullptr;
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_c) {
+        how = "key C";
+    } else if (event.type == SDL_MOUSEBUTTONDOWN) {
+        how = "click";
+    } else if (event.type == SDL_FINGERDOWN) {
+        how = "tap";
+    }
+    if (!how) {
+        return;
+    }
+    if (SDL_SetClipboardText(screen->report().c_str()) == 0) {
+        engine::Log::Info(std::string("the error report is on the clipboard (") + how + ")");
+    } else {
+        engine::Log::Warning(std::string("cannot copy the error report: ") + SDL_GetError());
     }
 }
 
