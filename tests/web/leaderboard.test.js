@@ -62,8 +62,9 @@ test('the leaderboard lists a local service and says no connection without one',
     await s.waitForLine(log, /panel MenuPanel opened/);
     await s.waitForLine(log, /leaderboard address set/);
     await s.tap(page, ...s.BUTTONS.leaderboard);
-    const line = await s.waitForLine(log, /^leaderboard: /);
-    assert.strictEqual(line, c.expect, c.url);
+    // Lua's print goes through the game's log, which marks its level.
+    const line = await s.waitForLine(log, /^(\[info\] )?leaderboard: /);
+    assert.strictEqual(line.replace(/^\[info\] /, ''), c.expect, c.url);
     assert.deepStrictEqual(log.errors, []);
     await page.close();
   }
