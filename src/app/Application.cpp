@@ -14,7 +14,12 @@
 #include "app/ServiceSettings.h"
 #include "app/lua/AppConstLua.h"
 #include "app/lua/StartupLua.h"
+#include "audio/SoundManager.h"
 #include "base/AppConst.h"
+#include "combat/CombatManager.h"
+#include "combat/monsters/MonsterManager.h"
+#include "content/ContentInstaller.h"
+#include "content/ScriptBundleNames.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/log/Log.h"
@@ -30,6 +35,17 @@
 
 namespace luagame {
 namespace {
+
+// The game's static flags back at their values of a new process, for a new game.
+void ResetGameStatics() {
+    GameManager::initialize = false;
+    combat::CombatManager::IsGameSuspend = false;
+    combat::CombatManager::IsGuideIng = false;
+    combat::CombatManager::IsUseVibrate = true;
+    combat::MonsterManager::curMonstersTotNum = 0;
+    SoundManager::IsUseSound = true;
+    SoundManager::IsUseMusic = true;
+}
 
 std::string DefaultPrefsFile() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -148,16 +164,7 @@ Application::Application(LaunchOptions options)
         }});
     services_->fixedFrames = options_.headless || options_.fixedFrameTime;
     InstallPlayerServices();
-    combat::CombatHost::Parts fight;
-    fight.engine = engine_.get();
-    fight.prefs = prefs_.get();
-    fight.tweens = tweens_.get();
-    fight.random = &random_;
-    fight.animation = animation_.get();
-    fight.folders = &folders_;
-    fight.autoplay = options_.autoplay;
-    fight.screenSize = ui_->screenSize();
-    combat_ = std::make_unique<combat::CombatHost>(fight);
+    MakeCombatHost();
     AddLuaBinder(&combat::CombatHost::BindLua);
     fillSummary = [this](RunSummary& summary) {
         combat::FightSummary fight = combat_->Summary();
@@ -168,6 +175,19 @@ Application::Application(LaunchOptions options)
         summary.skills = std::move(fight.skills);
         summary.skillUses = std::move(fight.skillUses);
     };
+}
+
+void Application::MakeCombatHost() {
+    combat::CombatHost::Parts fight;
+    fight.engine = engine_.get();
+    fight.prefs = prefs_.get();
+    fight.tweens = tweens_.get();
+    fight.random = &random_;
+    fight.animation = animation_.get();
+    fight.folders = &folders_;
+    fight.autoplay = options_.autoplay;
+    fight.screenSize = ui_->screenSize();
+    combat_ = std::make_unique<combat::CombatHost>(fight);
 }
 
 void Application::InstallPlayerServices() {
@@ -191,6 +211,12 @@ void Application::InstallPlayerServices() {
 }
 
 Application::~Application() {
+    DestroyScene();
+    engine_->RemoveHook(content_hook_);
+    engine_->RemoveHook(http_hook_);
+}
+
+void Application::DestroyScene() {
     // A script still running when the run ends is not stopped by an accident.
     if (luahost::LuaManager* lua = luaManager()) {
         if (auto* runner = lua->gameObject().GetComponent<ScriptRunner>()) {
@@ -215,8 +241,6 @@ Application::~Application() {
                                  [&host](engine::GameObject* o) { return o != host.Get(); });
         scene.DestroyImmediate(next != roots.rend() ? **next : *roots.back());
     }
-    engine_->RemoveHook(content_hook_);
-    engine_->RemoveHook(http_hook_);
 }
 
 std::string Application::LockDataPath() {
@@ -238,6 +262,47 @@ void Application::StartGame() {
         };
     }
     BuildFirstScene(engine_->scene(), *services_, social_);
+    game_started_ = true;
+}
+
+std::string Application::RestartWithContent(const std::string& applicationFolder) {
+    const std::filesystem::path packaged =
+        std::filesystem::path(applicationFolder) / AppConst::AssetDir;
+    const std::string dataPath = Util::DataPath(folders_);
+    if (auto usable = content::CheckReplaceable(dataPath); !usable) {
+        const std::string error =
+            "cannot install the content of " + packaged.string() + ": " + usable.error();
+        engine::Log::Error(error);
+        return error;
+    }
+    content::DirectoryContentSource source(packaged);
+    content::InstallOptions install;
+    install.requiredFiles = content::StartScriptBundleFiles();
+    content::ContentInstaller installer(dataPath, source, {}, install);
+    if (installer.RunToEnd() != content::ContentInstaller::State::Succeeded) {
+        return "cannot install the content of " + packaged.string() + ": " + installer.error();
+    }
+    // Installed whole: the start goes on from it instead of unpacking it again.
+    prefs_->SetInt("UnPackCode", 1);
+    folders_.applicationDataFolder = applicationFolder;
+    folders_.packagedContentFolder = packaged.string();
+    *builtins_ = BuiltinResources(packaged / BuiltinResources::kFolderName);
+    ui_->InvalidateSprites();
+    if (!game_started_) {
+        return {};
+    }
+    DestroyScene();
+    ResetGameStatics();
+    tweens_->KillAll();
+    // What caches content goes with it: the skeletons read from the data path.
+    combat_.reset();
+    animation_.reset();
+    animation_ = std::make_unique<engine::AnimationSystem>(*engine_);
+    MakeCombatHost();
+    script_started_ = false;
+    ++restarts_;
+    BuildFirstScene(engine_->scene(), *services_, social_);
+    return {};
 }
 
 void Application::ConfigureLuaHost(luahost::LuaManager& lua) {
@@ -322,6 +387,12 @@ int Application::Run() {
     const bool fixed = services_->fixedFrames;
     const std::optional<int64_t> lastFrame = fixed ? FixedFrameLimit(options_) : options_.frames;
     while (!quit_requested_) {
+        for (size_t i = 0; i < between_frames_.size() && !quit_requested_; ++i) {
+            between_frames_[i]();
+        }
+        if (quit_requested_) {
+            break;
+        }
         if (lastFrame && e.time().frameCount >= *lastFrame) {
             break;
         }

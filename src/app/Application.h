@@ -89,6 +89,21 @@ public:
     // Builds the first scene; its start object starts the registry on the first frame.
     void StartGame();
 
+    // Installs the packaged content under `applicationFolder` (its "StreamingAssets"
+    // folder, laid out as beside the binary) into the data path and, once the game has
+    // started, starts it again on that content: its scene and Lua state end and a new
+    // first scene starts in the same engine, so the window, the audio device and the
+    // preferences stay. Later starts and installs read from this folder. Call between
+    // frames (see AddBetweenFrames). Returns the error, already logged, when the content
+    // could not be installed; the running game is then left as it was.
+    std::string RestartWithContent(const std::string& applicationFolder);
+    // How many times RestartWithContent started the game again.
+    int restarts() const { return restarts_; }
+    // Work run on the main thread before each frame of Run, in the order added.
+    void AddBetweenFrames(std::function<void()> work) {
+        between_frames_.push_back(std::move(work));
+    }
+
     // A binder for the game's Lua state, run after the engine, Util and AppConst ones;
     // add it before the game starts (what it captures must outlive the Lua state).
     void AddLuaBinder(luahost::LuaManager::Binder binder) {
@@ -122,6 +137,9 @@ public:
 private:
     void OpenPrefs();
     void InstallPlayerServices();
+    void MakeCombatHost();
+    // Destroys every object of the scene, the one holding the Lua state last.
+    void DestroyScene();
     // --script: runs the file once the Lua game scripts have been started.
     void StartScript();
 
@@ -148,6 +166,9 @@ private:
     std::vector<luahost::LuaManager::Binder> lua_binders_;
     std::optional<content::DataPathLock> data_lock_;
     bool script_started_ = false;
+    bool game_started_ = false;
+    int restarts_ = 0;
+    std::vector<std::function<void()>> between_frames_;
     std::atomic<bool> quit_requested_{false};
     std::atomic<int> exit_code_{0};
     mutable std::mutex summary_mutex_;
