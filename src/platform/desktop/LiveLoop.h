@@ -20,7 +20,7 @@ namespace desktop {
 class LiveLoop {
 public:
     // Changes closer together than this are one rebuild.
-    static constexpr std::chrono::milliseconds kSettle{100};
+    static constexpr std::chrono::milliseconds kSettle{50};
 
     // `source` is the folder to watch; empty: the content-src of the source tree.
     LiveLoop(luagame::Application& app, const std::string& source);
