@@ -52,6 +52,9 @@ struct AppServices {
     // spread over frames is then split by its own steps, never by the wall clock, so the
     // same input gives the same frames under any machine load.
     bool fixedFrames = false;
+    // The data path cannot be written: the start runs on the content installed there and
+    // never extracts, updates or tidies it.
+    bool readOnlyData = false;
 };
 
 }  // namespace luagame

@@ -139,6 +139,8 @@ Application::Application(LaunchOptions options)
         std::filesystem::path(folders_.packagedContentFolder) / BuiltinResources::kFolderName);
     InstallUiHosting(engine_->scene(), *tweens_, *ui_, *builtins_);
     OpenPrefs();
+    // Changes kept while another process held the store's lock go in once it is free.
+    prefs_hook_ = engine_->AddHook(engine::FramePhase::Events, [this] { prefs_->RetryPending(); });
     content_reader_ = engine::ContentReader(http_.get());
     content_hook_ =
         engine_->AddHook(engine::FramePhase::Events, [this] { content_reader_.Poll(); });
@@ -212,6 +214,7 @@ void Application::InstallPlayerServices() {
 
 Application::~Application() {
     DestroyScene();
+    engine_->RemoveHook(prefs_hook_);
     engine_->RemoveHook(content_hook_);
     engine_->RemoveHook(http_hook_);
 }
@@ -249,6 +252,13 @@ std::string Application::LockDataPath() {
         return lock.error();
     }
     data_lock_.emplace(std::move(lock.value()));
+    if (data_lock_->readOnly()) {
+        services_->readOnlyData = true;
+        engine::Log::Warning("the data path " + Util::DataPath(folders_) + " is read-only (" +
+                             data_lock_->readOnlyReason() +
+                             "): running on the content installed there; nothing is extracted "
+                             "or updated");
+    }
     return {};
 }
 
@@ -410,6 +420,10 @@ int Application::Run() {
                                   ? " had not finished after "
                                   : " never ran (the Lua game scripts did not start) in ") +
                              std::to_string(e.time().frameCount) + " frames");
+    }
+    // A change that could not be stored is a failed run, not a quiet loss.
+    if (!prefs_->Flush(engine::Prefs::kLockWait) && exit_code_ == 0) {
+        exit_code_ = 1;
     }
     return exit_code_;
 }

@@ -160,6 +160,7 @@ private:
     std::unique_ptr<engine::Prefs> prefs_;
     engine::ContentReader content_reader_;
     engine::Engine::HookId content_hook_ = 0;
+    engine::Engine::HookId prefs_hook_ = 0;
     DesktopSocialSdk social_;
     std::unique_ptr<AppServices> services_;
     engine::Random random_;

@@ -92,7 +92,9 @@ void GameManager::Init() {
     }
     scene().MarkPersistent(gameObject());
     // Before the data path is looked at: put back what a crash between renames left.
-    if (auto status = content::RecoverContentDir(DataPath()); !status) {
+    if (services_.readOnlyData) {
+        // Nothing can be tidied there; what is installed is used as it is.
+    } else if (auto status = content::RecoverContentDir(DataPath()); !status) {
         engine::Log::Error("content recovery failed: " + status.error());
     }
     CheckExtractResource();
@@ -123,6 +125,15 @@ void GameManager::CheckExtractResource() {
     std::error_code ec;
     const bool present = fs::is_directory(data, ec) && fs::is_directory(data / "lua", ec) &&
                          fs::is_regular_file(data / content::kContentManifestName, ec);
+    if (services_.readOnlyData) {
+        if (present) {
+            OnResourceInited();
+        } else {
+            ReportStartFailure("Cannot install the game's content: the data path " + data.string() +
+                               " is read-only and holds no installed content.");
+        }
+        return;
+    }
     if (present && GetLuaGameVersion() >= gameVersion) {
         OnResourceInited();
         return;
@@ -176,7 +187,13 @@ engine::Task GameManager::OnExtractResource() {
     }
     if (installer.state() == content::ContentInstaller::State::Failed) {
         // The previous content (if any) is untouched.
-        ReportDamagedContent(installer.error());
+        if (installer.fault() == content::ContentInstaller::Fault::DataPath) {
+            // The game's files are fine; reinstalling it would not help.
+            ReportStartFailure("Cannot install the game's content into " + dataPath + ": " +
+                               installer.error() + ".");
+        } else {
+            ReportDamagedContent(installer.error());
+        }
         co_return;
     }
     SendUpdateMessage(content::kUnpackCompleteMessage);
@@ -276,7 +293,7 @@ std::string GameManager::UpdateStamp(const std::tm& t) {
 }
 
 engine::Task GameManager::OnUpdateResource() {
-    if (!AppConst::UpdateMode) {
+    if (!AppConst::UpdateMode || services_.readOnlyData) {
         OnResourceInited();
         co_return;
     }

@@ -51,14 +51,27 @@ ContentInstaller::State ContentInstaller::RunToEnd() {
     return state_;
 }
 
+void ContentInstaller::FailWriting(std::string message) {
+    fault_ = Fault::DataPath;
+    Fail(std::move(message));
+}
+
 void ContentInstaller::Fail(std::string message) {
+    if (fault_ == Fault::None) {
+        fault_ = Fault::Package;
+    }
     error_ = std::move(message);
     state_ = State::Failed;
     engine::Log::Error("content extraction failed: " + error_);
-    // Drop what was staged; the data path was never touched.
+    // Drop what was staged. Before the switch the data path was never touched; a switch
+    // that failed has put the old content back, and recovery removes what is left beside
+    // or inside the data path.
     std::error_code ec;
     if (!switch_) {
         fs::remove_all(staging_, ec);
+    } else if (auto recovered = RecoverContentDir(dataPath_); !recovered) {
+        engine::Log::Error("content extraction left " + staging_.string() + ": " +
+                           recovered.error());
     }
 }
 
@@ -90,17 +103,17 @@ ContentInstaller::Progress ContentInstaller::DoUnit() {
     switch (phase_) {
         case Phase::Prepare: {
             if (auto s = CheckReplaceable(dataPath_); !s) {
-                Fail(s.error());
+                FailWriting(s.error());
                 return Progress::Worked;
             }
             std::error_code ec;
             fs::remove_all(staging_, ec);
             if (ec) {
-                Fail("cannot clear " + staging_.string() + ": " + ec.message());
+                FailWriting("cannot clear " + staging_.string() + ": " + ec.message());
                 return Progress::Worked;
             }
             if (auto s = EnsureFolder(staging_); !s) {
-                Fail(s.error());
+                FailWriting(s.error());
                 return Progress::Worked;
             }
             phase_ = Phase::RequestManifest;
@@ -140,16 +153,16 @@ ContentInstaller::Progress ContentInstaller::DoUnit() {
         case Phase::WriteManifest:
             // Last file of the new set, so staged content without it is never complete.
             if (auto s = WriteFileBytes(staging_ / kContentManifestName, manifestBytes_); !s) {
-                Fail(s.error());
+                FailWriting(s.error());
                 return Progress::Worked;
             }
             switch_ = std::make_unique<ContentSwitch>(staging_, dataPath_, options_.switchMode,
-                                                      options_.durable);
+                                                      options_.durable, options_.folderRename);
             phase_ = Phase::Switch;
             return Progress::Worked;
         case Phase::Switch:
             if (auto s = switch_->Step(); !s) {
-                Fail(s.error());
+                FailWriting(s.error());
                 return Progress::Worked;
             }
             if (switch_->Done()) {
@@ -196,11 +209,11 @@ ContentInstaller::Progress ContentInstaller::DoFileUnit() {
         return Progress::Worked;
     }
     if (auto s = EnsureFolder(target->parent_path()); !s) {
-        Fail(s.error());
+        FailWriting(s.error());
         return Progress::Worked;
     }
     if (auto s = WriteFileBytes(*target, result.bytes); !s) {
-        Fail(s.error());
+        FailWriting(s.error());
         return Progress::Worked;
     }
     ++next_;

@@ -40,7 +40,8 @@ struct InstallOptions {
     // frame still deliver many files per frame.
     size_t readAhead = 8;
     ContentSwitch::Mode switchMode = ContentSwitch::BestMode();
-    bool durable = true;  // see ContentSwitch
+    bool durable = true;                                 // see ContentSwitch
+    ContentSwitch::FolderRename folderRename = nullptr;  // the system's; see ContentSwitch
     // Paths the packaged "files.txt" must list (the start's script bundles).
     std::vector<std::string> requiredFiles;
 };
@@ -67,6 +68,10 @@ public:
     State state() const { return state_; }
     // Why the install failed (empty otherwise); already logged as an error.
     const std::string& error() const { return error_; }
+    // Where a failure lies: the packaged content (damaged: reinstalling helps) or the data
+    // path (it cannot be written as needed: reinstalling does not help).
+    enum class Fault { None, Package, DataPath };
+    Fault fault() const { return fault_; }
 
 private:
     enum class Phase { Prepare, RequestManifest, WaitManifest, Files, WriteManifest, Switch };
@@ -80,6 +85,7 @@ private:
     Progress DoFileUnit();
     std::shared_ptr<PendingRead> StartRead(const std::string& path);
     void Fail(std::string message);
+    void FailWriting(std::string message);
     ContentStatus EnsureFolder(const std::filesystem::path& folder);
 
     std::filesystem::path dataPath_;
@@ -90,6 +96,7 @@ private:
     State state_ = State::Running;
     Phase phase_ = Phase::Prepare;
     std::string error_;
+    Fault fault_ = Fault::None;
 
     std::shared_ptr<PendingRead> manifestRead_;
     std::vector<uint8_t> manifestBytes_;

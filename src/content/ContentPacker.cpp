@@ -119,9 +119,12 @@ ContentStatus CollectScripts(const fs::path& root, std::map<std::string, BundleS
             syntaxErrors += syntaxErrors.empty() ? "" : "\n";
             syntaxErrors += error->chunk;
             if (error->line > 0) {
-                syntaxErrors += ":" + std::to_string(error->line);
+                // Appended piece by piece: gcc 12 warns wrongly about operator+ here.
+                syntaxErrors += ':';
+                syntaxErrors += std::to_string(error->line);
             }
-            syntaxErrors += ": syntax error: " + error->message;
+            syntaxErrors += ": syntax error: ";
+            syntaxErrors += error->message;
             continue;
         }
         if (bundles.count(bundle) == 0) {

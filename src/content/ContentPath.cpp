@@ -7,8 +7,15 @@
 
 namespace content {
 
+bool IsSwitchFolderName(std::string_view name) {
+    return name == kInnerStagingName || name == kInnerRetiringName || name == kInnerRetiredName;
+}
+
 bool IsSafeContentPath(std::string_view path) {
     if (path.empty() || path.front() == '/') {
+        return false;
+    }
+    if (IsSwitchFolderName(path.substr(0, path.find('/')))) {
         return false;
     }
     if (path.find('\\') != std::string_view::npos || path.find('\0') != std::string_view::npos) {

@@ -3,9 +3,16 @@
 // a staging folder beside the data path and then swapped in by renames, so after a crash
 // at any point the data path holds wholly the old set, wholly the new one, or (on a first
 // install) nothing; RecoverContentDir at start-up tidies what a crash left behind.
+//
+// A data path that is itself a mount point cannot be renamed (EBUSY, or EXDEV from the
+// staging folder on another file system). Then what it holds is swapped instead: the new
+// set is moved (or copied) into a hidden folder inside it, the old entries go to a second
+// one, "files.txt" first, and the new entries come in, "files.txt" last. A third name marks
+// that the old set is wholly out, so recovery knows whether to put it back or finish.
 
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "content/ContentResult.h"
 
@@ -38,10 +45,20 @@ public:
     // Exchange where the system has it.
     static Mode BestMode();
 
+    // The renames that move a whole folder into, out of or across the data path, which a
+    // mount point refuses. Returns 0, or -1 with errno set, as rename does; tests replace
+    // it to fail the way a mount point makes it fail.
+    enum class FolderOp {
+        Exchange,    // staging <-> data path (renameat2 RENAME_EXCHANGE)
+        RetireData,  // data path -> retired
+        BringIn,     // staging -> the hidden staging folder inside the data path
+    };
+    using FolderRename = int (*)(FolderOp op, const char* from, const char* to);
+
     // `durable`: flush the staged files to disk before the switch, so a power cut cannot
     // leave renamed folders with unwritten files.
     ContentSwitch(std::filesystem::path staging, std::filesystem::path dataPath,
-                  Mode mode = BestMode(), bool durable = true);
+                  Mode mode = BestMode(), bool durable = true, FolderRename rename = nullptr);
 
     // Does the next step. After a failure nothing more is done and Done() stays false.
     ContentStatus Step();
@@ -50,13 +67,26 @@ public:
     ContentStatus Run();
 
 private:
-    enum class Stage { Flush, Swap, Finish, Cleanup, Done, Failed };
+    enum class Stage { Flush, Swap, Finish, InPlace, Cleanup, Done, Failed };
+    // One step of the swap inside the data path.
+    struct InPlaceOp {
+        enum class Kind { BringIn, MakeDir, Move } kind;
+        std::filesystem::path from;
+        std::filesystem::path to;
+    };
+    void PlanInPlace(int why);
+    ContentStatus InPlaceStep();
+    ContentStatus BringIn();
+
     std::filesystem::path staging_;
     std::filesystem::path dataPath_;
     Mode mode_;
     bool durable_;
+    FolderRename rename_;
     Stage step_ = Stage::Flush;
     bool hadOldContent_ = false;
+    std::vector<InPlaceOp> inPlace_;
+    size_t inPlaceNext_ = 0;
 };
 
 }  // namespace content

@@ -21,17 +21,44 @@ fs::path DataPathLock::LockPathFor(const fs::path& dataPath) {
     return text + ".lock";
 }
 
+namespace {
+
+int OpenLockFile(const char* path) {
+    return ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+}
+
+bool IsReadOnlyError(int error) {
+    return error == EROFS || error == EACCES || error == EPERM;
+}
+
+}  // namespace
+
 engine::Outcome<DataPathLock> DataPathLock::Acquire(const fs::path& dataPath) {
+    return Acquire(dataPath, &OpenLockFile);
+}
+
+engine::Outcome<DataPathLock> DataPathLock::Acquire(const fs::path& dataPath,
+                                                    OpenFunction openForWriting) {
     using Result = engine::Outcome<DataPathLock>;
     const fs::path lockPath = LockPathFor(dataPath);
     std::error_code ec;
-    if (lockPath.has_parent_path()) {
+    if (lockPath.has_parent_path() && !fs::is_directory(lockPath.parent_path(), ec)) {
         fs::create_directories(lockPath.parent_path(), ec);
     }
-    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    std::string readOnly;
+    int fd = openForWriting(lockPath.c_str());
     if (fd < 0) {
-        return Result::Fail("cannot open the lock file " + lockPath.string() + ": " +
-                            std::strerror(errno));
+        const int error = errno;
+        if (!IsReadOnlyError(error)) {
+            return Result::Fail("cannot open the lock file " + lockPath.string() + ": " +
+                                std::strerror(error));
+        }
+        readOnly = "cannot write the lock file " + lockPath.string() + ": " + std::strerror(error);
+        // A lock file already there still keeps out a start that could write.
+        fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return Result::Ok(DataPathLock(-1, std::move(readOnly)));
+        }
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
@@ -42,10 +69,11 @@ engine::Outcome<DataPathLock> DataPathLock::Acquire(const fs::path& dataPath) {
         }
         return Result::Fail("cannot lock " + lockPath.string() + ": " + std::strerror(error));
     }
-    return Result::Ok(DataPathLock(fd));
+    return Result::Ok(DataPathLock(fd, std::move(readOnly)));
 }
 
-DataPathLock::DataPathLock(DataPathLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+DataPathLock::DataPathLock(DataPathLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), readOnlyReason_(std::move(other.readOnlyReason_)) {}
 
 DataPathLock& DataPathLock::operator=(DataPathLock&& other) noexcept {
     if (this != &other) {
@@ -53,6 +81,7 @@ DataPathLock& DataPathLock::operator=(DataPathLock&& other) noexcept {
             ::close(fd_);
         }
         fd_ = std::exchange(other.fd_, -1);
+        readOnlyReason_ = std::move(other.readOnlyReason_);
     }
     return *this;
 }

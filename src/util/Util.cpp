@@ -3,6 +3,7 @@
 #include "base/AppConst.h"
 #include "engine/core/Random.h"
 #include "engine/crypto/Md5.h"
+#include "engine/io/RegularFile.h"
 #include "engine/log/Log.h"
 
 #include <algorithm>
@@ -187,16 +188,11 @@ std::string Util::GetRelativePath(const PlatformFolders& folders) {
 }
 
 std::string Util::GetFileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot read " + path.string() + ": " + std::strerror(errno));
+    auto text = engine::ReadRegularFile(path, kMaxFileTextBytes);
+    if (!text) {
+        throw std::runtime_error("GetFileText() cannot read " + text.error());
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        throw std::runtime_error("cannot read " + path.string());
-    }
-    return text.str();
+    return std::move(text.value());
 }
 
 std::string Util::md5(std::string_view source) {
@@ -204,7 +200,7 @@ std::string Util::md5(std::string_view source) {
 }
 
 std::string Util::md5file(const std::filesystem::path& file) {
-    engine::FileDigest digest = engine::Md5HexOfFile(file);
+    engine::FileDigest digest = engine::Md5HexOfFile(file, kMaxDigestFileBytes);
     if (!digest.ok()) {
         throw std::runtime_error("md5file() fail, error:" + digest.error);
     }

@@ -32,13 +32,22 @@ public:
     // The base address asset bundles are loaded from, ending in "/".
     static std::string GetRelativePath(const PlatformFolders& folders);
 
-    // The whole text of the file. Throws std::runtime_error naming the file and the cause.
+    // A script reads its texts whole into memory: more than this is not a text it means.
+    static constexpr uint64_t kMaxFileTextBytes = 64ull * 1024 * 1024;
+    // Far above any content file (an asset bundle entry is at most 256 MiB), and a bound
+    // on how long one call can take.
+    static constexpr uint64_t kMaxDigestFileBytes = 1024ull * 1024 * 1024;
+
+    // The whole text of the regular file at `path`, at most kMaxFileTextBytes. Throws
+    // std::runtime_error naming the file and the cause (missing, a folder, a device, too
+    // large).
     static std::string GetFileText(const std::filesystem::path& path);
 
     // MD5 of the UTF-8 bytes of `source`: 32 lower-case hexadecimal digits.
     static std::string md5(std::string_view source);
-    // MD5 of the file's bytes. Throws std::runtime_error("md5file() fail, error:" + cause)
-    // when the file cannot be opened or read.
+    // MD5 of the bytes of the regular file `file`, at most kMaxDigestFileBytes. Throws
+    // std::runtime_error("md5file() fail, error:" + cause) when it cannot be opened or
+    // read, or is not a regular file of that size.
     static std::string md5file(const std::filesystem::path& file);
 
     // Conversions of a number or of numeric text. Numbers round to the nearest integer,

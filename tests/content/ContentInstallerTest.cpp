@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <deque>
 #include <functional>
+#include <set>
 
 #include "content/ContentFiles.h"
 #include "content/ContentInstaller.h"
@@ -130,6 +132,7 @@ TEST_F(ContentInstallerTest, FailuresLeaveTheOldContentWhole) {
         const char* name;
         std::string manifest;  // packaged files.txt
         const char* expectedError;
+        ContentInstaller::Fault fault = ContentInstaller::Fault::Package;
     };
     const std::string good = Md5Hex(std::string("new scripts"));
     const Case cases[] = {
@@ -138,7 +141,8 @@ TEST_F(ContentInstallerTest, FailuresLeaveTheOldContentWhole) {
         {"missing packaged file", "lua/lua.unity3d|" + good + "\nnot/there|" + good + "\n",
          "cannot read packaged not/there: no packaged file not/there"},
         // "lua" is already a folder when the file "lua" is written.
-        {"failed write", "lua/lua.unity3d|" + good + "\nlua|" + good + "\n", "cannot create"},
+        {"failed write", "lua/lua.unity3d|" + good + "\nlua|" + good + "\n", "cannot create",
+         ContentInstaller::Fault::DataPath},
         {"unsafe path", "lua/lua.unity3d|" + good + "\n../escaped|" + good + "\n",
          "unsafe content path refused: ../escaped"},
     };
@@ -155,6 +159,7 @@ TEST_F(ContentInstallerTest, FailuresLeaveTheOldContentWhole) {
         EXPECT_EQ(installer.RunToEnd(), ContentInstaller::State::Failed) << c.name;
         EXPECT_NE(installer.error().find(c.expectedError), std::string::npos)
             << c.name << ": " << installer.error();
+        EXPECT_EQ(installer.fault(), c.fault) << c.name;
         EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "content extraction failed")) << c.name;
         EXPECT_EQ(Snapshot(dataPath), before) << c.name;
         EXPECT_FALSE(fs::exists(StagingPathFor(dataPath))) << c.name;
@@ -266,6 +271,105 @@ TEST_F(ContentInstallerTest, InterruptionAtAnyStepLeavesOldOrNewContent) {
             }
             EXPECT_GT(units, kNew.size()) << "every file is at least one unit";
         }
+    }
+}
+
+// Fails the way a data path that is a mount point does: the folder itself cannot be
+// renamed (EBUSY), and nothing can be renamed into it from beside it (EXDEV).
+int MountPointRename(ContentSwitch::FolderOp op, const char*, const char*) {
+    errno = op == ContentSwitch::FolderOp::BringIn ? EXDEV : EBUSY;
+    return -1;
+}
+// A mount point whose content cannot be brought in either.
+int BrokenMountRename(ContentSwitch::FolderOp op, const char*, const char*) {
+    errno = op == ContentSwitch::FolderOp::BringIn ? EIO : EBUSY;
+    return -1;
+}
+
+// Names directly in `folder`, to see that nothing of a swap is left inside or beside it.
+std::set<std::string> Entries(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// A data path that cannot be renamed gets what it holds replaced; stopped anywhere, as a
+// crash would, it holds wholly the old set or wholly the new one after recovery.
+TEST_F(ContentInstallerTest, AMountPointDataPathHasItsContentSwappedInPlace) {
+    MakeContent(package(), kNew);
+    const Files newSet = Snapshot(package());
+    for (auto mode : {ContentSwitch::Mode::Exchange, ContentSwitch::Mode::TwoRenames}) {
+        for (bool empty : {false, true}) {
+            bool finished = false;
+            size_t stopAfter = 0;
+            for (; !finished; ++stopAfter) {
+                SCOPED_TRACE("stopped after " + std::to_string(stopAfter) + " units, mode " +
+                             std::to_string(static_cast<int>(mode)) + ", empty " +
+                             std::to_string(empty));
+                TempDir dir;
+                fs::path dataPath = dir.Path() / "luagame";
+                fs::create_directories(dataPath);
+                if (!empty) {
+                    MakeContent(dataPath, kOld);
+                }
+                const Files oldSet = Snapshot(dataPath);
+                const std::set<std::string> beside = Entries(dir.Path());
+                DirectoryContentSource source(package());
+                engine::CapturedLog log;
+                {
+                    InstallOptions options;
+                    options.switchMode = mode;
+                    options.durable = false;
+                    options.folderRename = &MountPointRename;
+                    ContentInstaller installer(dataPath, source, {}, options);
+                    for (size_t i = 0; i < stopAfter; ++i) {
+                        installer.Step(std::chrono::microseconds(0));
+                    }
+                    finished = installer.state() == ContentInstaller::State::Succeeded;
+                    ASSERT_NE(installer.state(), ContentInstaller::State::Failed)
+                        << installer.error();
+                }
+                ASSERT_TRUE(RecoverContentDir(dataPath).ok());
+                const Files now = Snapshot(dataPath);
+                EXPECT_TRUE(now == oldSet || now == newSet);
+                if (finished) {
+                    EXPECT_EQ(now, newSet);
+                    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "replacing what it holds"));
+                    EXPECT_FALSE(log.Contains(engine::LogLevel::Error, ""));
+                }
+                EXPECT_EQ(Entries(dir.Path()), beside) << "nothing left beside it";
+                for (const std::string& name : Entries(dataPath)) {
+                    EXPECT_NE(name[0], '.') << name << " left inside it";
+                }
+                ASSERT_LT(stopAfter, 100u);
+            }
+            EXPECT_GT(stopAfter, 2 * kNew.size()) << "the swap inside is done step by step";
+        }
+    }
+}
+
+TEST_F(ContentInstallerTest, AMountPointThatCannotTakeTheContentSaysWhyAndLeavesNothing) {
+    MakeContent(package(), kNew);
+    MakeContent(data(), kOld);
+    const Files oldSet = Snapshot(data());
+    const std::set<std::string> beside = Entries(dir_.Path());
+    DirectoryContentSource source(package());
+    InstallOptions options;
+    options.durable = false;
+    options.folderRename = &BrokenMountRename;
+    ContentInstaller installer(data(), source, {}, options);
+    ASSERT_EQ(installer.RunToEnd(), ContentInstaller::State::Failed);
+    EXPECT_NE(installer.error().find("cannot move " + StagingPathFor(data()).string() + " into " +
+                                     data().string() + ": Input/output error"),
+              std::string::npos)
+        << installer.error();
+    EXPECT_EQ(installer.fault(), ContentInstaller::Fault::DataPath) << "not the package's";
+    EXPECT_EQ(Snapshot(data()), oldSet);
+    EXPECT_EQ(Entries(dir_.Path()), beside) << "no staging folder left";
+    for (const std::string& name : Entries(data())) {
+        EXPECT_NE(name[0], '.') << name << " left inside it";
     }
 }
 

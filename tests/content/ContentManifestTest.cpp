@@ -24,6 +24,11 @@ TEST(ContentPathTest, OnlyPlainRelativePathsAreSafe) {
         {"lua/lua_logic.unity3d", true},
         {"a..b/c...txt", true},
         {".hidden/x", true},
+        {"a/.content-old/x", true},
+        // A content switch's own folders inside a data path that is a mount point.
+        {".content-staging/x", false},
+        {".content-old", false},
+        {".content-old-partial/files.txt", false},
         {"", false},
         {"/etc/passwd", false},
         {"..", false},

@@ -24,6 +24,22 @@ std::string Text(const std::vector<uint8_t>& bytes) {
 }
 
 // The script text for `module`, found the way the script loader finds it.
+// What Version.GetVersion() answers when Version.lua is run straight from the source tree.
+lua_Integer SourceVersion(const fs::path& src) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    const std::string file = (src / "lua" / "Version.lua").string();
+    lua_Integer version = -1;
+    if (luaL_dofile(L, file.c_str()) == 0 && luaL_dostring(L, "return Version.GetVersion()") == 0 &&
+        lua_isnumber(L, -1)) {
+        version = lua_tointeger(L, -1);
+    } else {
+        ADD_FAILURE() << file << ": " << (lua_isstring(L, -1) ? lua_tostring(L, -1) : "no number");
+    }
+    lua_close(L);
+    return version;
+}
+
 std::string ScriptSource(const fs::path& out, const std::string& module) {
     ScriptModuleLocation at = LocateScriptModule(module);
     auto bundle = engine::AssetBundleArchive::OpenFile(out / ScriptBundleFile(at.bundle));
@@ -83,7 +99,12 @@ TEST(ContentPackerTest, DemoContentPacksTheSameBytesAndItsScriptsRun) {
     // Game.OnInitOK needs the host's classes; the app tests run it.
     ASSERT_EQ(luaL_dostring(L, "Main(); return Version.GetVersion(), type(Game.OnInitOK)"), 0)
         << lua_tostring(L, -1);
-    EXPECT_EQ(lua_tointeger(L, -2), 6);
+    // The packed Version script answers what the source's does; a version the host would
+    // read as 0 would force an extraction at every start.
+    const lua_Integer expected = SourceVersion(src);
+    EXPECT_GT(expected, 0);
+    EXPECT_TRUE(lua_isnumber(L, -2));
+    EXPECT_EQ(lua_tointeger(L, -2), expected);
     EXPECT_STREQ(lua_tostring(L, -1), "function");
     lua_close(L);
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 
 #include "engine/core/Random.h"
@@ -125,6 +128,47 @@ TEST_F(UtilLuaTest, ConversionsAndTheirErrors) {
         assert(Util.md5file(file) == "900150983cd24fb0d6963f7d28e17f72")
         assert(Util.GetFileText(file) == "abc")
     )"));
+}
+
+TEST_F(UtilLuaTest, FileReadersRefuseWhatIsNotABoundedRegularFile) {
+    std::filesystem::create_directories(dir.File("folder"));
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    // Sparse: one byte past each limit costs no disk.
+    for (const auto& [name, size] : {std::pair{"big-text", Util::kMaxFileTextBytes + 1},
+                                     std::pair{"big-file", Util::kMaxDigestFileBytes + 1}}) {
+        std::ofstream(dir.File(name)).put('x');
+        std::filesystem::resize_file(dir.File(name), size);
+    }
+    struct Case {
+        std::string path;
+        std::string reason;
+        bool digestToo;  // md5file refuses it as well
+    };
+    const std::vector<Case> cases = {
+        {"/dev/zero", "is a device, not a regular file", true},
+        {dir.File("folder"), "is a folder, not a regular file", true},
+        {dir.File("fifo"), "is a pipe or socket, not a regular file", true},
+        {dir.File("big-text"), "larger than the limit of", false},
+        {dir.File("big-file"), "larger than the limit of", true},
+        {dir.File("missing"), "No such file or directory", true},
+    };
+    for (const auto& c : cases) {
+        const std::string quoted = "[[" + c.path + "]]";
+        std::string error = ErrorOf("return Util.GetFileText(" + quoted + ")");
+        EXPECT_NE(error.find("GetFileText() cannot read " + c.path + ": " + c.reason),
+                  std::string::npos)
+            << c.path << ": " << error;
+        if (c.digestToo) {
+            error = ErrorOf("return Util.md5file(" + quoted + ")");
+            EXPECT_NE(error.find("md5file() fail, error:" + c.path + ": " + c.reason),
+                      std::string::npos)
+                << c.path << ": " << error;
+        }
+    }
+    // Below the digest limit a large file is still hashed.
+    lua_pushstring(lua->state().Raw(), dir.File("big-text").c_str());
+    lua_setglobal(lua->state().Raw(), "big");
+    EXPECT_TRUE(Run(R"(assert(#Util.md5file(big) == 32))"));
 }
 
 TEST_F(UtilLuaTest, PathsAndStateAreFieldsOfTheUtilTable) {

@@ -1,10 +1,14 @@
 #include "engine/crypto/Md5.h"
 
+#include "engine/io/RegularFile.h"
+
+#include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -20,10 +24,22 @@ struct DigestContextDeleter {
 };
 using DigestContext = std::unique_ptr<EVP_MD_CTX, DigestContextDeleter>;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    bool ok() const { return fd_ >= 0; }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
 };
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 std::string ToHex(const Digest& digest) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -63,23 +79,48 @@ std::string Md5Hex(std::string_view bytes) {
     return ToHex(Finish(context.get()));
 }
 
-FileDigest Md5HexOfFile(const std::filesystem::path& path) {
+FileDigest Md5HexOfFile(const std::filesystem::path& path, uint64_t maxBytes) {
     Digest digest{};
     {
-        File file(std::fopen(path.c_str(), "rb"));
-        if (!file) {
+        // Non-blocking, so opening a pipe with no writer cannot hang; a regular file reads
+        // as usual.
+        Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        if (!file.ok()) {
             return {{}, path.string() + ": " + std::strerror(errno)};
+        }
+        struct stat info;
+        if (::fstat(file.get(), &info) != 0) {
+            return {{}, path.string() + ": " + std::strerror(errno)};
+        }
+        if (!S_ISREG(info.st_mode)) {
+            return {{}, path.string() + ": " + NotRegularFileReason(info.st_mode)};
+        }
+        if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+            return {{},
+                    path.string() + ": larger than the limit of " + std::to_string(maxBytes) +
+                        " bytes"};
         }
         DigestContext context = NewMd5Context();
         std::array<char, 64 * 1024> buffer;
-        size_t read = 0;
-        errno = 0;
-        while ((read = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0) {
-            EVP_DigestUpdate(context.get(), buffer.data(), read);
-        }
-        if (std::ferror(file.get())) {
-            const int cause = errno;
-            return {{}, path.string() + ": " + (cause ? std::strerror(cause) : "read error")};
+        uint64_t total = 0;
+        while (true) {
+            ssize_t read = ::read(file.get(), buffer.data(), buffer.size());
+            if (read < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return {{}, path.string() + ": " + std::strerror(errno)};
+            }
+            if (read == 0) {
+                break;
+            }
+            total += static_cast<uint64_t>(read);
+            if (total > maxBytes) {
+                return {{},
+                        path.string() + ": grew past the limit of " + std::to_string(maxBytes) +
+                            " bytes while read"};
+            }
+            EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(read));
         }
         digest = Finish(context.get());
     }

@@ -2,7 +2,9 @@
 // MD5 digests as 32 lower-case hexadecimal digits, the form content manifests compare as
 // plain text. MD5 is used for change detection only, never for security.
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -20,7 +22,10 @@ struct FileDigest {
 };
 
 // MD5 of the file's bytes. Opens it read-only, hashes it in one pass and closes it
-// before the text is built.
-FileDigest Md5HexOfFile(const std::filesystem::path& path);
+// before the text is built. Only a regular file of at most `maxBytes` is read: a device,
+// a pipe or a folder (or a file growing past the limit while read) is an error, so a call
+// always ends.
+FileDigest Md5HexOfFile(const std::filesystem::path& path,
+                        uint64_t maxBytes = std::numeric_limits<uint64_t>::max());
 
 }  // namespace engine

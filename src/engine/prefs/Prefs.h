@@ -2,12 +2,21 @@
 // Stored preferences: a typed key-value store (int, float, string) in one SQLite file.
 //
 // Every write is committed with synchronous=FULL before the call returns, so a crash loses
-// nothing already written. Reads are served from memory. When the file cannot be opened,
-// or a write to it fails, the error is logged and the store goes on in memory only: the
-// game keeps its values for the session, but later changes are not saved.
+// nothing already written. Reads are served from memory.
+//
+// When another process holds the file's lock past the wait of one write, the change (and
+// every later one) is kept in memory, in order, and written as soon as the lock is free:
+// at the next write, at RetryPending (called once a frame), or at Flush before exit. A
+// file that is not a store of ours (cut, garbage, another schema) is moved aside to
+// "<file>.damaged-<UTC stamp>" and a fresh store started. When the file cannot be opened
+// at all, or a write fails for another reason, the error is logged and the store goes on
+// in memory only: the game keeps its values for the session, but later changes are not
+// saved.
 // Keys and values are UTF-8. Not thread-safe: use it from one thread.
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +56,18 @@ public:
     bool IsPersistent() const { return db_ != nullptr; }
     const std::string& Path() const { return path_; }
 
+    // Changes kept while the file was locked by another process, not yet written.
+    size_t PendingChanges() const { return pending_.size(); }
+    // Writes the kept changes if the lock is free now, without waiting for it. True when
+    // nothing is left pending.
+    bool RetryPending();
+    // The last try (at exit): waits up to `wait` for the lock. True when everything kept
+    // is written; else the kept changes are given up with an error line.
+    bool Flush(std::chrono::milliseconds wait);
+
+    // How long one write waits for another process's lock before its change is kept.
+    static constexpr std::chrono::milliseconds kLockWait{2000};
+
 private:
     using Value = std::variant<int32_t, float, std::string>;
     // Lets lookups take a string_view without building a std::string.
@@ -64,15 +85,32 @@ private:
     using Db = std::unique_ptr<sqlite3, DbClose>;
     using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalize>;
 
-    void Open();
-    void Load();
+    struct Change {
+        enum class Op { Set, Delete, DeleteAll };
+        Op op;
+        std::string key;
+        Value value;
+    };
+    // What opening found: a usable store, a file that is not ours, or no store at all.
+    enum class OpenResult { Ok, Damaged, Failed };
+
+    OpenResult Open(std::string& why);
+    OpenResult CheckSchema(std::string& why);
+    OpenResult Load(std::string& why);
+    void CloseDb();
+    bool MoveAside(const std::string& why);
     void Store(std::string_view key, const Value& value);
-    bool Step(sqlite3_stmt* stmt, const char* what);
+    void Write(Change change);
+    // sqlite3_step's result for one change (the statement reset afterwards).
+    int Apply(const Change& change);
+    bool TryWritePending(std::chrono::milliseconds wait);
     void FallBackToMemory(std::string_view why);
     const Value* Find(std::string_view key) const;
 
     std::string path_;
     std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> values_;
+    std::deque<Change> pending_;
+    bool delaying_ = false;  // the delay has been logged
     // Declared after db_ so the statements are finalized before the connection closes.
     Db db_;
     Stmt upsert_;

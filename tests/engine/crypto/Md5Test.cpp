@@ -61,7 +61,16 @@ TEST_F(Md5FileTest, FailureCarriesTheCauseAndNoDigest) {
     const FileDigest folder = Md5HexOfFile(folder_);
     EXPECT_FALSE(folder.ok());
     EXPECT_TRUE(folder.hex.empty());
-    EXPECT_NE(folder.error.find("Is a directory"), std::string::npos) << folder.error;
+    EXPECT_EQ(folder.error, folder_.string() + ": is a folder, not a regular file");
+
+    const FileDigest device = Md5HexOfFile("/dev/zero");
+    EXPECT_EQ(device.error, "/dev/zero: is a device, not a regular file");
+
+    { std::ofstream(folder_ / "three.txt") << "abc"; }
+    const FileDigest big = Md5HexOfFile(folder_ / "three.txt", 2);
+    EXPECT_TRUE(big.hex.empty());
+    EXPECT_EQ(big.error, (folder_ / "three.txt").string() + ": larger than the limit of 2 bytes");
+    EXPECT_TRUE(Md5HexOfFile(folder_ / "three.txt", 3).ok());
 }
 
 }  // namespace
