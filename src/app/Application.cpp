@@ -159,8 +159,12 @@ Application::Application(LaunchOptions options)
         &random_,
         tweens_.get(),
         [this](const std::string&) {
-            // Nothing would ever change on a screen no one sees.
-            if (options_.headless) {
+            if (options_.watch) {
+                // The live loop: the next good save starts the game again.
+                engine::Log::Error(
+                    "--watch: the game did not start; the next good save starts it again");
+            } else if (options_.headless) {
+                // Nothing would ever change on a screen no one sees.
                 Quit(1);
             }
         }});

@@ -65,28 +65,46 @@ private:
     pid_t pid_;
 };
 
+// A copy of content-src whose Game.OnInitOK log line can be replaced.
+struct WatchedCopy {
+    WatchedCopy() {
+        fs::copy(fs::path(LUAGAME_SOURCE_DIR) / "content-src", source, fs::copy_options::recursive);
+        original = testsupport::detail::ReadAll(game.string());
+        at = original.find(line);
+    }
+    std::string WithLine(const std::string& replacement) const {
+        return original.substr(0, at) + replacement + original.substr(at + line.size());
+    }
+    // Paced at the game's 60 frames a second, as a developer runs it.
+    pid_t Start() const {
+        return testsupport::detail::Spawn(
+            false, testsupport::LuagameBinary(),
+            {"--headless", "--watch", source.string(), "--data-dir",
+             (root.Path() / "data").string(), "--prefs", (root.Path() / "prefs.sqlite").string()},
+            (root.Path() / "out").string(), log.string());
+    }
+    std::string Log() const { return testsupport::detail::ReadAll(log.string()); }
+
+    testsupport::TempDir root;
+    const fs::path source = root.Path() / "content-src";
+    const fs::path game = source / "lua" / "Logic" / "Game.lua";
+    const fs::path log = root.Path() / "err";
+    const std::string line = "Util.Log(\"Game.OnInitOK: the scripts own the flow\")";
+    std::string original;
+    size_t at = std::string::npos;
+};
+
 }  // namespace
 
 TEST(LiveLoopBinaryTest, EditBreakAndFixAScriptWhileTheGameRuns) {
-    testsupport::TempDir root;
-    const fs::path source = root.Path() / "content-src";
-    fs::copy(fs::path(LUAGAME_SOURCE_DIR) / "content-src", source, fs::copy_options::recursive);
-    const fs::path game = source / "lua" / "Logic" / "Game.lua";
-    const std::string original = testsupport::detail::ReadAll(game.string());
-    const std::string line = "Util.Log(\"Game.OnInitOK: the scripts own the flow\")";
-    const size_t at = original.find(line);
-    ASSERT_NE(at, std::string::npos) << "the demo's Game.lua changed; update this test";
-    auto withLine = [&](const std::string& replacement) {
-        return original.substr(0, at) + replacement + original.substr(at + line.size());
-    };
-
-    const fs::path log = root.Path() / "err";
-    // Paced at the game's 60 frames a second, as a developer runs it.
-    const pid_t pid = testsupport::detail::Spawn(
-        false, testsupport::LuagameBinary(),
-        {"--headless", "--watch", source.string(), "--data-dir", (root.Path() / "data").string(),
-         "--prefs", (root.Path() / "prefs.sqlite").string()},
-        (root.Path() / "out").string(), log.string());
+    WatchedCopy copy;
+    ASSERT_NE(copy.at, std::string::npos) << "the demo's Game.lua changed; update this test";
+    const std::string& original = copy.original;
+    const size_t at = copy.at;
+    const fs::path& game = copy.game;
+    const fs::path& log = copy.log;
+    auto withLine = [&](const std::string& replacement) { return copy.WithLine(replacement); };
+    const pid_t pid = copy.Start();
     ASSERT_GT(pid, 0);
     RunningGame running(pid);
 
@@ -112,10 +130,40 @@ TEST(LiveLoopBinaryTest, EditBreakAndFixAScriptWhileTheGameRuns) {
     Write(game, withLine("Util.Log(\"live edit three\")"));
     seen = WaitForText(log, "live edit three", seen);
     ASSERT_NE(seen, std::string::npos) << testsupport::detail::ReadAll(log.string());
+    EXPECT_EQ(testsupport::detail::ReadAll(log.string()).find("live edit two"), std::string::npos)
+        << "the broken build ran";
+
+    // Compiles, but raises as the game starts: reported, and the run goes on.
+    Write(game, withLine("error(\"live edit four fails\")"));
+    seen = WaitForText(log, "live edit four fails", seen);
+    ASSERT_NE(seen, std::string::npos) << testsupport::detail::ReadAll(log.string());
+    EXPECT_TRUE(running.Alive());
+    Write(game, withLine("Util.Log(\"live edit five\")"));
+    seen = WaitForText(log, "live edit five", seen);
+    ASSERT_NE(seen, std::string::npos) << testsupport::detail::ReadAll(log.string());
     const std::string text = testsupport::detail::ReadAll(log.string());
-    EXPECT_EQ(text.find("live edit two"), std::string::npos) << "the broken build ran";
     // Stopped by SIGTERM, as Ctrl+C stops a developer's run: 128 + 15.
     EXPECT_EQ(running.Stop(), 143) << text;
+}
+
+TEST(LiveLoopBinaryTest, AFirstBuildThatFailsStartsThePackagedGameUntilAGoodSave) {
+    WatchedCopy copy;
+    ASSERT_NE(copy.at, std::string::npos) << "the demo's Game.lua changed; update this test";
+    Write(copy.game, copy.WithLine("Util.Log(\"never built\""));
+    const pid_t pid = copy.Start();
+    ASSERT_GT(pid, 0);
+    RunningGame running(pid);
+    size_t seen = WaitForText(copy.log, "lua/Logic/Game.lua:", 0);
+    ASSERT_NE(seen, std::string::npos) << copy.Log();
+    seen = WaitForText(copy.log, "the game starts on the build's packaged content", seen);
+    ASSERT_NE(seen, std::string::npos) << copy.Log();
+    // The build's own content (of content-src as packed) runs meanwhile.
+    seen = WaitForText(copy.log, "Game.OnInitOK: the scripts own the flow", seen);
+    ASSERT_NE(seen, std::string::npos) << copy.Log();
+    Write(copy.game, copy.WithLine("Util.Log(\"built at last\")"));
+    seen = WaitForText(copy.log, "built at last", seen);
+    ASSERT_NE(seen, std::string::npos) << copy.Log();
+    EXPECT_EQ(copy.Log().find("never built"), std::string::npos);
 }
 
 TEST(LiveLoopBinaryTest, AFolderThatIsNotThereIsRefused) {
