@@ -35,10 +35,10 @@ void DevConsole::BetweenFrames() {
     luahost::LuaManager* lua = app_.luaManager();
     lua_State* L = lua && lua->state().IsOpen() ? lua->state().Raw() : nullptr;
     if (L && luagame::GameManager::initialize) {
-        if (L != state_) {
+        if (app_.restarts() != game_) {
             // A new game: what was half typed was meant for the old one.
             repl_.Reset();
-            state_ = L;
+            game_ = app_.restarts();
         }
         while (!waiting_.empty()) {
             const luahost::LuaRepl::Reply reply = repl_.Line(L, waiting_.front());

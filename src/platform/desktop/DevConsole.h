@@ -26,7 +26,7 @@ private:
     StdinLines input_;
     luahost::LuaRepl repl_;
     std::deque<std::string> waiting_;
-    const void* state_ = nullptr;  // the state the unfinished chunk was typed for
+    int game_ = -1;  // the game (its restart count) an unfinished chunk was typed for
     bool interactive_ = false;
     bool done_ = false;
 };

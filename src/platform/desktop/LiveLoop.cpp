@@ -1,6 +1,7 @@
 #include "platform/desktop/LiveLoop.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "engine/log/Log.h"
 
