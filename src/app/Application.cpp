@@ -158,16 +158,7 @@ Application::Application(LaunchOptions options)
         {},
         &random_,
         tweens_.get(),
-        [this](const std::string&) {
-            if (options_.watch) {
-                // The live loop: the next good save starts the game again.
-                engine::Log::Error(
-                    "--watch: the game did not start; the next good save starts it again");
-            } else if (options_.headless) {
-                // Nothing would ever change on a screen no one sees.
-                Quit(1);
-            }
-        }});
+        [this](const std::string& report) { OnStartFailed(report); }});
     services_->fixedFrames = options_.headless || options_.fixedFrameTime;
     InstallPlayerServices();
     MakeCombatHost();
@@ -266,6 +257,31 @@ std::string Application::LockDataPath() {
     return {};
 }
 
+void Application::OnStartFailed(const std::string& report) {
+    if (ErrorScreen* screen = errorScreen()) {
+        screen->Show(report);
+    }
+    if (options_.watch) {
+        // The live loop: the next good save starts the game again.
+        engine::Log::Error("--watch: the game did not start; the next good save starts it again");
+        return;
+    }
+    if (!options_.headless) {
+        return;
+    }
+    // Nothing would ever change on a screen no one sees.
+    int64_t lastShot = 0;
+    for (const LaunchOptions::Screenshot& shot : options_.screenshots) {
+        lastShot = std::max(lastShot, shot.frame);
+    }
+    engine::Log::Error("the start failed: the run ends with exit code 1");
+    if (lastShot > engine_->time().frameCount) {
+        fail_after_frame_ = lastShot;
+    } else {
+        Quit(1);
+    }
+}
+
 void Application::StartGame() {
     if (!options_.script.empty()) {
         services_->onScriptsStarted = [this, previous = services_->onScriptsStarted] {
@@ -276,7 +292,19 @@ void Application::StartGame() {
         };
     }
     BuildFirstScene(engine_->scene(), *services_, social_);
+    MakeErrorScreen();
     game_started_ = true;
+}
+
+void Application::MakeErrorScreen() {
+    engine::GameObject& screen = engine_->scene().CreateGameObject("ErrorScreen");
+    engine_->scene().MarkPersistent(screen);
+    std::string data = Util::DataPath(folders_);
+    while (data.size() > 1 && data.back() == '/') {
+        data.pop_back();
+    }
+    // Beside the data path, as its lock is: an install replaces what is inside it.
+    error_screen_ = screen.AddComponent<ErrorScreen>(data + ".error.txt");
 }
 
 std::string Application::RestartWithContent(const std::string& applicationFolder) {
@@ -314,8 +342,10 @@ std::string Application::RestartWithContent(const std::string& applicationFolder
     animation_ = std::make_unique<engine::AnimationSystem>(*engine_);
     MakeCombatHost();
     script_started_ = false;
+    fail_after_frame_.reset();
     ++restarts_;
     BuildFirstScene(engine_->scene(), *services_, social_);
+    MakeErrorScreen();
     return {};
 }
 
@@ -414,6 +444,9 @@ int Application::Run() {
             break;
         }
         e.Frame();
+        if (fail_after_frame_ && e.time().frameCount >= *fail_after_frame_) {
+            Quit(1);
+        }
         RunSummary now = Summary();
         std::lock_guard<std::mutex> lock(summary_mutex_);
         last_summary_ = now;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/AppServices.h"
+#include "app/ErrorScreen.h"
 #include "app/LaunchOptions.h"
 #include "base/Settings.h"
 #include "combat/CombatHost.h"
@@ -81,6 +82,13 @@ public:
     // The game service client, the analytics file, the ads and the device identifier.
     services::PlayerServices& playerServices() { return *player_services_; }
     combat::CombatHost& combat() { return *combat_; }
+    // The screen over the window that shows what stopped the game; null before StartGame.
+    ErrorScreen* errorScreen() { return error_screen_.Get(); }
+    // The start failed (`report`: the error, with its traceback when the scripts raised):
+    // the error screen shows it, and a headless run ends with exit code 1 (after the
+    // screenshots asked for, so the error screen can be pictured); with --watch the run
+    // goes on, for the next good save.
+    void OnStartFailed(const std::string& report);
 
     // Takes the data path for this run (one start per data path); the error to print
     // when another start holds it, else empty. Call before StartGame.
@@ -138,6 +146,8 @@ private:
     void OpenPrefs();
     void InstallPlayerServices();
     void MakeCombatHost();
+    // The error screen on an object of its own; each new game gets a new, empty one.
+    void MakeErrorScreen();
     // Destroys every object of the scene, the one holding the Lua state last.
     void DestroyScene();
     // --script: runs the file once the Lua game scripts have been started.
@@ -170,6 +180,8 @@ private:
     bool game_started_ = false;
     int restarts_ = 0;
     std::vector<std::function<void()>> between_frames_;
+    engine::Ref<ErrorScreen> error_screen_;
+    std::optional<int64_t> fail_after_frame_;
     std::atomic<bool> quit_requested_{false};
     std::atomic<int> exit_code_{0};
     mutable std::mutex summary_mutex_;

@@ -108,16 +108,20 @@ int GameManager::GetLuaGameVersion() {
         services_.prefs.GetInt("UnPackCode", 0) != 1) {
         return 0;
     }
-    if (!IsInitLua) {
-        StartLuaHost();
-        IsInitLua = true;
-    }
-    RunModule("Version");
-    auto results = CallLua("Version.GetVersion");
-    if (!results || results->empty()) {
+    if (scripts_failed_) {
         return 0;
     }
-    return PositiveVersion(results->front());
+    if (!IsInitLua) {
+        IsInitLua = true;
+        if (!StartLuaHost()) {
+            return 0;
+        }
+    }
+    std::vector<luahost::LuaValue> results;
+    if (!RunModule("Version") || !CallLua("Version.GetVersion", &results) || results.empty()) {
+        return 0;
+    }
+    return PositiveVersion(results.front());
 }
 
 void GameManager::CheckExtractResource() {
@@ -137,6 +141,9 @@ void GameManager::CheckExtractResource() {
     if (present && GetLuaGameVersion() >= gameVersion) {
         OnResourceInited();
         return;
+    }
+    if (scripts_failed_) {
+        return;  // the installed scripts raised: shown, and no extraction hides it
     }
     StartTask(OnExtractResource());
 }
@@ -446,7 +453,22 @@ void GameManager::ReportStartFailure(const std::string& text) {
     }
 }
 
+void GameManager::ReportScriptFailure(const std::string& report) {
+    // The error and its traceback are in the log already, as the call logged them.
+    scripts_failed_ = true;
+    if (LoadingComponent* loading = GetLoading()) {
+        loading->StopAnimation();
+        loading->SetProgress("The game's scripts stopped at an error.");
+    }
+    if (services_.onStartFailed) {
+        services_.onStartFailed(report);
+    }
+}
+
 void GameManager::OnResourceInited() {
+    if (scripts_failed_) {
+        return;
+    }
     StopAllTasks();
     ResourceManager* resources = ResManager();
     if (!resources) {
@@ -479,12 +501,18 @@ void GameManager::OnInitialize() {
     if (LoadingComponent* loading = GetLoading()) {
         loading->StopAnimation();
     }
-    if (!IsInitLua) {
-        StartLuaHost();
-        IsInitLua = true;
+    if (scripts_failed_) {
+        return;
     }
-    RunModule("Logic/Game");
-    CallLua("Game.OnInitOK");
+    if (!IsInitLua) {
+        IsInitLua = true;
+        if (!StartLuaHost()) {
+            return;
+        }
+    }
+    if (!RunModule("Logic/Game") || !CallLua("Game.OnInitOK")) {
+        return;
+    }
     initialize = true;
     if (services_.onScriptsStarted) {
         services_.onScriptsStarted();

@@ -18,6 +18,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/task/Task.h"
 #include "luahost/LuaValue.h"
+#include "luahost/ProtectedCall.h"
 #include "luahost/managers/ThreadManager.h"
 
 namespace luagame {
@@ -79,6 +80,11 @@ public:
     void ReportDamagedContent(const std::string& detail);
     // Logs `text`, shows it on the loading screen and tells the application.
     void ReportStartFailure(const std::string& text);
+    // A start-up call into the scripts failed (`report`: the logged error and traceback):
+    // the start stops there, and the application hears it (the error screen).
+    void ReportScriptFailure(const std::string& report);
+    // The scripts failed at start-up; nothing more of the start runs.
+    bool scriptsFailed() const { return scripts_failed_; }
 
     void OnResourceInited();
     void ExcOnResourceInited();
@@ -101,9 +107,13 @@ private:
     void HandleVersionReply(const engine::HttpResponse& response);
     // The registry's Lua state manager; null when it was never registered.
     luahost::LuaManager* LuaManager() const;
-    void StartLuaHost();
-    void RunModule(const std::string& name);
-    std::optional<std::vector<luahost::LuaValue>> CallLua(const std::string& dottedName);
+    // Each false when the scripts failed (reported: see ReportScriptFailure). A missing
+    // function is only logged: the scripts rely on none but those they define.
+    bool StartLuaHost();
+    bool RunModule(const std::string& name);
+    bool CallLua(const std::string& dottedName, std::vector<luahost::LuaValue>* results = nullptr);
+    // The outcome of a start-up call into the scripts: false (reported) on an error.
+    bool Succeeded(luahost::CallStatus status);
     void CloseLuaHost();
     std::string DataPath() const;
     bool DownloadFailed(const std::string& file);
@@ -114,6 +124,7 @@ private:
     AppServices& services_;
     std::vector<std::string> failedDownloads_;  // guarded by downloadLock
     int lua_starts_ = 0;
+    bool scripts_failed_ = false;
     struct LuaHost;
     std::unique_ptr<LuaHost> lua_;
 };

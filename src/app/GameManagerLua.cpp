@@ -21,12 +21,12 @@ luahost::LuaManager* GameManager::LuaManager() const {
     return CachedManager<luahost::LuaManager>(luahost::LuaManager::kRegistryName);
 }
 
-void GameManager::StartLuaHost() {
+bool GameManager::StartLuaHost() {
     ++lua_starts_;
     luahost::LuaManager* lua = LuaManager();
     if (!lua) {
         engine::Log::Error("no LuaManager in the registry: the Lua game scripts cannot start");
-        return;
+        return false;
     }
     // In bundle mode a module the script bundles lack is not found at all: no loose file,
     // no file in the working folder and no native library may stand in for signed content.
@@ -39,24 +39,34 @@ void GameManager::StartLuaHost() {
     lua_->loader = std::make_shared<LuaSourceLoader>();
     lua_->loader->OpenBundles(DataPath());
     LuaSourceLoader::AddTo(*lua, lua_->loader);
-    lua->StartHost();
+    return Succeeded(lua->StartHost());
 }
 
-void GameManager::RunModule(const std::string& name) {
+bool GameManager::Succeeded(luahost::CallStatus status) {
+    if (status == luahost::CallStatus::Ok || status == luahost::CallStatus::NotFound) {
+        return true;
+    }
+    luahost::LuaManager* lua = LuaManager();
+    ReportScriptFailure(lua && !lua->LastError().empty() ? lua->LastError()
+                                                         : "the Lua game scripts could not start");
+    return false;
+}
+
+bool GameManager::RunModule(const std::string& name) {
     luahost::LuaManager* lua = LuaManager();
     if (!lua || !lua->IsRunning()) {
         engine::Log::Error("Lua host not started: cannot run " + name);
-        return;
+        return false;
     }
-    lua->DoFile(name);
+    return Succeeded(lua->DoFile(name));
 }
 
-std::optional<std::vector<luahost::LuaValue>> GameManager::CallLua(const std::string& dottedName) {
+bool GameManager::CallLua(const std::string& dottedName, std::vector<luahost::LuaValue>* results) {
     luahost::LuaManager* lua = LuaManager();
     if (!lua || !lua->IsRunning()) {
-        return std::nullopt;
+        return false;
     }
-    return lua->CallFunction(dottedName);
+    return Succeeded(lua->Invoke(dottedName, {}, results));
 }
 
 void GameManager::CloseLuaHost() {

@@ -11,6 +11,38 @@ namespace {
 // The registry slot that leads from a lua_State to its link.
 const char kLinkKey = 0;
 
+// Lua's print, written to the log instead of the C library's buffered stdout: in order
+// with the host's lines, and out at once, so a kill loses nothing a script printed.
+int PrintToLog(lua_State* L) {
+    const int n = lua_gettop(L);
+    luaL_checkstack(L, n + 2, "too many arguments to print");
+    // Every argument as text first: a failing __tostring raises before any C++ object
+    // exists that the error would jump over.
+    lua_getglobal(L, "tostring");
+    const int tostring = lua_gettop(L);
+    for (int i = 1; i <= n; ++i) {
+        lua_pushvalue(L, tostring);
+        lua_pushvalue(L, i);
+        lua_call(L, 1, 1);
+        if (!lua_isstring(L, -1)) {
+            return luaL_error(L, "'tostring' must return a string to 'print'");
+        }
+    }
+    {
+        std::string line;
+        for (int i = 1; i <= n; ++i) {
+            size_t len = 0;
+            const char* text = lua_tolstring(L, tostring + i, &len);
+            if (i > 1) {
+                line += '\t';
+            }
+            line.append(text, len);
+        }
+        engine::Log::Info(line);
+    }
+    return 0;
+}
+
 int Panic(lua_State* L) {
     const char* message = lua_tostring(L, -1);
     engine::Log::Error(std::string("Lua panic: ") + (message ? message : "(no message)"));
@@ -69,6 +101,7 @@ bool LuaState::Start() {
     }
     lua_atpanic(L, Panic);
     luaL_openlibs(L);
+    lua_register(L, "print", PrintToLog);
 
     link_ = std::make_shared<StateLink>();
     link_->L = L;
@@ -103,7 +136,8 @@ CallStatus LuaState::DoString(std::string_view code, std::string_view chunkName)
     PushErrorHandler(L);
     int handler = lua_gettop(L);
     if (luaL_loadbuffer(L, code.data(), code.size(), name.c_str()) != 0) {
-        engine::Log::Error("Lua syntax error: " + ErrorText(L, -1));
+        link_->lastError = "Lua syntax error: " + ErrorText(L, -1);
+        engine::Log::Error(link_->lastError);
         lua_settop(L, handler - 1);
         return CallStatus::SyntaxError;
     }
@@ -141,9 +175,10 @@ CallStatus LuaState::RunModule(const std::string& name) {
     return status;
 }
 
-int LuaState::PrepareCall(std::string_view dottedName) {
+int LuaState::PrepareCall(std::string_view dottedName, CallStatus* status) {
     if (!IsOpen()) {
         engine::Log::Error("Lua host: " + std::string(dottedName) + " called on a closed state");
+        *status = CallStatus::Closed;
         return 0;
     }
     lua_State* L = link_->L;
@@ -152,40 +187,62 @@ int LuaState::PrepareCall(std::string_view dottedName) {
     lua_pushcfunction(L, LookupDotted);
     lua_pushlstring(L, dottedName.data(), dottedName.size());
     std::string what = "Lua error looking up " + std::string(dottedName);
-    if (ProtectedCall(L, 1, 1, handler, what) != CallStatus::Ok) {
+    if (CallStatus looked = ProtectedCall(L, 1, 1, handler, what); looked != CallStatus::Ok) {
         lua_settop(L, handler - 1);
+        *status = looked;
         return 0;
     }
     if (!lua_isfunction(L, -1)) {
         engine::Log::Error("Lua function " + std::string(dottedName) + " not found (" +
                            luaL_typename(L, -1) + "); nothing called");
         lua_settop(L, handler - 1);
+        *status = CallStatus::NotFound;
         return 0;
     }
     return handler;
 }
 
-std::optional<std::vector<LuaValue>> LuaState::FinishCall(int handler, int nargs,
-                                                          std::string_view dottedName) {
+CallStatus LuaState::FinishCall(int handler, int nargs, std::string_view dottedName,
+                                std::vector<LuaValue>* results) {
     lua_State* L = link_->L;
     std::string what = "Lua error in " + std::string(dottedName);
-    if (ProtectedCall(L, nargs, LUA_MULTRET, handler, what) != CallStatus::Ok) {
+    if (CallStatus status = ProtectedCall(L, nargs, LUA_MULTRET, handler, what);
+        status != CallStatus::Ok) {
         lua_settop(L, handler - 1);
-        return std::nullopt;
+        return status;
     }
-    return detail::TakeResults(L, handler);
+    std::vector<LuaValue> taken = detail::TakeResults(L, handler);
+    if (results) {
+        *results = std::move(taken);
+    }
+    return CallStatus::Ok;
 }
 
-std::optional<std::vector<LuaValue>> LuaState::CallFunction(std::string_view dottedName,
-                                                            const std::vector<LuaValue>& args) {
-    int handler = PrepareCall(dottedName);
+CallStatus LuaState::Invoke(std::string_view dottedName, const std::vector<LuaValue>& args,
+                            std::vector<LuaValue>* results) {
+    CallStatus status = CallStatus::Ok;
+    int handler = PrepareCall(dottedName, &status);
     if (!handler) {
-        return std::nullopt;
+        return status;
     }
     for (const LuaValue& arg : args) {
         arg.Push(link_->L);
     }
-    return FinishCall(handler, static_cast<int>(args.size()), dottedName);
+    return FinishCall(handler, static_cast<int>(args.size()), dottedName, results);
+}
+
+std::optional<std::vector<LuaValue>> LuaState::CallFunction(std::string_view dottedName,
+                                                            const std::vector<LuaValue>& args) {
+    std::vector<LuaValue> results;
+    if (Invoke(dottedName, args, &results) != CallStatus::Ok) {
+        return std::nullopt;
+    }
+    return results;
+}
+
+const std::string& LuaState::LastError() const {
+    static const std::string kNone;
+    return link_ ? link_->lastError : kNone;
 }
 
 void LuaState::Collect() {

@@ -54,6 +54,12 @@ public:
     std::optional<std::vector<LuaValue>> Call(std::string_view dottedName, A&&... args);
     std::optional<std::vector<LuaValue>> CallFunction(std::string_view dottedName,
                                                       const std::vector<LuaValue>& args);
+    // The same with its status: Ok (and the results, when asked for), NotFound (logged,
+    // nothing called), or the status of the error (logged with its traceback).
+    CallStatus Invoke(std::string_view dottedName, const std::vector<LuaValue>& args,
+                      std::vector<LuaValue>* results = nullptr);
+    // What the last failed host call into this state logged: message and traceback.
+    const std::string& LastError() const;
 
     void Collect();
     // Closes the state; references to it stop working. Safe to call again.
@@ -67,10 +73,10 @@ public:
 
 private:
     // Pushes handler and the function at `dottedName`; returns the handler's index, or 0
-    // (stack unchanged, logged) when there is no such function.
-    int PrepareCall(std::string_view dottedName);
-    std::optional<std::vector<LuaValue>> FinishCall(int handler, int nargs,
-                                                    std::string_view dottedName);
+    // (stack unchanged, logged, `status` set) when there is no such function.
+    int PrepareCall(std::string_view dottedName, CallStatus* status);
+    CallStatus FinishCall(int handler, int nargs, std::string_view dottedName,
+                          std::vector<LuaValue>* results);
 
     std::shared_ptr<StateLink> link_;
     std::unique_ptr<ApiListing> api_;
@@ -78,12 +84,17 @@ private:
 
 template <class... A>
 std::optional<std::vector<LuaValue>> LuaState::Call(std::string_view dottedName, A&&... args) {
-    int handler = PrepareCall(dottedName);
+    CallStatus status = CallStatus::Ok;
+    int handler = PrepareCall(dottedName, &status);
     if (!handler) {
         return std::nullopt;
     }
     (PushResult(link_->L, std::forward<A>(args)), ...);
-    return FinishCall(handler, sizeof...(A), dottedName);
+    std::vector<LuaValue> results;
+    if (FinishCall(handler, sizeof...(A), dottedName, &results) != CallStatus::Ok) {
+        return std::nullopt;
+    }
+    return results;
 }
 
 }  // namespace luahost

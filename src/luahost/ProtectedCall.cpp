@@ -137,6 +137,9 @@ CallStatus ReportCallError(lua_State* L, int rc, std::string_view what) {
     text += ErrorText(L, -1);
     lua_pop(L, 1);
     engine::Log::Error(text);
+    if (StateLink* link = RawLinkOf(L)) {
+        link->lastError = std::move(text);
+    }
     switch (rc) {
         case LUA_ERRMEM:
             return CallStatus::MemoryError;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <lua.hpp>
 
@@ -29,6 +30,9 @@ struct StateLink {
     // The scene object whose manager owns the state (0: none): destroying it closes the
     // state, so Lua may not do that at once.
     uint64_t hostObject = 0;
+    // What the last failed host call into the state logged (message and traceback), so a
+    // caller that must stop on it can show it.
+    std::string lastError;
 };
 
 // The link of the state `L` belongs to (any thread of it); null for a state that was not

@@ -324,7 +324,7 @@ TEST_P(ContentKillLoopTest, KilledAnywhereLeavesTheOldOrTheNewSetWhole) {
         whole = MillisecondsOf([&] {
             auto r = testsupport::RunLuagame(target.run(once.Path()), target.binary);
             ASSERT_EQ(r.code, 0) << r.Output();
-            ASSERT_NE(r.out.find(target.doneLine), std::string::npos) << r.Output();
+            ASSERT_NE(r.err.find(target.doneLine), std::string::npos) << r.Output();
         });
         ASSERT_EQ(WholeSet(once.Path() / "data"), target.after);
     }

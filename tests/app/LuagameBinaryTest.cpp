@@ -42,7 +42,7 @@ TEST_F(LuagameBinaryTest, AScriptThatReturnsExitsZero) {
         print("script done: " .. (Time.frameCount - start) .. " frames waited")
     )"));
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("script done: 5 frames waited"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("script done: 5 frames waited"), std::string::npos) << r.Output();
     EXPECT_NE(r.out.find(R"({"summary":)"), std::string::npos) << r.out;
     // The prefs were written durably: a second run sees the first.
     LuagameRun again = Luagame(Script("again.lua", R"(assert(Prefs.GetInt("runs") == 1))"));
@@ -116,7 +116,7 @@ TEST_F(LuagameBinaryTest, AScriptThatRemovesItsOwnHostEndsWithAnError) {
             while true do coroutine.yield() end
         )") + std::vector<std::string>{"--frames", "300"});
         EXPECT_EQ(r.code, 1) << c.name << "\n" << r.err;
-        EXPECT_NE(r.out.find("the call returned"), std::string::npos) << c.name;
+        EXPECT_NE(r.err.find("the call returned"), std::string::npos) << c.name;
         EXPECT_NE(r.err.find(c.error), std::string::npos) << c.name << "\n" << r.err;
     }
 }

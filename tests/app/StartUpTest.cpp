@@ -110,7 +110,8 @@ TEST_F(StartUpTest, AModuleMissingFromTheScriptBundlesIsFoundNowhereElse) {
         {
             StartupWorld world(root.Path());
             world.Build();
-            ASSERT_TRUE(world.RunUntil([&] { return GameManager::initialize; }));
+            ASSERT_TRUE(world.RunUntil([&] { return !world.startFailures.empty(); }));
+            EXPECT_FALSE(GameManager::initialize) << "the start stops at the module";
         }
         EXPECT_FALSE(log.Contains("loose"));
         EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "module 'Logic/Game' not found"));

@@ -18,17 +18,20 @@
 #include "app/GameManager.h"
 #include "app/lua/AppConstLua.h"
 #include "app/lua/StartupLua.h"
+#include "combat/CombatHost.h"
 #include "content/ContentPacker.h"
 #include "engine/io/ContentReader.h"
 #include "engine/loop/Engine.h"
 #include "engine/net/HttpClient.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/UiTypes.h"
 #include "luahost/engine/EngineLua.h"
 #include "luahost/managers/LuaManager.h"
 #include "luahost/registry/ManagerRegistry.h"
 #include "services/SocialSdk.h"
 #include "support/TempDir.h"
 #include "ui/lua/UiLua.h"
+#include "ui/widgets/WidgetTypes.h"
 #include "util/lua/UtilLua.h"
 
 namespace luagame::testing {
@@ -79,6 +82,8 @@ public:
             &tweens_,
             [this](const std::string& reason) { startFailures.push_back(reason); }});
         GameManager::initialize = false;
+        engine::RegisterUiTypes();
+        RegisterWidgetTypes();  // the demo's Game.OnInitOK adds a LuaMonoComponent
     }
     ~StartupWorld() {
         engine::Scene& scene = engine_.scene();
@@ -134,6 +139,9 @@ private:
             BindAppConst(L, folders_);
             BindStartupClasses(L, engine_.scene());
             BindUiClasses(L);
+            combat::CombatHost::BindLua(L);
+            // No player services here: the demo's Game.OnInitOK finds no ad to prepare.
+            luaL_dostring(L, "RewardedVideoMgr = { getInstance = function() return nil end }");
         });
     }
 

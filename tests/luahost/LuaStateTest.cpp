@@ -146,5 +146,25 @@ TEST_F(LuaStateTest, StackGuardReportsAnUnbalancedScope) {
 }
 #endif
 
+TEST_F(LuaStateTest, PrintWritesOneLogEntryWithTabsBetweenItsArguments) {
+    ASSERT_EQ(lua.DoString(R"(
+        local shown = setmetatable({}, { __tostring = function() return "shown" end })
+        print("text", 1.5, nil, true, shown)
+        print()
+    )"),
+              CallStatus::Ok);
+    auto entries = log.Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].level, engine::LogLevel::Info);
+    EXPECT_EQ(entries[0].text, "text\t1.5\tnil\ttrue\tshown");
+    EXPECT_EQ(entries[1].text, "");
+    // A __tostring that gives no text is the script's error, and nothing is printed.
+    EXPECT_EQ(lua.DoString("print(setmetatable({}, { __tostring = function() return {} end }))"),
+              CallStatus::RuntimeError);
+    EXPECT_TRUE(
+        log.Contains(engine::LogLevel::Error, "'tostring' must return a string to 'print'"));
+    EXPECT_EQ(log.Entries().size(), 3u);
+}
+
 }  // namespace
 }  // namespace luahost

@@ -121,7 +121,7 @@ TEST(ServicesBinaryTest, AScriptReportsReadsAndPostsAgainstTheConfiguredService)
                                 std::vector<std::string>{"--settings", dir.File("settings.json"),
                                                          "--script", dir.File("services.lua")});
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_NE(run.out.find("board: top: 玩家 120"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("board: top: 玩家 120"), std::string::npos) << run.Output();
 
     std::vector<std::string> targets = service.Targets();
     ordered_json event = ordered_json::parse(
@@ -170,7 +170,7 @@ TEST(ServicesBinaryTest, WithoutServiceSettingsScriptsRunAndNothingIsSent) {
                                 std::vector<std::string>{"--settings", dir.File("settings.json"),
                                                          "--script", dir.File("services.lua")});
     ASSERT_EQ(run.code, 0) << run.Output();
-    EXPECT_NE(run.out.find("requests done"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("requests done"), std::string::npos) << run.Output();
     const std::string warning =
         "game service client: no service.host, analytics.aes_key, analytics.iv in the settings";
     std::string output = run.Output();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 
 namespace engine {
@@ -46,21 +47,28 @@ const char* LogLevelName(LogLevel level) {
     return "info";
 }
 
-std::string Log::OneLine(std::string_view text) {
-    std::string line;
-    line.reserve(text.size());
-    for (char c : text) {
-        if (c == '\n') {
-            line += "\\n";
+std::string Log::Printed(std::string_view prefix, std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.remove_suffix(1);
+    }
+    std::string lines;
+    lines.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+            i += c == '\r' ? 1 : 0;
+            lines += '\n';
+            lines += prefix;
+            lines += "  ";
         } else if (c == '\r') {
-            line += "\\r";
+            lines += "\\r";
         } else if (c == '\0') {
-            line += "\\0";  // from a script's string: raw, it cuts the line for most readers
+            lines += "\\0";  // from a script's string: raw, it cuts the line for most readers
         } else {
-            line += c;
+            lines += c;
         }
     }
-    return line;
+    return lines;
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
@@ -73,7 +81,10 @@ void Log::Write(LogLevel level, std::string_view text) {
         char prefix[16];
         std::snprintf(prefix, sizeof prefix, "[%s] ", LogLevelName(level));
         state.printed.clear();
-        state.folder.Add(prefix, OneLine(text), state.printed);
+        const double now =
+            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        state.folder.Add(prefix, Printed(prefix, text), state.printed, now);
         std::fwrite(state.printed.data(), 1, state.printed.size(), stderr);
     }
     if (state.sinks.empty()) {

@@ -26,9 +26,11 @@ public:
     virtual void Write(const LogEntry& entry) = 0;
 };
 
-// The process-wide log. Writes go to stderr (one line each, newlines folded to "\n",
-// and a run of one repeated line printed once with a count line after it; RepeatFolder.h)
-// unless stderr output is switched off, and to every attached sink (every entry).
+// The process-wide log. Writes go to stderr unless stderr output is switched off, each
+// entry written whole at once (unbuffered, so a kill loses nothing already logged): one
+// printed line per line of the entry, those after the first marked as its continuation
+// (see Printed); a run of one repeated entry is printed once and counted (RepeatFolder.h).
+// Every attached sink gets every entry.
 class Log {
 public:
     static void Write(LogLevel level, std::string_view text);
@@ -45,9 +47,11 @@ public:
     static void Attach(LogSink* sink);
     static void Detach(LogSink* sink);
 
-    // The text as one printable line: "\n", "\r" and NUL become the two characters \n,
-    // \r and \0.
-    static std::string OneLine(std::string_view text);
+    // The entry as printed after its level tag `prefix` (without the final newline): each
+    // line after the first starts with the tag and two spaces, so no text logged can pass
+    // for an entry of its own; "\r\n" ends a line as "\n" does, a trailing line end is
+    // dropped, and a lone "\r" and NUL become the two characters \r and \0.
+    static std::string Printed(std::string_view prefix, std::string_view text);
 };
 
 // A sink that keeps every entry while it lives; what tests read.

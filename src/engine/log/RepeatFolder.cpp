@@ -2,15 +2,23 @@
 
 namespace engine {
 
-void RepeatFolder::Add(std::string_view prefix, std::string_view text, std::string& out) {
+void RepeatFolder::Add(std::string_view prefix, std::string_view text, std::string& out,
+                       double now) {
     if (any_ && prefix == prefix_ && text == text_) {
         ++repeats_;
+        if (now - counted_since_ >= 1.0) {
+            out.append(prefix_).append("... ").append(std::to_string(repeats_));
+            out.append(" more in the last second\n");
+            repeats_ = 0;
+            counted_since_ = now;
+        }
         return;
     }
     Flush(out);
     out.append(prefix).append(text).push_back('\n');
     prefix_.assign(prefix);
     text_.assign(text);
+    counted_since_ = now;
     any_ = true;
 }
 

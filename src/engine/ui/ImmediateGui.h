@@ -21,7 +21,8 @@ class ImmediateGui;
 struct GuiStyle {
     int fontSize = 14;  // pixels
     Color textColor{1, 1, 1, 1};
-    bool background = false;  // a dark box behind the text
+    bool background = false;  // a box behind the text, in backgroundColor
+    Color backgroundColor{0, 0, 0, 0.6f};
 };
 
 struct GuiLabel {

@@ -233,16 +233,17 @@ bool LuaManager::OpenState() {
     return true;
 }
 
-bool LuaManager::StartHost() {
+CallStatus LuaManager::StartHost() {
     if (IsRunning()) {
-        return true;
+        return CallStatus::Ok;
     }
     if (!OpenState()) {
-        return false;
+        return CallStatus::Closed;
     }
-    DoFile("Main.lua");
-    CallFunction("Main");
-    return true;
+    if (CallStatus ran = DoFile("Main.lua"); ran != CallStatus::Ok) {
+        return ran;
+    }
+    return Invoke("Main");
 }
 
 CallStatus LuaManager::DoFile(const std::string& module) {

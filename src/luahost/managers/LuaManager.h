@@ -69,8 +69,10 @@ public:
     // False when it was already open or the state could not be made.
     bool OpenState();
     // OpenState(), then runs "Main.lua" and calls its global Main(). Safe to call again:
-    // a running host is left as it is.
-    bool StartHost();
+    // a running host is left as it is (Ok). Closed when the state could not be made;
+    // NotFound when Main.lua has no Main() (logged); a failure of Main.lua or Main() is
+    // its status (logged, the state stays open).
+    CallStatus StartHost();
     bool IsRunning() const { return lua_.IsOpen(); }
 
     // Runs the module's file each time it is called (unlike require, which caches),
@@ -80,6 +82,12 @@ public:
     // nullopt when it is missing (logged, nothing called) or raised (logged).
     std::optional<std::vector<LuaValue>> CallFunction(std::string_view dottedName,
                                                       const std::vector<LuaValue>& args = {});
+    CallStatus Invoke(std::string_view dottedName, const std::vector<LuaValue>& args = {},
+                      std::vector<LuaValue>* results = nullptr) {
+        return lua_.Invoke(dottedName, args, results);
+    }
+    // Message and traceback of the last failed call into the state (see LuaState).
+    const std::string& LastError() const { return lua_.LastError(); }
     template <class... A>
     std::optional<std::vector<LuaValue>> Call(std::string_view dottedName, A&&... args) {
         return lua_.Call(dottedName, std::forward<A>(args)...);

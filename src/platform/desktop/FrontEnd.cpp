@@ -149,6 +149,7 @@ void FrontEnd::PumpEvents() {
     }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        CopyErrorReport(event);
         switch (input_.Translate(event, *window_, app_.engine().input())) {
             case WindowSignal::Quit:
                 app_.Quit(0);
@@ -162,6 +163,23 @@ void FrontEnd::PumpEvents() {
             case WindowSignal::None:
                 break;
         }
+    }
+}
+
+void FrontEnd::CopyErrorReport(const SDL_Event& event) {
+    luagame::ErrorScreen* screen = app_.errorScreen();
+    if (!screen || !screen->shown()) {
+        return;
+    }
+    const bool asked = (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_c) ||
+                       event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_FINGERDOWN;
+    if (!asked) {
+        return;
+    }
+    if (SDL_SetClipboardText(screen->report().c_str()) == 0) {
+        engine::Log::Info("the error report is on the clipboard");
+    } else {
+        engine::Log::Warning(std::string("cannot copy the error report: ") + SDL_GetError());
     }
 }
 

@@ -47,6 +47,8 @@ public:
 private:
     void OnRender();
     void PumpEvents();
+    // A key C, click or tap on the error screen copies its report.
+    void CopyErrorReport(const union SDL_Event& event);
     void TakeScreenshots(int64_t frame);
     // The window's focus changed: recorded, and reported to the application.
     void SetFocus(bool focused);

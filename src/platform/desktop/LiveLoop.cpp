@@ -122,6 +122,7 @@ void LiveLoop::Start() {
                       built.error,
                       "--watch: the game starts on the build's packaged content until the next "
                       "good save");
+        ShowError(built.error, "The game runs the build's packaged content meanwhile.");
     } else if (std::string error = app_.RestartWithContent(built.applicationFolder.string());
                !error.empty()) {
         engine::Log::Error("--watch: " + error +
@@ -131,7 +132,22 @@ void LiveLoop::Start() {
                       " (a save rebuilds and restarts the game's scripts)");
 }
 
+void LiveLoop::ShowError(const std::string& error, const std::string& meanwhile) {
+    unshown_ = "The content build of " + rebuild_->source().string() + " failed\n" + error +
+               "\n\n" + meanwhile + " Save a fix to try again.";
+    if (luagame::ErrorScreen* screen = app_.errorScreen()) {
+        screen->Show(unshown_);
+        unshown_.clear();
+    }
+}
+
 void LiveLoop::BetweenFrames() {
+    if (!unshown_.empty()) {
+        if (luagame::ErrorScreen* screen = app_.errorScreen()) {
+            screen->Show(unshown_);
+            unshown_.clear();
+        }
+    }
     const Clock::time_point now = Clock::now();
     for (const std::string& path : watch_->Changes()) {
         art_pending_ = art_pending_ || path.empty() || luagame::ContentRebuild::IsArt(path);
@@ -164,6 +180,7 @@ void LiveLoop::Apply(const luagame::ContentBuildResult& built) {
         LogBuildError("--watch: the build of " + rebuild_->source().string() +
                           " failed (paths are in that folder):",
                       built.error, "--watch: the game runs on as it was until the next good save");
+        ShowError(built.error, "The game runs on as it was.");
         return;
     }
     if (std::string error = app_.RestartWithContent(built.applicationFolder.string());

@@ -2,7 +2,8 @@
 // The live loop of --watch: watches a content source folder, rebuilds its content once a
 // burst of saves has settled, and starts the game again on it in the same window. The
 // build runs on a worker thread, so the running game keeps its frames; a build that
-// fails is logged with the file and line and the game runs on as it was.
+// fails is logged with the file and line and shown on the error screen, and the game
+// runs on as it was.
 
 #include <chrono>
 #include <filesystem>
@@ -43,6 +44,8 @@ public:
 private:
     void BetweenFrames();
     void Apply(const luagame::ContentBuildResult& built);
+    // A build error on the error screen (over the game that runs on), once it is there.
+    void ShowError(const std::string& error, const std::string& meanwhile);
 
     luagame::Application& app_;
     std::string error_;
@@ -55,6 +58,7 @@ private:
     std::chrono::steady_clock::time_point first_change_;  // of the changes not built yet
     std::chrono::steady_clock::time_point started_;       // first change of the build under way
     std::optional<std::future<luagame::ContentBuildResult>> building_;
+    std::string unshown_;  // an error report waiting for the error screen
 };
 
 }  // namespace desktop

@@ -81,7 +81,7 @@ void DrawLabels(const engine::ImmediateGui& gui, Painter& painter) {
         if (label.style.background) {
             painter.FillQuad(
                 Quad::FromRect(label.rect.x, label.rect.y, label.rect.width, label.rect.height),
-                {0, 0, 0, 0.6f});
+                label.style.backgroundColor);
         }
         TextStyle style;
         style.fontSize = label.style.fontSize;

@@ -20,6 +20,9 @@
 #include "platform/desktop/SdlLibraries.h"
 
 int main(int argc, char** argv) {
+    // Whatever goes to stdout (the summary, listings) is out line by line, so a kill
+    // loses no line already printed; the log itself writes to unbuffered stderr.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::vector<std::string> args(argv + 1, argv + argc);
     luagame::ParsedLaunchOptions parsed = luagame::ParseLaunchOptions(args);
     if (parsed.error.empty() && !parsed.options.help) {

@@ -64,10 +64,10 @@ TEST(TimedWaitsScriptBinaryTest, NonFiniteDelaysAreRefusedAndTheFightGoesOn) {
                                        std::vector<std::string>{"--autoplay", "--seconds", "300",
                                                                 "--script", dir.File("waits.lua")});
     EXPECT_EQ(run.code, 0) << run.Output();
-    EXPECT_NE(run.out.find("refused: "), std::string::npos) << run.Output();
-    EXPECT_NE(run.out.find("finite number of seconds expected, got nan"), std::string::npos)
+    EXPECT_NE(run.Output().find("refused: "), std::string::npos) << run.Output();
+    EXPECT_NE(run.Output().find("finite number of seconds expected, got nan"), std::string::npos)
         << run.Output();
-    EXPECT_NE(run.out.find("the fight went on"), std::string::npos) << run.Output();
+    EXPECT_NE(run.Output().find("the fight went on"), std::string::npos) << run.Output();
 }
 
 }  // namespace

@@ -17,9 +17,22 @@ TEST(LogTest, SinkSeesEntriesWithLevelAndUtf8Text) {
     EXPECT_FALSE(log.Contains(LogLevel::Info, "second"));
 }
 
-TEST(LogTest, PrintedFormIsOneLine) {
-    EXPECT_EQ(Log::OneLine("a\nb\r\nc"), "a\\nb\\r\\nc");
-    EXPECT_EQ(Log::OneLine(std::string_view("a\0b\0", 4)), "a\\0b\\0");
+TEST(LogTest, PrintedFormHasOneMarkedLinePerLineOfTheEntry) {
+    const struct {
+        std::string_view text;
+        const char* printed;
+    } cases[] = {
+        {"one line", "one line"},
+        {"Lua error: boom\nstack traceback:\n\t@Logic/Game.lua:3: in main chunk",
+         "Lua error: boom\n[error]   stack traceback:\n[error]   \t@Logic/Game.lua:3: in main "
+         "chunk"},
+        {"crlf\r\nends a line too\n", "crlf\n[error]   ends a line too"},
+        {"a forged\n[info] entry", "a forged\n[error]   [info] entry"},
+        {std::string_view("lone\rcr and \0 nul", 17), "lone\\rcr and \\0 nul"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Log::Printed("[error] ", c.text), c.printed) << c.text;
+    }
 }
 
 TEST(LogTest, DetachedSinkSeesNothingMore) {

@@ -45,7 +45,7 @@ TEST(RepeatFolderTest, RunsOfOneLineFoldIntoTheLineAndACount) {
         RepeatFolder folder;
         std::string out;
         for (const Line& line : c.lines) {
-            folder.Add(line.prefix, line.text, out);
+            folder.Add(line.prefix, line.text, out, 0.0);
         }
         folder.Flush(out);
         EXPECT_EQ(out, c.printed) << c.name;
@@ -55,17 +55,35 @@ TEST(RepeatFolderTest, RunsOfOneLineFoldIntoTheLineAndACount) {
 TEST(RepeatFolderTest, AFlushEndsTheRunOnceAndTheLineStartsAnother) {
     RepeatFolder folder;
     std::string out;
-    folder.Add("[info] ", "tick", out);
-    folder.Add("[info] ", "tick", out);
+    folder.Add("[info] ", "tick", out, 0.0);
+    folder.Add("[info] ", "tick", out, 0.0);
     EXPECT_EQ(out, "[info] tick\n") << "the repeat waits for the run's end";
     folder.Flush(out);
     folder.Flush(out);
     EXPECT_EQ(out, "[info] tick\n[info] last line repeated 1 time\n");
     out.clear();
-    folder.Add("[info] ", "tick", out);
-    folder.Add("[info] ", "tick", out);
+    folder.Add("[info] ", "tick", out, 0.0);
+    folder.Add("[info] ", "tick", out, 0.0);
     folder.Flush(out);
     EXPECT_EQ(out, "[info] tick\n[info] last line repeated 1 time\n") << "a new run";
+}
+
+TEST(RepeatFolderTest, ARunThatGoesOnIsCountedEverySecond) {
+    // An error in every frame of a 60-frame second, for two and a half seconds.
+    RepeatFolder folder;
+    std::string out;
+    for (int frame = 0; frame <= 150; ++frame) {
+        folder.Add("[error] ", "Lua error in Update: boom", out, frame / 60.0);
+    }
+    EXPECT_EQ(out,
+              "[error] Lua error in Update: boom\n"
+              "[error] ... 60 more in the last second\n"
+              "[error] ... 60 more in the last second\n")
+        << "counted while it goes on, not only when it ends";
+    folder.Add("[info] ", "next", out, 2.6);
+    EXPECT_EQ(out.substr(out.rfind("second\n") + 7),
+              "[error] last line repeated 30 times\n[info] next\n")
+        << "what the last second held is counted where the run ends";
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include <fstream>
 
-#include "support/TempDir.h"
 #include "engine/loop/Engine.h"
 #include "support/LuaSnippets.h"
+#include "support/TempDir.h"
 
 namespace luahost {
 namespace {
@@ -46,11 +46,11 @@ TEST_F(LuaManagerTest, StartRunsBindersInOrderThenMainLuaThenMain) {
         lua_concat(L, 2);
         lua_setglobal(L, "order");
     });
-    ASSERT_TRUE(lua.StartHost());
+    ASSERT_EQ(lua.StartHost(), CallStatus::Ok);
     lua_getglobal(lua.state().Raw(), "order");
     EXPECT_STREQ(lua_tostring(lua.state().Raw(), -1), "first,second,main chunk,Main()");
     lua_pop(lua.state().Raw(), 1);
-    EXPECT_TRUE(lua.StartHost()) << "a second start leaves the running host alone";
+    EXPECT_EQ(lua.StartHost(), CallStatus::Ok) << "a second start leaves the running host alone";
     EXPECT_EQ(log.Count("Main"), 0u) << testing::LogText(log);
 }
 
@@ -94,8 +94,10 @@ TEST_F(LuaManagerTest, ScriptErrorsAreLoggedWithTracebackAndTheHostGoesOn) {
         }
         return std::nullopt;
     });
-    ASSERT_TRUE(lua.StartHost());
+    ASSERT_EQ(lua.StartHost(), CallStatus::RuntimeError);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "attempt to index local 't'"));
+    EXPECT_NE(lua.LastError().find("attempt to index local 't'"), std::string::npos);
+    EXPECT_NE(lua.LastError().find("stack traceback"), std::string::npos);
     EXPECT_TRUE(log.Contains("stack traceback"));
     EXPECT_EQ(lua.DoFile("Broken"), CallStatus::RuntimeError);
     EXPECT_TRUE(log.Contains("error loading module 'Broken'"));

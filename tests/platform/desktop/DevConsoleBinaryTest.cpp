@@ -73,13 +73,14 @@ TEST(DevConsoleBinaryTest, LinesRunInTheGameStateWithResultsAndErrors) {
                                       std::vector<std::string>{"--frames", "300", "--console"},
                                   input, root);
     ASSERT_EQ(run.code, 0) << run.Output();
-    // Results in the order typed, on standard output.
+    // Results in the order typed, on standard output, each a line of its own.
+    const std::string out = "\n" + run.out;
     const std::vector<std::string> results = {"\n3\n",    "\ntwo\t2\n", "\n42\n",
                                               "\ntrue\n", "\n46\n",     "\nfunction\n"};
     size_t from = 0;
     for (const std::string& result : results) {
-        const size_t at = run.out.find(result, from);
-        ASSERT_NE(at, std::string::npos) << "missing " << result << " in\n" << run.out;
+        const size_t at = out.find(result, from);
+        ASSERT_NE(at, std::string::npos) << "missing " << result << " in\n" << out;
         from = at + 1;
     }
     // Errors with where they happened and the traceback, on standard error.

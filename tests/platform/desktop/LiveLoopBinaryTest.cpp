@@ -125,6 +125,9 @@ TEST(LiveLoopBinaryTest, EditBreakAndFixAScriptWhileTheGameRuns) {
     ASSERT_NE(seen, std::string::npos) << testsupport::detail::ReadAll(log.string());
     seen = WaitForText(log, "the game runs on as it was until the next good save", seen);
     ASSERT_NE(seen, std::string::npos);
+    // On the error screen too, whose report is written beside the data path.
+    EXPECT_NE(WaitForText(copy.root.Path() / "data.error.txt", "lua/Logic/Game.lua:", 0),
+              std::string::npos);
     EXPECT_TRUE(running.Alive());
 
     Write(game, withLine("Util.Log(\"live edit three\")"));

@@ -57,7 +57,7 @@ TEST_F(RecordBinaryTest, AFullDiskUnderTheRecordingIsAnErrorAndAFailedExit) {
     // about 80 KB of recording.
     std::ofstream(dir.File("started.lua")) << "print('started')\n";
     RunResult installed = testsupport::RunLuagame(In("run", {"--script", dir.File("started.lua")}));
-    ASSERT_NE(installed.out.find("started"), std::string::npos) << installed.Output();
+    ASSERT_NE(installed.err.find("started"), std::string::npos) << installed.Output();
     const std::string rec = dir.File("run.rec");
     constexpr rlim_t kLimit = 40000;
     RunResult full = testsupport::RunLuagameWithFileSizeLimit(

@@ -202,14 +202,16 @@ TEST_F(WindowUnderXvfbTest, ClicksAndKeysReachTheEngineInDesignPixels) {
 
     // The window run kept the fixed frame time, so a headless replay from the same start
     // ends in the same state.
+    // The summary line alone: log lines of the shut-down follow it in the merged output.
     size_t at = out.find("{\"summary\":");
-    std::string summary = at == std::string::npos ? "" : out.substr(at);
+    std::string summary = at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
     std::string replay =
         Shell(std::string("timeout 120 '") + LUAGAME_BINARY_DIR + "/luagame' --data-dir '" +
               dir.File("replay/data/") + "' --prefs '" + dir.File("replay/prefs.sqlite") +
               "' --replay '" + dir.File("run.rec") + "' 2>/dev/null");
     at = replay.find("{\"summary\":");
-    EXPECT_EQ(at == std::string::npos ? "" : replay.substr(at), summary);
+    EXPECT_EQ(at == std::string::npos ? "" : replay.substr(at, replay.find('\n', at) - at),
+              summary);
     EXPECT_NE(summary.find("\"frames\":" + std::to_string(*r->endFrame)), std::string::npos)
         << summary;
 }
