@@ -22,6 +22,10 @@ std::string ValuesText(lua_State* L, int first) {
     std::string text;
     const int top = lua_gettop(L);
     for (int i = first; i <= top; ++i) {
+        if (!lua_checkstack(L, 3)) {
+            text += "\t...";  // more values than the stack has room to show
+            break;
+        }
         lua_getglobal(L, "tostring");
         lua_pushvalue(L, i);
         std::string value;
