@@ -220,6 +220,10 @@ ParsedLaunchOptions ParseLaunchOptions(const std::vector<std::string>& args) {
             break;
         }
     }
+    if (parsed.error.empty() && o.watch && !o.replayFile.empty()) {
+        // A replay repeats a recorded run frame for frame; a rebuild on a save cannot.
+        parsed.error = "--watch and --replay do not go together";
+    }
     return parsed;
 }
 

@@ -68,6 +68,7 @@ TEST(LaunchOptionsTest, BadInputIsAClearError) {
     };
     for (const Case& c : std::vector<Case>{
              {{"--frames"}, "--frames needs a value"},
+             {{"--watch", "--replay", "r.rec"}, "--watch and --replay do not go together"},
              {{"--frames", "ten"}, "--frames takes a whole number of frames, not 'ten'"},
              {{"--frames", "-1"}, "--frames takes a whole number of frames, not '-1'"},
              {{"--seconds", "x"}, "--seconds takes a number of seconds, not 'x'"},
