@@ -53,7 +53,6 @@ void BuildLoadingScreen(engine::Scene& scene, engine::GameObject& loadingRoot) {
             scene.CreateGameObject(std::to_string(k), &animation, /*active=*/k == 1);
         Place(frame, {48, 48}, 0).transform().SetLocalPosition({(k - 2) * 80.0f, 0, 0});
         auto& dot = frame.AddComponent<engine::Image>();
-        dot.SetSpriteName("loading_" + std::to_string(k));
         dot.SetColor({0.95f, 0.75f, 0.3f, 1});
     }
 }

@@ -14,6 +14,7 @@
 #include "content/ContentFiles.h"
 #include "content/ContentInstaller.h"
 #include "content/ContentManifest.h"
+#include "content/ContentOrigin.h"
 #include "content/ContentSwitch.h"
 #include "content/ContentUpdate.h"
 #include "content/ReaderContentSource.h"
@@ -138,7 +139,63 @@ void GameManager::CheckExtractResource() {
         }
         return;
     }
-    if (present && GetLuaGameVersion() >= gameVersion) {
+    if (!present) {
+        StartTask(OnExtractResource());
+        return;
+    }
+    const std::string packaged =
+        Util::AppContentPath(services_.folders) + content::kContentManifestName;
+    if (engine::ContentReader::HasScheme(packaged)) {
+        StartTask(OnCheckInstalledContent());  // inside the application archive
+        return;
+    }
+    // A plain file is read at once, so the start keeps its frames.
+    auto bytes = content::ReadFileBytes(packaged);
+    if (!bytes) {
+        ChooseInstalledOrPackaged(std::nullopt, bytes.error());
+        return;
+    }
+    ChooseInstalledOrPackaged(std::string(bytes.value().begin(), bytes.value().end()), {});
+}
+
+engine::Task GameManager::OnCheckInstalledContent() {
+    const std::string packaged =
+        Util::AppContentPath(services_.folders) + content::kContentManifestName;
+    engine::Request<engine::ContentReadResult> read;
+    services_.contentReader.Read(packaged, [read](engine::ContentReadResult result) mutable {
+        read.Complete(std::move(result));
+    });
+    const engine::ContentReadResult result = co_await read;
+    if (result.ok) {
+        ChooseInstalledOrPackaged(std::string(result.bytes.begin(), result.bytes.end()), {});
+    } else {
+        ChooseInstalledOrPackaged(std::nullopt, result.error);
+    }
+}
+
+void GameManager::ChooseInstalledOrPackaged(const std::optional<std::string>& packagedManifest,
+                                            const std::string& readError) {
+    const fs::path data = DataPath();
+    if (!packagedManifest) {
+        engine::Log::Warning("cannot read the packaged " +
+                             std::string(content::kContentManifestName) + " (" + readError +
+                             "): the installed content is kept if its version is current");
+    }
+    auto installed = content::ReadFileBytes(data / content::kContentManifestName);
+    const std::string installedManifest =
+        installed ? std::string(installed.value().begin(), installed.value().end()) : "";
+    std::error_code ec;
+    const content::InstalledChoice choice = content::ChooseInstalledOrPackaged(
+        installedManifest, packagedManifest, content::ReadContentOrigin(data),
+        fs::exists(data / content::kContentSignatureName, ec));
+    if (choice == content::InstalledChoice::InstallPackaged) {
+        // A rebuilt game: its own content changed since it was installed.
+        engine::Log::Info("the packaged content differs from the content installed in " +
+                          data.string() + ": installing the packaged content");
+        StartTask(OnExtractResource());
+        return;
+    }
+    if (GetLuaGameVersion() >= gameVersion) {
         OnResourceInited();
         return;
     }

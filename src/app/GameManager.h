@@ -61,6 +61,12 @@ public:
     int GetLuaGameVersion();
     bool CheckIsUnpacking() { return GetLuaGameVersion() < gameVersion; }
     void CheckExtractResource();
+    // Over installed content: installs the packaged content when it differs from content
+    // the package installed; otherwise keeps the installed content if its version is at
+    // least gameVersion (so a newer update stays), else extracts. The packaged files.txt
+    // is read at once when it is a plain file, by this task when it is inside the
+    // application archive.
+    engine::Task OnCheckInstalledContent();
     engine::Task OnExtractResource();
 
     void ExcCheckVersion();
@@ -105,6 +111,10 @@ public:
 
 private:
     void HandleVersionReply(const engine::HttpResponse& response);
+    // The choice of OnCheckInstalledContent, given the packaged files.txt (or why it could
+    // not be read).
+    void ChooseInstalledOrPackaged(const std::optional<std::string>& packagedManifest,
+                                   const std::string& readError);
     // The registry's Lua state manager; null when it was never registered.
     luahost::LuaManager* LuaManager() const;
     // Each false when the scripts failed (reported: see ReportScriptFailure). A missing

@@ -5,6 +5,7 @@
 #include "base/DefultObjectManager.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Scene.h"
+#include "engine/log/Log.h"
 #include "luahost/managers/LuaManager.h"
 #include "resources/BuiltinResources.h"
 #include "resources/ResourceManager.h"
@@ -32,8 +33,19 @@ engine::AudioClipPtr SoundManager::LoadAudioClip(const std::string& path) {
     }
     auto* builtins = scene().Service<BuiltinResources>();
     engine::AudioClipPtr clip = builtins ? builtins->LoadAudioClip(path) : nullptr;
+    if (!clip && builtins) {
+        ReportMissingOnce("music " + path, "LoadAudioClip: no clip \"" + path + "\" (looked for " +
+                                               (builtins->folder() / path).string() +
+                                               ".wav and .ogg)");
+    }
     Add(path, clip);
     return clip;
+}
+
+void SoundManager::ReportMissingOnce(const std::string& key, const std::string& text) {
+    if (reported_missing_.insert(key).second) {
+        engine::Log::Error(text);
+    }
 }
 
 void SoundManager::AsyLoadAudioClip(std::vector<std::string> soundName,
@@ -71,6 +83,14 @@ void SoundManager::PlaySound(const std::string& key) {
     }
     engine::AudioClipPtr clip = Get(key);
     if (!clip) {
+        std::string loaded;
+        for (const auto& [name, sound] : sounds) {
+            loaded += (loaded.empty() ? "" : ", ") + name;
+        }
+        ReportMissingOnce("sound " + key,
+                          "PlaySound: no clip \"" + key + "\" among the loaded sounds (" +
+                              (loaded.empty() ? "none" : loaded) + "); effects are loaded from " +
+                              kSoundBundle + " by AsyLoadAudioClip");
         return;
     }
     DefultObjectManager* roots = DefultObjectManager::getInstance();
@@ -114,7 +134,8 @@ void SoundManager::StopBacksound() {
         source->clip = nullptr;
     }
     // What Util.ClearMemory does: collect the scripts' garbage, and the clip is let go.
-    if (auto* lua = Registry().GetManager<luahost::LuaManager>(luahost::LuaManager::kRegistryName)) {
+    if (auto* lua =
+            Registry().GetManager<luahost::LuaManager>(luahost::LuaManager::kRegistryName)) {
         lua->LuaGC();
     }
     ++memory_clears_;

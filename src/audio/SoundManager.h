@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,9 +69,12 @@ public:
 
 private:
     void StopBacksound();
+    // Logs `text` the first time `key` comes.
+    void ReportMissingOnce(const std::string& key, const std::string& text);
 
     engine::Prefs& prefs_;
     int memory_clears_ = 0;
+    std::set<std::string> reported_missing_;
 };
 
 }  // namespace luagame

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "content/ContentFiles.h"
+#include "content/ContentOrigin.h"
 #include "content/ContentPath.h"
 #include "engine/log/Log.h"
 
@@ -151,6 +152,10 @@ ContentInstaller::Progress ContentInstaller::DoUnit() {
         case Phase::Files:
             return DoFileUnit();
         case Phase::WriteManifest:
+            if (auto s = WriteContentOrigin(staging_, ContentOrigin::Package); !s) {
+                FailWriting(s.error());
+                return Progress::Worked;
+            }
             // Last file of the new set, so staged content without it is never complete.
             if (auto s = WriteFileBytes(staging_ / kContentManifestName, manifestBytes_); !s) {
                 FailWriting(s.error());

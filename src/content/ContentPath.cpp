@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "content/ContentOrigin.h"
 #include "engine/log/Log.h"
 
 namespace content {
@@ -15,7 +16,7 @@ bool IsSafeContentPath(std::string_view path) {
     if (path.empty() || path.front() == '/') {
         return false;
     }
-    if (IsSwitchFolderName(path.substr(0, path.find('/')))) {
+    if (IsSwitchFolderName(path.substr(0, path.find('/'))) || path == kContentOriginName) {
         return false;
     }
     if (path.find('\\') != std::string_view::npos || path.find('\0') != std::string_view::npos) {

@@ -18,7 +18,8 @@ bool IsSwitchFolderName(std::string_view name);
 
 // True for a non-empty relative path with "/" separators that names one file inside its
 // root in one way: not absolute, no backslash, no drive letter ("C:"), no empty, "." or
-// ".." component (so no trailing "/"), no NUL byte, and not inside a switch's folder.
+// ".." component (so no trailing "/"), no NUL byte, not inside a switch's folder, and
+// not the origin marker (ContentOrigin.h).
 bool IsSafeContentPath(std::string_view path);
 
 // root / path for a safe path; nothing (and a logged error) for an unsafe one.

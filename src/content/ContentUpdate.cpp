@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "content/ContentFiles.h"
+#include "content/ContentOrigin.h"
 #include "content/ContentPath.h"
 #include "content/ContentSignature.h"
 #include "engine/log/Log.h"
@@ -135,6 +136,9 @@ ContentStatus StagedContentUpdate::Apply(ContentSwitch::Mode mode, bool durable)
                                    " download(s)");
     }
     if (auto s = WriteFileBytes(staging_ / kContentSignatureName, signature_); !s) {
+        return s;
+    }
+    if (auto s = WriteContentOrigin(staging_, ContentOrigin::Update); !s) {
         return s;
     }
     if (auto s = WriteFileBytes(staging_ / kContentManifestName, manifestBytes_); !s) {

@@ -100,6 +100,46 @@ engine::SpritePtr BuiltinResources::LoadSprite(const std::string& path) {
     return sprite;
 }
 
+engine::SpritePtr BuiltinResources::FindSprite(const std::string& path) {
+    auto it = found_.find(path);
+    if (it != found_.end()) {
+        return it->second;
+    }
+    engine::SpritePtr sprite = LoadSprite(path);
+    if (!sprite) {
+        // A file that is there but does not decode has been reported by the load.
+        if (Find(path, {".png"}).empty()) {
+            engine::Log::Error("sprite \"" + path + "\" not found: no file " +
+                               (folder_ / (path + ".png")).string() + "; drawn as the placeholder");
+        }
+        sprite = MissingSprite();
+    }
+    found_.emplace(path, sprite);
+    return sprite;
+}
+
+engine::SpritePtr BuiltinResources::MissingSprite() {
+    if (!missing_) {
+        constexpr int kSide = 64, kSquare = 16;
+        auto texture = std::make_shared<engine::Texture>();
+        texture->name = "missing sprite";
+        texture->width = texture->height = kSide;
+        texture->rgba.resize(kSide * kSide * 4);
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) {
+                const bool magenta = ((x / kSquare) + (y / kSquare)) % 2 == 0;
+                uint8_t* pixel = &texture->rgba[(y * kSide + x) * 4];
+                pixel[0] = magenta ? 255 : 0;
+                pixel[1] = 0;
+                pixel[2] = magenta ? 255 : 0;
+                pixel[3] = 255;
+            }
+        }
+        missing_ = engine::Sprite::Whole(std::move(texture));
+    }
+    return missing_;
+}
+
 engine::TemplatePtr BuiltinResources::LoadTemplate(const std::string& path) {
     return LoadCached(templates_, path, Find(path, {".json"}), [&](const auto& bytes) {
         const std::string text(bytes.begin(), bytes.end());

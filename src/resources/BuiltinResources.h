@@ -4,8 +4,8 @@
 // for the whole run, so every load of a path gives the same object. Reached by components
 // through their scene (scene.Service<BuiltinResources>()).
 //
-// A path that names no file is an empty result without a message; a file that cannot be
-// read or decoded is an empty result with a logged error naming it.
+// A path that names no file is an empty result without a message (FindSprite logs it);
+// a file that cannot be read or decoded is an empty result with a logged error naming it.
 
 #include <filesystem>
 #include <map>
@@ -31,6 +31,12 @@ public:
     engine::TexturePtr LoadTexture(const std::string& path);
     // The whole texture as a sprite.
     engine::SpritePtr LoadSprite(const std::string& path);
+    // LoadSprite for what is drawn: a path that gives no picture gives the placeholder
+    // instead (magenta and black squares, not to be taken for art), and the first time
+    // for each path one error says what was asked for and where it was looked for.
+    engine::SpritePtr FindSprite(const std::string& path);
+    // The placeholder of FindSprite.
+    engine::SpritePtr MissingSprite();
     // "<path>.json": a scene-object template.
     engine::TemplatePtr LoadTemplate(const std::string& path);
     // "<path>.mat".
@@ -50,6 +56,8 @@ private:
     std::map<std::string, engine::SpritePtr> sprites_;
     std::map<std::string, engine::TemplatePtr> templates_;
     std::map<std::string, engine::MaterialPtr> materials_;
+    std::map<std::string, engine::SpritePtr> found_;  // FindSprite's answers
+    engine::SpritePtr missing_;
 };
 
 }  // namespace luagame

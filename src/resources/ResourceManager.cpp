@@ -23,7 +23,28 @@ bool EndsWith(const std::string& text, std::string_view suffix) {
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// Up to a dozen names of `names`, for a message saying what there is instead.
+template <class Names>
+std::string SomeNames(const Names& names) {
+    std::string text;
+    size_t n = 0;
+    for (const auto& name : names) {
+        if (n == 12) {
+            text += ", ...";
+            break;
+        }
+        text += (n++ ? ", " : "") + name;
+    }
+    return text.empty() ? std::string("none") : text;
+}
+
 }  // namespace
+
+void ResourceManager::ReportMissingOnce(const std::string& key, const std::string& text) const {
+    if (reported_missing_.insert(key).second) {
+        engine::Log::Error(text);
+    }
+}
 
 void ResourceManager::Initialize(const std::string& manifestName, std::function<void()> initOK,
                                  std::function<void(const std::string&)> initFailed) {
@@ -103,7 +124,10 @@ std::optional<std::string> ResourceManager::GetRealAssetPath(const std::string& 
             return path;
         }
     }
-    engine::Log::Error("GetRealAssetPath Error:>>" + Lower(abName));
+    ReportMissingOnce("bundle " + name, "GetRealAssetPath Error:>>" + Lower(abName) +
+                                            ": no such bundle in the manifest " +
+                                            std::string(AppConst::AssetDir) + " (it lists " +
+                                            SomeNames(m_AllManifest) + ")");
     return std::nullopt;
 }
 
@@ -165,6 +189,15 @@ AssetPtr ResourceManager::ReadAsset(AssetBundleInfo& info, const std::string& pa
     }
     auto entry = info.m_Entries.find(name);
     if (entry == info.m_Entries.end()) {
+        std::vector<std::string> held;
+        for (const auto& [asset, file] : info.m_Entries) {
+            if (asset.find('.') == std::string::npos) {  // each asset once, by its short name
+                held.push_back(asset);
+            }
+        }
+        ReportMissingOnce(path + "|" + name, "LoadAsset--->>>" + path + ": no asset \"" + name +
+                                                 "\" in this bundle (it holds " + SomeNames(held) +
+                                                 ")");
         return nullptr;
     }
     const std::string& entryName = entry->second;

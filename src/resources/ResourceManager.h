@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -123,9 +124,14 @@ private:
     // The bundle file for an address: "file://" addresses are plain paths.
     static std::string FileAddress(const std::string& address);
 
+    // Logs `text` the first time `key` (what was asked for) comes: a name missing in every
+    // frame is one line, not one a frame.
+    void ReportMissingOnce(const std::string& key, const std::string& text) const;
+
     engine::ContentReader& reader_;
     const PlatformFolders& folders_;
     int bundle_loads_ = 0;
+    mutable std::set<std::string> reported_missing_;
 };
 
 }  // namespace luagame

@@ -97,7 +97,13 @@ void LuaSourceLoader::AddTo(luahost::LuaManager& lua, std::shared_ptr<LuaSourceL
             if (!source) {
                 return std::nullopt;
             }
-            return luahost::LuaManager::Chunk{std::move(*source), "@" + module};
+            // Named as the script's path in content-src ("lua/Logic/Game.lua"), as the
+            // packer's syntax check names it, so a traceback leads to the file.
+            std::string chunk = "@lua/" + module;
+            if (!chunk.ends_with(".lua")) {
+                chunk += ".lua";
+            }
+            return luahost::LuaManager::Chunk{std::move(*source), std::move(chunk)};
         },
         [](const std::string& module) {
             const content::ScriptModuleLocation where = content::LocateScriptModule(module);

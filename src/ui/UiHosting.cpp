@@ -11,7 +11,7 @@ void InstallUiHosting(engine::Scene& scene, engine::TweenManager& tweens, engine
     scene.Provide<engine::TweenManager>(&tweens);
     scene.Provide<BuiltinResources>(&builtins);
     ui.SetSpriteResolver(
-        [&builtins](const std::string& name) { return builtins.LoadSprite(name); });
+        [&builtins](const std::string& name) { return builtins.FindSprite(name); });
     InstallWorldClicks(scene, ui);
 }
 

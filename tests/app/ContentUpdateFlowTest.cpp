@@ -18,6 +18,7 @@
 #include "base/AppConst.h"
 #include "content/ContentFiles.h"
 #include "content/ContentManifest.h"
+#include "content/ContentOrigin.h"
 #include "content/ContentPacker.h"
 #include "content/ContentSignature.h"
 #include "content/ContentSwitch.h"
@@ -491,7 +492,11 @@ TEST_F(ContentUpdateFlowTest, ScriptsRunTheVersionCheckAndTheUpdateAndTheNextSta
     testsupport::LuagameRun second = testsupport::RunLuagame(flags + std::vector{next.string()});
     ASSERT_EQ(second.code, 0) << second.Output();
     EXPECT_NE(second.Output().find("the updated content is in use"), std::string::npos);
+    // The build's own packaged content (version 6) differs, but is older than what the
+    // update installed: the update stays.
     EXPECT_EQ(second.Output().find("Unpacking:"), std::string::npos) << second.Output();
+    EXPECT_EQ(second.Output().find("installing the packaged content"), std::string::npos);
+    EXPECT_EQ(content::ReadContentOrigin(root_.Path() / "data"), content::ContentOrigin::Update);
 }
 
 }  // namespace

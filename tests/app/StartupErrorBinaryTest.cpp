@@ -33,19 +33,19 @@ TEST(StartupErrorBinaryTest, AScriptErrorAtStartEndsTheRunWithItsTraceback) {
          "    local gameManager = ManagerRegistry.GetManager(\"GameManager\")\n",
          "    local gameManager = ManagerRegistry.GetManager(\"GameManager\")\n"
          "    local panel = nil\n    panel.Open()\n",
-         "Lua error in Game.OnInitOK: Logic/Game:20: attempt to index local 'panel'",
-         "Logic/Game:20: in function", false},
+         "Lua error in Game.OnInitOK: lua/Logic/Game.lua:20: attempt to index local 'panel'",
+         "lua/Logic/Game.lua:20: in function", false},
         {"a module that does not load", "Logic/Game.lua", "require \"Logic/Menu\"\n",
          "require \"Logic/Menu\"\nrequire \"Logic/Mneu\"\n",
-         "Lua error in module Logic/Game: Logic/Game:6: module 'Logic/Mneu' not found",
+         "Lua error in module Logic/Game: lua/Logic/Game.lua:6: module 'Logic/Mneu' not found",
          "in main chunk", false},
         {"Main raises", "Main.lua", "    print(\"Main.lua: scripts loaded\")\n",
-         "    error(\"no main today\")\n", "Lua error in Main: Main.lua:3: no main today",
-         "Main.lua:3: in function", false},
+         "    error(\"no main today\")\n", "Lua error in Main: lua/Main.lua:3: no main today",
+         "lua/Main.lua:3: in function", false},
         {"Version.GetVersion raises", "Version.lua", "    return 6\n",
          "    return Version.number + 1\n",
-         "Lua error in Version.GetVersion: Version:5: attempt to perform arithmetic",
-         "Version:5: in function", true},
+         "Lua error in Version.GetVersion: lua/Version.lua:5: attempt to perform arithmetic",
+         "lua/Version.lua:5: in function", true},
     };
     for (const StartupErrorCase& c : cases) {
         SCOPED_TRACE(c.name);

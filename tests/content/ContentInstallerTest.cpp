@@ -7,6 +7,7 @@
 
 #include "content/ContentFiles.h"
 #include "content/ContentInstaller.h"
+#include "content/ContentOrigin.h"
 #include "content/ContentSignature.h"
 #include "content/ContentSwitch.h"
 #include "content/ContentTestSupport.h"
@@ -97,6 +98,7 @@ TEST_F(ContentInstallerTest, FirstInstallWritesTheWholeSetWithProgressInOrder) {
     });
     ASSERT_EQ(installer.RunToEnd(), ContentInstaller::State::Succeeded) << installer.error();
     EXPECT_EQ(Snapshot(data()), expected);
+    EXPECT_EQ(ReadContentOrigin(data()), ContentOrigin::Package);
     EXPECT_EQ(texts, (std::vector<std::string>{"Unpacking: 1/4 StreamingAssets",
                                                "Unpacking: 2/4 lua/lua.unity3d",
                                                "Unpacking: 3/4 lua/lua_logic.unity3d",

@@ -29,6 +29,9 @@ TEST(ContentPathTest, OnlyPlainRelativePathsAreSafe) {
         {".content-staging/x", false},
         {".content-old", false},
         {".content-old-partial/files.txt", false},
+        // The marker of where the installed content came from.
+        {"files.txt.origin", false},
+        {"lua/files.txt.origin", true},
         {"", false},
         {"/etc/passwd", false},
         {"..", false},

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "content/ContentFiles.h"
+#include "content/ContentOrigin.h"
 #include "support/TempDir.h"
 
 namespace content::testing {
@@ -22,7 +23,9 @@ inline void WriteText(const std::filesystem::path& path, const std::string& text
     ASSERT_TRUE(WriteFileText(path, text).ok());
 }
 
-// Every file under `root` (relative path -> contents); empty when root is missing.
+// Every file under `root` (relative path -> contents); empty when root is missing. The
+// marker an install leaves beside files.txt is not content and is left out (the tests of
+// ContentOrigin and of each install check it).
 inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& root) {
     std::map<std::string, std::string> files;
     if (!std::filesystem::exists(root)) {
@@ -31,8 +34,10 @@ inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& 
     for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
         if (item.is_regular_file()) {
             auto bytes = ReadFileBytes(item.path()).value();
-            files[item.path().lexically_relative(root).generic_string()] =
-                std::string(bytes.begin(), bytes.end());
+            const std::string path = item.path().lexically_relative(root).generic_string();
+            if (path != kContentOriginName) {
+                files[path] = std::string(bytes.begin(), bytes.end());
+            }
         }
     }
     return files;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "content/ContentFiles.h"
+#include "content/ContentOrigin.h"
 #include "content/ContentSignature.h"
 #include "content/ContentSwitch.h"
 #include "content/ContentTestSupport.h"
@@ -84,6 +85,7 @@ TEST_F(ContentUpdateTest, VerifiedDownloadsReplaceTheSetWithTheNewManifestLast) 
     Download(update, "c/d.txt", "new d");
     ASSERT_TRUE(update.AcceptDownload("c/d.txt").ok());
     ASSERT_TRUE(update.Apply().ok());
+    EXPECT_EQ(ReadContentOrigin(data()), ContentOrigin::Update);
     Files expected = newFiles_;
     expected["files.txt"] = std::string(manifest_.begin(), manifest_.end());
     expected["files.txt.sig"] = std::string(signature_.begin(), signature_.end());

@@ -21,7 +21,7 @@ struct LogState {
     ~LogState() { FlushLocked(); }
     void FlushLocked() {
         printed.clear();
-        folder.Flush(printed);
+        folder.FlushAll(printed);
         std::fwrite(printed.data(), 1, printed.size(), stderr);
     }
 };
@@ -84,7 +84,8 @@ void Log::Write(LogLevel level, std::string_view text) {
         const double now =
             std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
                 .count();
-        state.folder.Add(prefix, Printed(prefix, text), state.printed, now);
+        state.folder.Add(prefix, Printed(prefix, text), state.printed, now,
+                         level == LogLevel::Error);
         std::fwrite(state.printed.data(), 1, state.printed.size(), stderr);
     }
     if (state.sinks.empty()) {

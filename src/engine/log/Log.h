@@ -29,7 +29,8 @@ public:
 // The process-wide log. Writes go to stderr unless stderr output is switched off, each
 // entry written whole at once (unbuffered, so a kill loses nothing already logged): one
 // printed line per line of the entry, those after the first marked as its continuation
-// (see Printed); a run of one repeated entry is printed once and counted (RepeatFolder.h).
+// (see Printed); a run of one repeated entry is printed once and counted, and so is an
+// error repeated with other entries between (RepeatFolder.h).
 // Every attached sink gets every entry.
 class Log {
 public:
@@ -40,7 +41,7 @@ public:
     // Dropped: below the lowest level kept (Info).
     static void Debug(std::string_view text) { Write(LogLevel::Debug, text); }
 
-    // Prints the count line of a run of repeats still open (done at exit as well).
+    // Prints the count lines of repeats not yet counted aloud (done at exit as well).
     static void Flush();
     static void SetStderrEnabled(bool enabled);
 

@@ -49,7 +49,7 @@ void CUIPlayedCharCardWidget::_initContent() {
     }
     const CUIContent& content = *m_uiContent;
     if (auto* builtins = scene().Service<BuiltinResources>()) {
-        icon->SetSprite(builtins->LoadSprite("Texture/" + content.RoleIcon));
+        icon->SetSprite(builtins->FindSprite("Texture/" + content.RoleIcon));
     }
     auto& drag = icon->gameObject().AddComponent<CPlayedCardOnDrag>();
     drag.m_ScrollRect = content.ScrollRectObj;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,40 @@ TEST(RepeatFolderTest, ARunThatGoesOnIsCountedEverySecond) {
     EXPECT_EQ(out.substr(out.rfind("second\n") + 7),
               "[error] last line repeated 30 times\n[info] next\n")
         << "what the last second held is counted where the run ends";
+}
+
+TEST(RepeatFolderTest, AnErrorFoldedApartIsOneLineAndACountASecondWhateverComesBetween) {
+    // An error in a per-frame callback, with other lines between its repeats.
+    RepeatFolder folder;
+    std::string out;
+    const std::string error = "Lua callback: boom\n[error]   stack traceback:";
+    for (int frame = 0; frame < 150; ++frame) {
+        const double now = frame / 60.0;
+        folder.Add("[error] ", error, out, now, true);
+        folder.Add("[info] ", "frame " + std::to_string(frame % 2), out, now);
+        if (frame == 30) {
+            folder.Add("[error] ", "another error", out, now, true);
+        }
+    }
+    folder.FlushAll(out);
+    EXPECT_EQ(out.find(error), out.rfind(error)) << "printed once\n" << out;
+    EXPECT_NE(out.find("[error] ... 60 more in the last second: Lua callback: boom\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("another error\n"), std::string::npos) << "a new error is printed";
+    EXPECT_NE(out.find("[error] ... 30 more: Lua callback: boom\n"), std::string::npos)
+        << "what was left is counted at the end\n"
+        << out;
+    const size_t infoLines = std::count(out.begin(), out.end(), '\n');
+    EXPECT_GT(infoLines, 150u) << "lines that are not errors are not folded apart";
+
+    // Past a second without a repeat, the error is printed again.
+    RepeatFolder later;
+    std::string again;
+    later.Add("[error] ", "x", again, 0.0, true);
+    later.Add("[info] ", "y", again, 0.5);
+    later.Add("[error] ", "x", again, 1.5, true);
+    EXPECT_EQ(again, "[error] x\n[info] y\n[error] x\n");
 }
 
 }  // namespace
