@@ -308,6 +308,31 @@ void Application::MakeErrorScreen() {
 }
 
 std::string Application::RestartWithContent(const std::string& applicationFolder) {
+    // The old game ends first: an extraction of its own still under way must not write
+    // the data path beside this install.
+    if (game_started_) {
+        DestroyScene();
+    }
+    std::string error = InstallPackagedContent(applicationFolder);
+    if (!game_started_) {
+        return error;
+    }
+    ResetGameStatics();
+    tweens_->KillAll();
+    // What caches content goes with it: the skeletons read from the data path.
+    combat_.reset();
+    animation_.reset();
+    animation_ = std::make_unique<engine::AnimationSystem>(*engine_);
+    MakeCombatHost();
+    script_started_ = false;
+    fail_after_frame_.reset();
+    ++restarts_;
+    BuildFirstScene(engine_->scene(), *services_, social_);
+    MakeErrorScreen();
+    return error;
+}
+
+std::string Application::InstallPackagedContent(const std::string& applicationFolder) {
     const std::filesystem::path packaged =
         std::filesystem::path(applicationFolder) / AppConst::AssetDir;
     const std::string dataPath = Util::DataPath(folders_);
@@ -330,22 +355,6 @@ std::string Application::RestartWithContent(const std::string& applicationFolder
     folders_.packagedContentFolder = packaged.string();
     *builtins_ = BuiltinResources(packaged / BuiltinResources::kFolderName);
     ui_->InvalidateSprites();
-    if (!game_started_) {
-        return {};
-    }
-    DestroyScene();
-    ResetGameStatics();
-    tweens_->KillAll();
-    // What caches content goes with it: the skeletons read from the data path.
-    combat_.reset();
-    animation_.reset();
-    animation_ = std::make_unique<engine::AnimationSystem>(*engine_);
-    MakeCombatHost();
-    script_started_ = false;
-    fail_after_frame_.reset();
-    ++restarts_;
-    BuildFirstScene(engine_->scene(), *services_, social_);
-    MakeErrorScreen();
     return {};
 }
 

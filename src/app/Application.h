@@ -103,7 +103,8 @@ public:
     // first scene starts in the same engine, so the window, the audio device and the
     // preferences stay. Later starts and installs read from this folder. Call between
     // frames (see AddBetweenFrames). Returns the error, already logged, when the content
-    // could not be installed; the running game is then left as it was.
+    // could not be installed: the data path then keeps the content it had, and the game
+    // starts again on that.
     std::string RestartWithContent(const std::string& applicationFolder);
     // How many times RestartWithContent started the game again.
     int restarts() const { return restarts_; }
@@ -146,6 +147,8 @@ private:
     void OpenPrefs();
     void InstallPlayerServices();
     void MakeCombatHost();
+    // The install of RestartWithContent; the error, or empty.
+    std::string InstallPackagedContent(const std::string& applicationFolder);
     // The error screen on an object of its own; each new game gets a new, empty one.
     void MakeErrorScreen();
     // Destroys every object of the scene, the one holding the Lua state last.

@@ -185,7 +185,8 @@ void LiveLoop::Apply(const luagame::ContentBuildResult& built) {
     }
     if (std::string error = app_.RestartWithContent(built.applicationFolder.string());
         !error.empty()) {
-        engine::Log::Error("--watch: " + error + "; the game runs on as it was");
+        engine::Log::Error("--watch: " + error + "; the game starts again on the content it had");
+        ShowError(error, "The game started again on the content it had.");
         return;
     }
     engine::Log::Info("--watch: content rebuilt in " + std::to_string(built.took.count()) +
