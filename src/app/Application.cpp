@@ -10,6 +10,7 @@
 
 #include "app/FirstScene.h"
 #include "app/GameManager.h"
+#include "app/LuaApiGuide.h"
 #include "app/ScriptRunner.h"
 #include "app/ServiceSettings.h"
 #include "app/lua/AppConstLua.h"
@@ -392,7 +393,7 @@ std::string Application::LuaApiListing() {
     luahost::LuaManager lua;
     ConfigureLuaHost(lua);
     lua.OpenState();
-    return lua.DumpLuaApi();
+    return lua.DumpLuaApi(LuaApiGuide());
 }
 
 void Application::OpenPrefs() {

@@ -5,6 +5,7 @@
 
 #include "engine/log/Log.h"
 #include "luahost/ProtectedCall.h"
+#include "luahost/Traceback.h"
 
 namespace luagame {
 
@@ -98,7 +99,7 @@ bool ScriptRunner::Step() {
     lua_xmove(co, L, 1);
     const std::string message = luahost::ErrorText(L, -1);
     lua_pop(L, 1);
-    luaL_traceback(L, co, message.c_str(), 0);
+    luahost::PushTraceback(L, co, message.c_str(), 0);
     engine::Log::Error("--script " + path_ + " failed: " + luahost::ErrorText(L, -1));
     lua_pop(L, 1);
     End(1);

@@ -138,7 +138,8 @@ int AutoplayPanels::Choose(const std::vector<Shown>& shown, uint32_t draw, const
     for (size_t i = 0; i < shown.size(); ++i) {
         const std::string& l = shown[i].label;
         if (!Has(l, "Settings") && !Has(l, "Leaderboard") && !Has(l, "Close") &&
-            !Has(l, "Revive") && !Has(l, "ON") && !Has(l, "OFF")) {
+            !Has(l, "Main menu") && !Has(l, "Retry") && !Has(l, "Revive") && !Has(l, "ON") &&
+            !Has(l, "OFF")) {
             offers.push_back(static_cast<int>(i));
         }
     }

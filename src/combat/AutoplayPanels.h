@@ -6,9 +6,10 @@
 // life), Play, Fight, Resume, Restart, else an offer: the skills that strike, then the
 // stronger attacks, then what keeps the hero alive; when the hero's HP bar is low, healing
 // and defence first; what it took since the last restart only after the fresh ones; else
-// any at random. It leaves settings, the leaderboard and closing buttons alone. Where a
-// screen offers role cards to drop on bonus areas, it first drags a card from the strip
-// onto the area whose bonus it prefers (by the same rule), then taps on.
+// any at random. It leaves settings, the leaderboard, the way back to the main menu and
+// closing buttons alone. Where a screen offers role cards to drop on bonus areas, it
+// first drags a card from the strip onto the area whose bonus it prefers (by the same
+// rule), then taps on.
 
 #include <optional>
 #include <string>

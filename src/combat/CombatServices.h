@@ -55,6 +55,7 @@ public:
 
     // The run so far, for the summary: monsters killed and deaths of the hero.
     int kills = 0;
+    int strikesLanded = 0;  // the hero's strikes that hit a monster
     int deaths = 0;
     SkillUses skillUses;
 

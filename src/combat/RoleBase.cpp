@@ -47,16 +47,18 @@ void RoleBase::UpdateHp() {
 }
 
 void RoleBase::ShowHurtText(const std::string& str, bool) {
-    const CombatManager* combat = CombatManager::Instance();
-    if (EffectManager* effects = combat ? combat->effectManager.Get() : nullptr) {
-        effects->ShowFloatTxt(str, LocalX());
-    }
+    // The hero's MonsterType is below 0.
+    ShowFloatText(str, MonsterType < 0 ? FloatKind::Taken : FloatKind::Dealt);
 }
 
 void RoleBase::ShowAddHpText(const std::string& str) {
+    ShowFloatText(str, FloatKind::Healed);
+}
+
+void RoleBase::ShowFloatText(const std::string& str, FloatKind kind) {
     const CombatManager* combat = CombatManager::Instance();
     if (EffectManager* effects = combat ? combat->effectManager.Get() : nullptr) {
-        effects->ShowFloatTxt(str, LocalX(), true);
+        effects->ShowFloatTxt(str, LocalX(), kind);
     }
 }
 

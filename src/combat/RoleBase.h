@@ -8,6 +8,7 @@
 #include <string>
 
 #include "combat/CollisionData.h"
+#include "combat/EffectManager.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 
@@ -56,7 +57,8 @@ public:
     bool HurtSettlement(double hurtVal);
     // HP number and bar; both hidden at 0 HP.
     void UpdateHp();
-    // A floating text above the role in the template's colour (`IsPlayer` changes nothing).
+    // A floating damage text above the role: coloured as damage taken on the hero and as
+    // damage dealt on a monster (`IsPlayer` changes nothing).
     void ShowHurtText(const std::string& str, bool IsPlayer = false);
     // A green floating text above the role.
     void ShowAddHpText(const std::string& str);
@@ -75,6 +77,9 @@ public:
     virtual void ExcTriggerStay(engine::Collider2D* coll, bool isAttackArea);
     virtual void BeAttackedHandle(RoleBase* beRB);
     virtual void FindPlayer() {}
+
+    // A floating text of that kind above the role.
+    void ShowFloatText(const std::string& str, FloatKind kind);
 
     // The role's local x, the coordinate every distance of the fight uses.
     float LocalX() const { return transform().localPosition().x; }

@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "engine/log/Log.h"
+#include "luahost/MathRandom.h"
+#include "luahost/YieldablePcall.h"
 
 namespace luahost {
 namespace {
@@ -102,6 +104,8 @@ bool LuaState::Start() {
     lua_atpanic(L, Panic);
     luaL_openlibs(L);
     lua_register(L, "print", PrintToLog);
+    InstallMathRandom(L);
+    InstallYieldablePcall(L);
 
     link_ = std::make_shared<StateLink>();
     link_->L = L;

@@ -69,7 +69,9 @@ public:
     // Host-held registry references (function references and LuaValue tables etc.).
     int LiveRefCount() const { return link_ ? link_->liveRefs : 0; }
     // Markdown listing of every class bound into this state.
-    std::string DumpLuaApi() const { return api_ ? api_->Markdown() : std::string(); }
+    std::string DumpLuaApi(std::string_view intro = {}) const {
+        return api_ ? api_->Markdown(intro) : std::string();
+    }
 
 private:
     // Pushes handler and the function at `dottedName`; returns the handler's index, or 0

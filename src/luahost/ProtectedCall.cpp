@@ -6,6 +6,7 @@
 
 #include "engine/log/Log.h"
 #include "luahost/StateLink.h"
+#include "luahost/Traceback.h"
 #include "luahost/binding/Errors.h"
 
 namespace luahost {
@@ -35,7 +36,7 @@ int ErrorObjectText(lua_State* L) {
 }  // namespace
 
 int TracebackHandler(lua_State* L) {
-    luaL_traceback(L, L, PushErrorObjectText(L, 1), 1);
+    PushTraceback(L, L, PushErrorObjectText(L, 1), 1);
     return 1;
 }
 

@@ -26,8 +26,11 @@ enum class CallStatus {
 // Host calls into Lua nest when the Lua code calls the host back (a callback that calls
 // Util.CallMethod that calls ...). Each level costs C stack, so past this depth a call is
 // refused instead of overflowing the stack: the call fails, and the script whose host call
-// made it gets the Lua error when that host call returns (pcall there returns false).
-inline constexpr int kMaxHostCallNesting = 200;
+// made it gets the Lua error when that host call returns (pcall there returns false). PUC
+// Lua refuses on its own past 200 nested C calls ("C stack overflow"), and a level that
+// goes through pcall costs two of them; staying below half of that gives the host's own
+// error on both runtimes.
+inline constexpr int kMaxHostCallNesting = 90;
 
 // The message handler: the error message with a traceback appended.
 int TracebackHandler(lua_State* L);

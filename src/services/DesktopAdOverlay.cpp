@@ -36,12 +36,15 @@ void DesktopAdOverlay::OnGUI(engine::ImmediateGui& gui) {
     engine::GuiStyle dark;
     dark.background = true;
     gui.Label({0, 0, screen.x, screen.y}, "", dark);
+    // Centred, and inside the width of the game's panels (the note wraps there).
     engine::GuiStyle big;
     big.fontSize = static_cast<int>(screen.y / 24);
-    gui.Label({screen.x * 0.12f, screen.y * 0.45f, screen.x * 0.8f, screen.y * 0.1f}, text, big);
+    big.centered = true;
+    gui.Label({screen.x * 0.15f, screen.y * 0.42f, screen.x * 0.7f, screen.y * 0.1f}, text, big);
     engine::GuiStyle small;
     small.fontSize = static_cast<int>(screen.y / 48);
     small.textColor = {0.8f, 0.8f, 0.8f, 1};
-    gui.Label({screen.x * 0.12f, screen.y * 0.53f, screen.x * 0.8f, screen.y * 0.05f},
+    small.centered = true;
+    gui.Label({screen.x * 0.15f, screen.y * 0.52f, screen.x * 0.7f, screen.y * 0.08f},
               "(the desktop stand-in for a rewarded video ad)", small);
 }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "support/Luagame.h"
 #include "support/TempDir.h"
@@ -34,6 +36,14 @@ TEST_F(LuagameBinaryTest, AScriptThatReturnsExitsZero) {
         Prefs.SetInt("runs", Prefs.GetInt("runs", 0) + 1)
         local hero = GameObject.New("ScriptHero")
         hero.transform.localPosition = Vector3.New(1, 2, 0)
+        -- Waiting inside pcall works on every runtime.
+        local ok, waited = pcall(function()
+            local from = Time.frameCount
+            coroutine.yield()
+            coroutine.yield()
+            return Time.frameCount - from
+        end)
+        assert(ok and waited == 2, tostring(waited))
         local start = Time.frameCount
         for i = 1, 5 do coroutine.yield() end
         assert(Time.frameCount == start + 5, "one frame per yield")
@@ -169,6 +179,66 @@ TEST_F(LuagameBinaryTest, DumpLuaApiListsTheBoundClasses) {
         EXPECT_NE(r.out.find(entry), std::string::npos) << entry;
     }
     EXPECT_EQ(r.out.find("summary"), std::string::npos) << "the listing is all it prints";
+}
+
+// Every class and every entry of the listing carries its line of meaning (a binding
+// without .Doc(...) fails here, named), and the listing explains what is not a binding.
+TEST_F(LuagameBinaryTest, EveryListedClassAndEntryIsExplained) {
+    LuagameRun r = Luagame({"--dump-lua-api"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < r.out.size();) {
+        size_t end = r.out.find('\n', start);
+        end = end == std::string::npos ? r.out.size() : end;
+        lines.push_back(r.out.substr(start, end - start));
+        start = end + 1;
+    }
+    std::string missing;
+    int entries = 0;
+    int classes = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.rfind("- `", 0) == 0) {
+            ++entries;
+            size_t close = line.find("` — ", 3);
+            if (close == std::string::npos || line.size() <= close + 6) {
+                missing += line + "\n";
+            }
+        } else if (line.rfind("## ", 0) == 0 && line.find(' ', 3) == std::string::npos &&
+                   line != "## Globals") {
+            ++classes;
+            // The heading, a blank line, then its line of meaning.
+            const std::string next = i + 2 < lines.size() ? lines[i + 2] : "";
+            bool described = !next.empty();
+            for (const char* start : {"Inherits ", "Static operations:", "Static fields:",
+                                      "Methods:", "Properties:", "## "}) {
+                described = described && next.rfind(start, 0) != 0;
+            }
+            if (!described) {
+                missing += line + "\n";
+            }
+        }
+    }
+    EXPECT_GT(entries, 1000);
+    EXPECT_GT(classes, 100);
+    EXPECT_EQ(missing, "") << "classes and entries without a line of meaning: add .Doc(\"...\") "
+                              "after the binding (TypeBuilder::Doc / About for reflected types)";
+    for (const char* text : {"`Game.OnInitOK()`", "`Version.GetVersion()`", "`Main()`",
+                             "## Combat HUD codes", "| 15 | 4 | fox, fox, monkey, bird |",
+                             "luagame-input 1\nseed 2749301\n", "key 40 a down\n"}) {
+        EXPECT_NE(r.out.find(text), std::string::npos) << text;
+    }
+}
+
+// The listing is the checked-in one whatever the runtime: a LuaJIT build writes the file,
+// a Lua 5.1 build must list exactly the same API.
+TEST_F(LuagameBinaryTest, DumpLuaApiIsTheCheckedInListing) {
+    LuagameRun r = Luagame({"--dump-lua-api"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::ifstream in(LUAGAME_SOURCE_DIR "/docs/lua-api.md", std::ios::binary);
+    ASSERT_TRUE(in) << "docs/lua-api.md";
+    std::string listing((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(r.out == listing) << "docs/lua-api.md differs from --dump-lua-api";
 }
 
 TEST_F(LuagameBinaryTest, AHeadlessRunOfSixtyFramesExitsZero) {

@@ -18,6 +18,7 @@ class PackagedCopy {
 public:
     explicit PackagedCopy(const fs::path& root)
         : source_(root / "content-src"), app_(root / "app") {
+        fs::create_directories(root);
         fs::copy(DemoContentSource(), source_, fs::copy_options::recursive);
         fs::create_directories(app_ / "config");
         fs::copy_file(testsupport::LuagameBinary(), app_ / "luagame");

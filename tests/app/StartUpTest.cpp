@@ -77,6 +77,31 @@ TEST_F(StartUpTest, FirstStartExtractsThenScriptsStartAndSecondStartDoesNotExtra
     EXPECT_EQ(again.Game()->luaStarts(), 1);
 }
 
+TEST_F(StartUpTest, APackageReadByRequestsIsComparedWithTheInstalledContentToo) {
+    {
+        StartupWorld world(root.Path());
+        world.ReadPackageByRequests();
+        world.Build();
+        ASSERT_TRUE(world.RunUntil([&] { return GameManager::initialize; }));
+    }
+    // The game rebuilt with another Main.lua.
+    const fs::path source = root.Path() / "src";
+    fs::copy(DemoContentSource(), source, fs::copy_options::recursive);
+    std::ofstream(source / "lua" / "Main.lua", std::ios::trunc)
+        << "function Main() print(\"the rebuilt Main\") end\n";
+    fs::remove_all(root.Path() / "app" / "StreamingAssets");
+    PackInto(source, root.Path() / "app" / "StreamingAssets");
+    engine::CapturedLog log;
+    StartupWorld again(root.Path());
+    again.ReadPackageByRequests();
+    again.Build();
+    ASSERT_TRUE(again.RunUntil([&] { return GameManager::initialize; }));
+    EXPECT_TRUE(log.Contains("file://" + (root.Path() / "app" / "StreamingAssets").string()));
+    EXPECT_TRUE(log.Contains("installing the packaged content"));
+    EXPECT_TRUE(log.Contains(Unpacking("1")));
+    EXPECT_TRUE(log.Contains("the rebuilt Main"));
+}
+
 // With the script bundle of "Logic/Game" gone, no loose file may stand in for it: not in
 // the data path's script folder, not in the working folder, not as a native library.
 TEST_F(StartUpTest, AModuleMissingFromTheScriptBundlesIsFoundNowhereElse) {

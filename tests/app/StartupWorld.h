@@ -93,6 +93,11 @@ public:
     }
 
     void Build() { BuildFirstScene(engine_.scene(), *services_, social_); }
+    // The packaged content at a "file://" address, read by requests as inside an
+    // Android package; call before Build.
+    void ReadPackageByRequests() {
+        folders_.applicationDataFolder = "file://" + folders_.applicationDataFolder;
+    }
     // Runs frames until `done` answers true or `limit` frames have run; false on the limit.
     bool RunUntil(const std::function<bool()>& done, int limit = 2000) {
         for (int i = 0; i < limit; ++i) {

@@ -52,6 +52,8 @@ TEST(AutoplayPanelsTest, ChoosesAsACarefulPlayerWould) {
         {"the answer, hurt: a rest", answers, 1, 0.4f},
         {"the gift", {"Take the axe"}, 0},
         {"settings are left alone", {"ON", "OFF", "Close"}, -1},
+        {"the way to the menu is left alone", {"Main menu", "Retry"}, -1},
+        {"the game over: a restart, not the menu", {"Restart", "Main menu"}, 0},
         {"nothing shown", {}, -1},
     };
     for (const Case& c : cases) {

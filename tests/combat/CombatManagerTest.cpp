@@ -226,24 +226,35 @@ TEST(CombatManagerTest, RewardsFromThePanelsChangeTheHero) {
 TEST(CombatManagerTest, FloatingTextsPopRiseAndGoWithinASecond) {
     HudWorld w;
     RoleBase& hero = w.hero();
+    RoleBase* fox = w.Fox(3);
     hero.ShowHurtText("-100");
     hero.ShowHurtText("-100");
     hero.ShowAddHpText("+30");
+    fox->ShowHurtText("-100");
     std::vector<const engine::TextMesh*> texts = w.FloatingTexts();
-    ASSERT_EQ(texts.size(), 3u);
+    ASSERT_EQ(texts.size(), 4u);
     const engine::Transform& first = texts[0]->transform();
-    EXPECT_EQ(first.localPosition(), texts[1]->transform().localPosition()) << "same spot";
     EXPECT_FLOAT_EQ(first.localPosition().y, 1.5f);
     EXPECT_FLOAT_EQ(first.localScale().x, 0);
+    // Texts of one moment over one role stack up, each a step higher, so each reads.
+    EXPECT_FLOAT_EQ(texts[1]->transform().localPosition().y, 1.5f + EffectManager::kStackStep);
+    EXPECT_FLOAT_EQ(texts[2]->transform().localPosition().y, 1.5f + 2 * EffectManager::kStackStep);
+    EXPECT_FLOAT_EQ(texts[3]->transform().localPosition().y, 1.5f) << "another role's";
+    // Coloured by what happened: taken, healed, dealt.
+    EXPECT_EQ(texts[0]->color, EffectManager::ColorOf(FloatKind::Taken));
     EXPECT_EQ(texts[2]->color, (engine::Color{0, 1, 0, 1}));
-    EXPECT_NE(texts[0]->color, texts[2]->color);
+    EXPECT_EQ(texts[3]->color, EffectManager::ColorOf(FloatKind::Dealt));
+    EXPECT_NE(texts[0]->color, texts[3]->color);
     w.Seconds(0.2);
     EXPECT_NEAR(first.localScale().x, 0.9, 0.02);
     w.Seconds(0.6);
     EXPECT_NEAR(first.localScale().x, 1, 0.02);
     EXPECT_GT(first.localPosition().y, 3);
-    w.Seconds(0.25);
-    EXPECT_TRUE(w.FloatingTexts().empty());
+    hero.ShowHurtText("-100");
+    EXPECT_FLOAT_EQ(w.FloatingTexts().back()->transform().localPosition().y, 1.5f)
+        << "a later text starts low again";
+    w.Seconds(1.05);
+    EXPECT_TRUE(w.FloatingTexts().empty()) << "each lives one second";
 }
 
 TEST(CombatManagerTest, AKillShakesTheCameraTowardTheLastStrike) {

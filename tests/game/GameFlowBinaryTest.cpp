@@ -29,15 +29,24 @@ protected:
     GameScene scene;
 };
 
-TEST_F(GameFlowBinaryTest, MenuSettingsAreStoredAndTakeEffectTheLeaderboardSaysNoConnection) {
+TEST_F(GameFlowBinaryTest,
+       MenuSettingsAreStoredAndTakeEffectTheOfflineLeaderboardShowsTheBestAndRetries) {
     auto run = scene.Run("menu", R"(
         WaitPanel("Menu")
         assert(TextOf("Menu", "BestTxt") == "Your Best:0", TextOf("Menu", "BestTxt"))
         local sound = ManagerRegistry.GetManager("SoundManager")
         assert(sound.audio.isPlaying, "the music plays at the menu")
 
+        -- Buttons click; panels sound as they open and close, and every sound is there.
+        local played = {}
+        local play = Ui.PlaySound
+        Ui.PlaySound = function(name) played[#played + 1] = name play(name) end
+        for _, name in ipairs(Game.Sounds) do
+            assert(sound:LoadAudioClip(name), "no sound " .. name)
+        end
         Tap("Menu", "SettingsButton")
         WaitPanel("Settings")
+        assert(table.concat(played, " ") == "click open", table.concat(played, " "))
         for _, which in ipairs({"Music", "Sound", "Vibration"}) do
             assert(TextOf("Settings", "Board/" .. which .. "/Toggle/Label") == "ON")
             Tap("Settings", "Board/" .. which .. "/Toggle")
@@ -50,14 +59,28 @@ TEST_F(GameFlowBinaryTest, MenuSettingsAreStoredAndTakeEffectTheLeaderboardSaysN
         assert(not SoundManager.IsUseSound and not CombatManager.IsUseVibrate)
         Tap("Settings", "Board/Music/Toggle")
         assert(Prefs.GetInt("LuaGame_BackSound", 0) == 1 and sound.audio.isPlaying)
+        played = {}
         Tap("Settings", "Board/CloseButton")
         WaitFor("settings closed", function() return not PanelOf("Settings") end)
+        assert(table.concat(played, " ") == "click close", table.concat(played, " "))
+        Ui.PlaySound = play
 
         MyGameAnalyticsMgr.GetInstance().getRankUrl = "http://127.0.0.1:1/gr?q="
         Tap("Menu", "RankButton")
         WaitPanel("Rank")
         WaitFor("its answer", function() return TextOf("Rank", "Board/Status") ~= "Loading..." end)
-        assert(TextOf("Rank", "Board/Status") == "no connection", TextOf("Rank", "Board/Status"))
+        -- Offline the board still shows the player's own best, and a Retry asks again.
+        assert(TextOf("Rank", "Board/Status") == "No connection", TextOf("Rank", "Board/Status"))
+        assert(TextOf("Rank", "Board/Row2") == "Your best: level 0", TextOf("Rank", "Board/Row2"))
+        local retry = PanelOf("Rank").transform:Find("Board/RetryButton").gameObject
+        assert(retry.activeSelf, "Retry shows")
+        Prefs.SetInt("BsetRecord", 9)
+        Tap("Rank", "Board/RetryButton")
+        assert(TextOf("Rank", "Board/Status") == "Loading..." and not retry.activeSelf,
+               "Retry asks the service again")
+        WaitFor("the second answer", function() return TextOf("Rank", "Board/Status") ~= "Loading..." end)
+        assert(TextOf("Rank", "Board/Row2") == "Your best: level 9", TextOf("Rank", "Board/Row2"))
+        assert(retry.activeSelf)
         Tap("Rank", "Board/CloseButton")
         WaitFor("leaderboard closed", function() return not PanelOf("Rank") end)
         print("menu checked")
@@ -228,6 +251,13 @@ TEST_F(GameFlowBinaryTest, ADeathOpensTheSettlementAVideoRevivesOnceThenARestart
         WaitPanel("Settlement", 300)
         local revive = PanelOf("Settlement").transform:Find("Board/ReviveButton").gameObject
         assert(not revive.activeSelf, "one resurrection per life")
+        -- No gap where the revive was: the buttons below move up into its place.
+        local function y(name)
+            return PanelOf("Settlement").transform:Find("Board/" .. name).gameObject
+                :GetComponent("RectTransform").anchoredPosition.y
+        end
+        assert(y("RestartButton") == y("ReviveButton") and y("MenuButton") < y("RestartButton"),
+               "restart at " .. y("RestartButton") .. ", revive at " .. y("ReviveButton"))
         local back = combat:GetCurBackLevel()
         Tap("Settlement", "Board/RestartButton")
         WaitFor("the restart", function() return not PanelOf("Settlement") end)
@@ -239,6 +269,62 @@ TEST_F(GameFlowBinaryTest, ADeathOpensTheSettlementAVideoRevivesOnceThenARestart
     )",
                          {"--seconds", "700"});
     Passes(run, {"revived at level", "restarted"});
+}
+
+// The way back to the main menu, from the pause and from the game over (which shows the
+// kills of the fight and the best level): the menu opens, the fight is gone, and Play
+// starts a new fight from the first level.
+TEST_F(GameFlowBinaryTest, ThePauseAndTheGameOverLeadBackToTheMainMenu) {
+    auto run = scene.Run("mainmenu", R"(
+        local function playAgain()
+            WaitPanel("Menu")
+            assert(not CombatManager.Instance() and not Combat.scene, "the fight is gone")
+            assert(not CombatManager.IsGameSuspend)
+            for _, name in ipairs(Panels.Holding) do assert(not PanelOf(name), name) end
+            Tap("Menu", "PlayButton")
+            WaitPanel("Cards")
+            WaitFor("the fight button", function()
+                return PanelOf("Cards").transform:Find("CardChoiceExtras")
+            end)
+            Tap("Cards", "CardChoiceExtras/FightButton")
+            WaitFor("a new fight", function()
+                return CombatManager.Instance() and CombatManager.Instance().curLevel == 1
+            end)
+        end
+        Fight({2, 5})
+        CombatPanelManager.Instance():OnSuspend()
+        WaitPanel("Pause")
+        Tap("Pause", "Board/MenuButton")
+        playAgain()
+        Combat.PanelHandler = function(code, id) if code == 5 then Panels.OnHud(code, id) end end
+        print("menu from the pause checked")
+
+        -- Strike at whatever comes until two monsters fall, then fall at the next blow.
+        local combat = CombatManager.Instance()
+        local start = combat.killCount
+        while combat.killCount - start < 2 do
+            local hero = combat.player.transform.position.x
+            local side = 1
+            for _, m in ipairs(MonsterManager.Instance().MonsterList) do
+                if m and m.HP > 0 and m.transform.position.x > hero then side = 2 end
+            end
+            combat.player.HP = combat.player.TotHP
+            combat.player:OnOperation(side)
+            Wait(0.3)
+        end
+        local kills = combat.killCount - start
+        combat.player.HP = 1
+        WaitPanel("Settlement", 300)
+        assert(TextOf("Settlement", "Board/KillsTxt") == "Kills: " .. kills,
+               TextOf("Settlement", "Board/KillsTxt") .. ", killed " .. kills)
+        assert(TextOf("Settlement", "Board/BestTxt") == "Your Best:" .. Prefs.GetInt("BsetRecord", 0))
+        Tap("Settlement", "Board/MenuButton")
+        playAgain()
+        assert(CombatManager.Instance().player.HP == CombatManager.Instance().player.TotHP)
+        print("menu from the game over checked")
+    )",
+                         {"--seconds", "400"});
+    Passes(run, {"menu from the pause checked", "menu from the game over checked"});
 }
 
 // A death at level 20: the settlement names the level the restart plays, 16 (the level

@@ -116,7 +116,8 @@ TEST_F(RoleCardsTest, AnUpwardFirstMoveDragsTheCardOntoATarget) {
                         .GetComponent<engine::Image>();
     ASSERT_NE(picture->overrideSprite(), nullptr);
     EXPECT_EQ(picture->overrideSprite()->name, "RO_lv0");
-    EXPECT_EQ(picture->sprite(), nullptr) << "the picture's own sprite stays underneath";
+    ASSERT_NE(picture->sprite(), nullptr);
+    EXPECT_EQ(picture->sprite()->name, "drop") << "the picture's own sprite stays underneath";
     EXPECT_FALSE(cards->m_beginDrag);
     EXPECT_FALSE(cards->m_currentDrapChar.has_value());
     EXPECT_EQ(group->alpha, 1);
@@ -125,6 +126,32 @@ TEST_F(RoleCardsTest, AnUpwardFirstMoveDragsTheCardOntoATarget) {
     EXPECT_EQ(grid->formalPosX, 0);
     EXPECT_EQ(ContentX(), 0);
     EXPECT_EQ(w.tweens.ActiveCount(content->transform()), 0);
+}
+
+// A card the game dressed with a picture of its own is lifted and dropped with that
+// picture (the floating card does not fall back to the default one).
+TEST_F(RoleCardsTest, ADressedCardFloatsAndLandsWithItsOwnPicture) {
+    auto mage = std::make_shared<engine::Sprite>();
+    mage->name = "roles/mage";
+    cards->CardsList[1]->RoleIcon->SetSprite(mage);
+    w.Press(Icon(1));
+    w.MoveTo(Icon(1) + engine::Vector2{0, 30});
+    engine::GameObject* floating = FloatingCard();
+    ASSERT_NE(floating, nullptr);
+    const auto* shown = floating->GetComponent<CUIPlayedCharCardWidget>()->RoleIcon.Get();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->sprite(), nullptr);
+    EXPECT_EQ(shown->sprite()->name, "roles/mage");
+    const engine::Vector2 area2 = UiWorld::At(0, 40);
+    w.MoveTo(area2 + engine::Vector2{0, -40});
+    w.MoveTo(area2);
+    w.Release(area2);
+    auto* picture = panel->transform()
+                        .Find("Areas/2/Target/Picture")
+                        ->gameObject()
+                        .GetComponent<engine::Image>();
+    ASSERT_NE(picture->overrideSprite(), nullptr);
+    EXPECT_EQ(picture->overrideSprite()->name, "roles/mage");
 }
 
 // A card drag that never gets its end (the panel closed or hidden, or the card destroyed

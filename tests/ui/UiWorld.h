@@ -44,8 +44,10 @@
 
 namespace luagame::testing {
 
+// The demo's built-in resources as the build stages them: content-src/resources with the
+// art drawn from content-src/art, so every sprite the panels name is there.
 inline std::filesystem::path DemoResources() {
-    return std::filesystem::path(LUAGAME_SOURCE_DIR) / "content-src" / "resources";
+    return std::filesystem::path(LUAGAME_BINARY_DIR) / "content-stage" / "resources";
 }
 
 class UiWorld {

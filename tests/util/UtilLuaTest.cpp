@@ -102,8 +102,9 @@ TEST_F(UtilLuaTest, ConversionsAndTheirErrors) {
     EXPECT_TRUE(Run(R"(
         assert(Util.Int(2.5) == 2 and Util.Int(3.5) == 4 and Util.Int("12") == 12)
         assert(Util.Long("-7") == -7 and Util.Long(1e12) == 1e12)
-        -- Past 2^53 the result is an int64 cdata, exact to the last digit.
-        assert(Util.Long("9007199254740993") == 9007199254740993LL)
+        -- Past 2^53 the result is a 64-bit integer (cdata, or a box without ffi), exact
+        -- to the last digit.
+        assert(tostring(Util.Long("9007199254740993")) == "9007199254740993LL")
         assert(tostring(Util.Long("-9223372036854775808")) == "-9223372036854775808LL")
         assert(math.abs(Util.Float(0.125) - 0.12) < 1e-6 and math.abs(Util.Float("2.345") - 2.35) < 1e-6)
         assert(Util.Uid("a_b_c") == "c" and Util.Uid("abc") == "abc")
@@ -238,10 +239,10 @@ TEST_F(UtilLuaTest, RecursionThroughCallMethodEndsInALuaErrorInTheCaller) {
             Rec.deepest, Rec.refused = 0, {}
             assert(Util.CallMethod("Rec", "go")[1] == "back")
             assert(Rec.depth == 0)
-            assert(Rec.deepest > 150 and Rec.deepest <= 200, Rec.deepest)
+            assert(Rec.deepest > 80 and Rec.deepest <= 90, Rec.deepest)
             assert(#Rec.refused == 1, "one refusal, got " .. #Rec.refused)
             assert(Rec.refused[1].depth == Rec.deepest, "raised in the deepest caller")
-            assert(Rec.refused[1].err:find("nested more than 200 deep", 1, true),
+            assert(Rec.refused[1].err:find("nested more than 90 deep", 1, true),
                    Rec.refused[1].err)
         end
         assert(debug.gethook() == hook)
@@ -259,12 +260,13 @@ TEST_F(UtilLuaTest, RecursionThroughCallMethodEndsInALuaErrorInTheCaller) {
         local co = coroutine.create(function() return Util.CallMethod("Rec", "go")[1] end)
         local ok, r = coroutine.resume(co)
         assert(ok and r == "back", tostring(r))
-        assert(#Rec.refused == 1 and Rec.refused[1].err:find("nested more than 200 deep", 1, true))
+        assert(#Rec.refused == 1 and Rec.refused[1].err:find("nested more than 90 deep", 1, true))
         Shallow = { go = function() return 1 end }
         assert(Util.CallMethod("Shallow", "go")[1] == 1)
         assert(pcall(Util.CallMethod, "Shallow", "go"), "the mark is gone")
     )"));
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "nested more than 200 deep"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "nested more than 90 deep"));
+    EXPECT_FALSE(log.Contains("C stack overflow")) << "the host refuses before the runtime does";
 }
 
 TEST_F(UtilLuaTest, WithoutALuaManagerCallMethodAndClearMemoryDoNothing) {

@@ -73,6 +73,16 @@ end
 
 Combat.RestartPause = 2
 
+-- Takes the fight down (the way back to the menu): the next Start builds a new one.
+function Combat.Stop()
+    if Combat.scene then
+        GameObject.Destroy(Combat.scene)
+    end
+    Combat.scene = nil
+    Combat.started = false
+    CombatManager.IsGameSuspend = false
+end
+
 -- Builds the scene under the main game parent and registers the callbacks.
 function Combat.Start(onReady)
     if Combat.started then

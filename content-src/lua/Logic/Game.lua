@@ -8,7 +8,7 @@ require "Logic/Panels"
 Game = {}
 
 -- Every effect the game plays, loaded from the sound bundle at start.
-Game.Sounds = {"1", "2", "3", "4", "click", "reward", "levelup", "death", "revive"}
+Game.Sounds = {"1", "2", "3", "4", "click", "open", "close", "reward", "levelup", "death", "revive"}
 
 -- The starting bonus of each drop area of the card choice: a skill id of Skills.Table
 -- (attack, or one of the two guards), written over its area with the table's label.
@@ -28,6 +28,10 @@ function Game.OnInitOK()
         ads:RequestRewardedVideo()
     end
     Combat.PanelHandler = Panels.OnHud
+    Panels.ShowMenu = function()
+        Menu.skip = false
+        Menu.Show(Game.ChooseCard)
+    end
     Game.WatchKeys()
     Menu.Show(Game.ChooseCard)
 end
@@ -47,13 +51,56 @@ function Game.WatchKeys()
     end)
 end
 
+-- The roles the card strip shows, each with its own picture and name; the strip's cards
+-- take them in turn.
+Game.Roles = {
+    {name = "Brawler", picture = "Texture/roles/brawler"},
+    {name = "Archer", picture = "Texture/roles/archer"},
+    {name = "Mage", picture = "Texture/roles/mage"},
+    {name = "Knight", picture = "Texture/roles/knight"},
+    {name = "Ninja", picture = "Texture/roles/ninja"},
+}
+
+-- Names and dresses the strip's cards once they are built (the panel builds them over its
+-- first frames), then stops looking.
+function Game.DressCards(panel)
+    local watcher = GameObject.New("CardDresser")
+    local dressed = 0
+    watcher:AddComponent("LuaMonoComponent"):SetLuaCallback(function(step)
+        if step ~= "Update" then
+            return
+        end
+        if not Ui.IsOpen("Cards") then
+            GameObject.Destroy(watcher)
+            return
+        end
+        local content = panel.transform:Find("Strip/Content")
+        local count = content and content.childCount or 0
+        for i = dressed, count - 1 do
+            local card = content:GetChild(i)
+            local role = Game.Roles[i % #Game.Roles + 1]
+            local label = card:Find("Label")
+            if label then
+                label.gameObject:GetComponent("Text").text = role.name
+            end
+            local icon = card:Find("Icon")
+            if icon then
+                icon.gameObject:GetComponent("Image").sprite = role.picture
+            end
+        end
+        dressed = math.max(dressed, count)
+    end)
+end
+
 -- The role cards before the fight: a card dropped on an area gives that area's bonus.
 function Game.ChooseCard()
     local panels = ManagerRegistry.GetManager("PanelManager")
     panels:CreatePanel("Cards", function(panel)
         panels:ShowOpenEffect(panel, 1)
+        Ui.PlaySound("open")
         Ui.SetText(panel, "Title", "Drag a card onto a bonus, then fight")
         Ui.SetText(panel, "Banner/Text", "Choose your card")
+        Game.DressCards(panel)
         Ui.Attach("CardChoiceExtras", panel, function(extras)
             for i, skill in ipairs(Game.CardBonus) do
                 Ui.SetText(extras, "Area" .. i, Skills.Table[skill].label)
@@ -84,6 +131,7 @@ end
 function Game.StartFight(bonusSkill)
     Panels.Dot("Play", {best = Prefs.GetInt("BsetRecord", 0), bonus = bonusSkill or 0})
     Combat.Start(function()
+        Panels.FightBegins()
         local hud = Combat.scene.transform:Find("Hud")
         if hud then
             Ui.Attach("PauseButton", hud.gameObject, function(button)

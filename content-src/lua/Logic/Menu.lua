@@ -98,32 +98,49 @@ end
 
 Menu.RankRows = 10
 
+-- Offline, the board still shows the player's own best (stored on the device) and a
+-- Retry that asks the service again.
 function Menu.ShowRank()
     Ui.Open("Rank", function(panel)
         Ui.OnClick(panel, "Board/CloseButton", function()
             Ui.Close("Rank")
         end)
-        MyGameAnalyticsMgr.GetInstance():GetRank(Menu.RankRows, function(reply)
-            if not Ui.IsOpen("Rank") then
-                return
+        Ui.OnClick(panel, "Board/RetryButton", function()
+            Menu.LoadRank(panel)
+        end, true)
+        Menu.LoadRank(panel)
+    end)
+end
+
+function Menu.LoadRank(panel)
+    Ui.SetActive(panel, "Board/RetryButton", false)
+    Ui.SetText(panel, "Board/Status", "Loading...")
+    for i = 1, Menu.RankRows do
+        Ui.SetText(panel, "Board/Row" .. i, "")
+    end
+    MyGameAnalyticsMgr.GetInstance():GetRank(Menu.RankRows, function(reply)
+        if not Ui.IsOpen("Rank") then
+            return
+        end
+        local rows = Menu.ParseRank(reply)
+        if not rows then
+            Ui.SetText(panel, "Board/Status", "No connection")
+            Ui.SetText(panel, "Board/Row2", "Your best: level " .. Prefs.GetInt("BsetRecord", 0))
+            Ui.SetText(panel, "Board/Row4", "The leaderboard needs the internet")
+            Ui.SetActive(panel, "Board/RetryButton", true)
+            Util.Log("Menu: leaderboard: no connection")
+            return
+        end
+        Ui.SetText(panel, "Board/Status", #rows == 0 and "No scores yet" or "Top " .. #rows)
+        for i = 1, Menu.RankRows do
+            local row = rows[i]
+            local name = row and row.name or ""
+            if #name > 12 then
+                name = name:sub(1, 12) .. "..."
             end
-            local rows = Menu.ParseRank(reply)
-            if not rows then
-                Ui.SetText(panel, "Board/Status", "no connection")
-                Util.Log("Menu: leaderboard: no connection")
-                return
-            end
-            Ui.SetText(panel, "Board/Status", #rows == 0 and "No scores yet" or "Top " .. #rows)
-            for i = 1, Menu.RankRows do
-                local row = rows[i]
-                local name = row and row.name or ""
-                if #name > 12 then
-                    name = name:sub(1, 12) .. "..."
-                end
-                Ui.SetText(panel, "Board/Row" .. i,
-                           row and (i .. ".  " .. name .. "   level " .. row.level) or "")
-            end
-            Util.Log("Menu: leaderboard: " .. #rows .. " entries")
-        end)
+            Ui.SetText(panel, "Board/Row" .. i,
+                       row and (i .. ".  " .. name .. "   level " .. row.level) or "")
+        end
+        Util.Log("Menu: leaderboard: " .. #rows .. " entries")
     end)
 end

@@ -1,6 +1,7 @@
 -- The panels the fight asks for through the HUD's codes: the skill drop, the answer
 -- panel, the weapon gift, the skill offer, the pause panel and the settlement with its
--- resurrection by rewarded video. Each pauses the fight while it is open.
+-- resurrection by rewarded video. Each pauses the fight while it is open. The pause and
+-- the settlement also lead back to the main menu, leaving the fight.
 require "Logic/Ui"
 require "Logic/Menu"
 require "Logic/Skills"
@@ -209,6 +210,7 @@ function Panels.Pause()
             Ui.Close("Settings")
             Panels.Restart()
         end)
+        Ui.OnClick(panel, "Board/MenuButton", Panels.ToMenu)
     end)
 end
 
@@ -220,14 +222,47 @@ function Panels.Resume()
     end
 end
 
+-- The kills of the fight so far: the host counts every kill of the program's run, the
+-- fight's own count from where it began (its start or its last restart).
+Panels.killsAtStart = 0
+
+function Panels.FightBegins()
+    Panels.killsAtStart = combat() and combat().killCount or 0
+end
+
+function Panels.Kills()
+    return combat() and combat().killCount - Panels.killsAtStart or 0
+end
+
+-- Back to the main menu from the pause or the game over: the fight is left for good (the
+-- next Play starts a new one from the first level), its panels close with it.
+Panels.ShowMenu = nil  -- set by the game: opens the main menu
+
+function Panels.ToMenu()
+    for _, name in ipairs(Panels.Holding) do
+        Ui.Close(name)
+    end
+    Ui.Close("Settings")
+    Panels.revived = false
+    Util.Log("Panels: back to the main menu at level " .. level())
+    Combat.Stop()
+    if Panels.ShowMenu then
+        Panels.ShowMenu()
+    end
+end
+
 function Panels.Restart()
     Panels.revived = false
+    Panels.FightBegins()
     Panels.Dot("Restart", {level = level()})
     Util.Log("Panels: restart from the checkpoint")
     CombatPanelManager.Instance():OnReStart()
 end
 
--- Code 5: the hero died. One resurrection per life by watching a video.
+-- Code 5: the hero died. One resurrection per life by watching a video. The settlement
+-- shows the level, the kills and the best level, and a revive, a restart and the menu.
+Panels.SettlementStep = 200  -- from one button's middle to the next one's
+Panels.SettlementHintGap = 140  -- from the last button's middle to the hint's
 function Panels.Settlement()
     local reached = level()
     local best = Prefs.GetInt("BsetRecord", 0)
@@ -236,15 +271,28 @@ function Panels.Settlement()
     MyGameAnalyticsMgr.GetInstance():SetRank(tostring(reached), tostring(reached))
     Ui.Open("Settlement", function(panel)
         Ui.SetText(panel, "Board/LevelTxt", "Level reached: " .. reached)
+        Ui.SetText(panel, "Board/KillsTxt", "Kills: " .. Panels.Kills())
         Ui.SetText(panel, "Board/BestTxt", "Your Best:" .. best)
         -- The checkpoint counts as done: the restarted fight plays the level after it.
         local back = combat():GetCurBackLevel()
         Ui.SetText(panel, "Board/Hint", "Restart goes back to level " .. back + 1)
-        Ui.SetActive(panel, "Board/ReviveButton", not Panels.revived)
+        -- Without the revive (used in this life) the buttons below move up into its place.
+        local canRevive = not Panels.revived
+        Ui.SetActive(panel, "Board/ReviveButton", canRevive)
+        local top = Ui.Find(panel, "Board/ReviveButton"):GetComponent("RectTransform").anchoredPosition.y
+        local step = Panels.SettlementStep
+        local below = canRevive and 1 or 0
+        for i, name in ipairs({"RestartButton", "MenuButton"}) do
+            local rect = Ui.Find(panel, "Board/" .. name):GetComponent("RectTransform")
+            rect.anchoredPosition = Vector2.New(0, top - step * (i - 1 + below))
+        end
+        local hint = Ui.Find(panel, "Board/Hint"):GetComponent("RectTransform")
+        hint.anchoredPosition = Vector2.New(0, top - step * (1 + below) - Panels.SettlementHintGap)
         Ui.OnClick(panel, "Board/RestartButton", function()
             Ui.Close("Settlement")
             Panels.Restart()
         end)
+        Ui.OnClick(panel, "Board/MenuButton", Panels.ToMenu)
         local watching = false
         Ui.OnClick(panel, "Board/ReviveButton", function()
             if watching then
@@ -252,13 +300,15 @@ function Panels.Settlement()
             end
             watching = true
             -- The buttons wait while the video plays.
-            Ui.SetActive(panel, "Board/ReviveButton", false)
-            Ui.SetActive(panel, "Board/RestartButton", false)
+            for _, name in ipairs({"ReviveButton", "RestartButton", "MenuButton"}) do
+                Ui.SetActive(panel, "Board/" .. name, false)
+            end
             RewardedVideoMgr.getInstance():ShowRewardedVideo(function(rewarded)
                 watching = false
                 if not rewarded then
-                    Ui.SetActive(panel, "Board/ReviveButton", true)
-                    Ui.SetActive(panel, "Board/RestartButton", true)
+                    for _, name in ipairs({"ReviveButton", "RestartButton", "MenuButton"}) do
+                        Ui.SetActive(panel, "Board/" .. name, true)
+                    end
                     ManagerRegistry.GetManager("TipsManager"):ShowTips("No video yet: try again")
                     Util.Log("Panels: no reward from the video")
                     return

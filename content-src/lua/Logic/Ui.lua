@@ -1,5 +1,6 @@
 -- Small helpers the game's panels share: opening a panel of the "gameui" bundle with the
--- pop-in effect, finding its parts by path, texts, pictures and buttons with a click sound.
+-- pop-in effect and its sounds (open, close), finding its parts by path, texts, pictures
+-- and buttons with a click sound.
 Ui = {}
 
 Ui.Bundle = "gameui"
@@ -20,6 +21,7 @@ function Ui.Open(name, onOpen)
     end
     panels():CreatePanel(name, function(panel)
         panels():ShowOpenEffect(panel, 1)
+        Ui.PlaySound("open")
         Util.Log("Ui: " .. panel.name .. " open at frame " .. Time.frameCount)
         if onOpen then
             onOpen(panel)
@@ -27,8 +29,16 @@ function Ui.Open(name, onOpen)
     end, Ui.Bundle)
 end
 
+-- Closing a panel that is open plays the close sound; closing one that is not is silent.
 function Ui.Close(name)
+    if Ui.IsOpen(name) then
+        Ui.PlaySound("close")
+    end
     panels():ClosePanel(name)
+end
+
+function Ui.PlaySound(name)
+    sound():PlaySound(name)
 end
 
 function Ui.IsOpen(name)
@@ -66,7 +76,7 @@ function Ui.OnClick(panel, path, onClick, again)
             return
         end
         used = true
-        sound():PlaySound("click")
+        Ui.PlaySound("click")
         onClick()
     end)
 end

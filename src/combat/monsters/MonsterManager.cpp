@@ -5,6 +5,7 @@
 
 #include "combat/CombatManager.h"
 #include "combat/CombatServices.h"
+#include "combat/EffectManager.h"
 #include "combat/RoleBase.h"
 #include "combat/monsters/MonsterBase.h"
 #include "combat/monsters/Monsters.h"
@@ -18,6 +19,8 @@ namespace combat {
 namespace {
 
 constexpr float kLevelCheckSeconds = 3;
+// The middle of a monster's body, where the kill burst starts.
+constexpr float kKillBurstY = 0.8f;
 
 template <class List>
 void RemoveFirst(List& list, const engine::Object* target) {
@@ -221,6 +224,11 @@ void MonsterManager::RemoveMonster(RoleBase* rb) {
             if (CombatServices* services = CombatServices::Find(scene())) {
                 services->kills += 1;
             }
+            if (const CombatManager* combat = CombatManager::Instance()) {
+                if (EffectManager* effects = combat->effectManager.Get()) {
+                    effects->ShowKillBurst(rb->LocalX(), kKillBurstY);
+                }
+            }
         }
     }
     if (CombatManager* combat = CombatManager::Instance()) {
@@ -309,6 +317,9 @@ RoleBase* MonsterManager::GetBackMonster() const {
 
 void MonsterManager::AddMonsterBeAttState(engine::GameObject* go) {
     MonsterBeAttackList.emplace_back(go);
+    if (CombatServices* services = CombatServices::Find(scene())) {
+        services->strikesLanded += 1;
+    }
     if (CombatManager* combat = CombatManager::Instance()) {
         const Player* hero = player.Get();
         combat->PlaySound(hero && hero->IsUseArms ? 4 : 2);

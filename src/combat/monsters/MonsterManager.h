@@ -91,12 +91,13 @@ public:
     // The hero's local x (0 without a hero).
     float PlayerX() const;
 
-private:
     // MonsterList resolved to pointers (null for a monster gone), kept while the list
     // holds the same monsters: every monster asks for its place each frame, and a
     // checked cast per entry per question made the line's cost grow with the square of
     // the monsters.
     const std::vector<RoleBase*>& Resolved() const;
+
+private:
     engine::Task DelayedLevelCheck(float seconds);
     void StartDelayedLevelCheck();
     // Spawns the head group, on the side its place in the queue gives, and drops it.

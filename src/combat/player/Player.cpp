@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "combat/CollisionHandle.h"
+#include "combat/CombatClick.h"
 #include "combat/CombatManager.h"
 #include "combat/CombatPanelManager.h"
 #include "combat/CombatServices.h"
@@ -22,6 +23,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
+#include "engine/ui/UiSystem.h"
 #include "util/GameTools.h"
 
 namespace combat {
@@ -85,12 +87,18 @@ void Player::Update() {
     if (CombatServices* services = CombatServices::Find(scene()); services && services->input()) {
         const engine::Input& keys = *services->input();
         input = {keys.GetAxis(XAxis).value_or(0), keys.GetAxis(YAxis).value_or(0)};
-        if (keys.GetKeyDown(engine::KeyCode::A)) {
+        if (keys.GetKeyDown(engine::KeyCode::A) && KeyReachesFight(1)) {
             OnOperation(1);
         }
-        if (keys.GetKeyDown(engine::KeyCode::D)) {
+        if (keys.GetKeyDown(engine::KeyCode::D) && KeyReachesFight(2)) {
             OnOperation(2);
         }
+    }
+    if (reviveGuardTimer > 0) {
+        if (!CombatManager::IsGameSuspend) {
+            reviveGuardTimer = std::max(0.0f, reviveGuardTimer - scene().time().deltaTime);
+        }
+        ShowReviveGuard();
     }
     if (currentState != previousState) {
         previousState = currentState;
@@ -101,6 +109,51 @@ void Player::Update() {
     if (MapController* map = mapController.Get()) {
         map->UpdateMap(LocalX());
     }
+}
+
+bool Player::KeyReachesFight(int direction) const {
+    auto* ui = scene().Service<engine::UiSystem>();
+    if (!ui) {
+        return true;  // no interface: nothing can cover the fight
+    }
+    // A panel opened this frame counts, as it would for a tap.
+    ui->Refresh();
+    const engine::Vector2 screen = ui->screenSize();
+    const engine::Vector2 point{direction == 1 ? screen.x * 0.25f : screen.x * 0.75f,
+                                screen.y * 0.5f};
+    const engine::RaycastResult hit = ui->Raycast(point);
+    engine::GameObject* object = hit.isValid() ? hit.gameObject.Get() : nullptr;
+    for (engine::Transform* t = object ? &object->transform() : nullptr; t; t = t->parent()) {
+        if (const auto* area = t->gameObject().GetComponent<CombatClick>()) {
+            return area->direction == direction;
+        }
+    }
+    return false;
+}
+
+void Player::FlashHurt() {
+    engine::SkeletonAnimation* body = skeletonAnimation.Get();
+    CombatServices* services = CombatServices::Of(*this);
+    if (!body || !services || !services->tweens()) {
+        return;
+    }
+    engine::TweenManager& tweens = *services->tweens();
+    if (flash_tween_ != engine::kNoTween) {
+        tweens.Kill(flash_tween_);
+    }
+    body->SetColor({1, 0.35f, 0.35f, 1});
+    flash_tween_ = tweens.ColorTo(*body, {1, 1, 1, 1}, kHurtFlashSeconds).Id();
+}
+
+void Player::ShowReviveGuard() {
+    engine::SkeletonAnimation* body = skeletonAnimation.Get();
+    if (!body) {
+        return;
+    }
+    // A pale blue shimmer, four times a second, while the guard lasts.
+    const bool pale = reviveGuardTimer > 0 &&
+                      static_cast<int>(scene().time().time * kGuardBlinksPerSecond * 2) % 2 == 0;
+    body->SetColor(pale ? engine::Color{0.6f, 0.85f, 1, 1} : engine::Color{1, 1, 1, 1});
 }
 
 void Player::FixedUpdate() {
@@ -180,8 +233,14 @@ void Player::MovePlayer(bool isLeft) {
         }
     }
     if (t == 0) {
-        if (monsters && monsters->GetAttMonsterPosX(!isLeft) != 0) {
+        const float behind = monsters ? monsters->GetAttMonsterPosX(!isLeft) : 0;
+        if (behind != 0) {
             SetFlip(isLeft ? -1.0f : 1.0f);
+            // The stand point on the left is the monster's x + 2.
+            const float gap = isLeft ? behind - x : x - (behind - 2);
+            if (gap > kDodgeThreat) {
+                return;  // the wave is still far: he only turns to face it
+            }
             currentState = CharacterState::Dodge;
         }
         t = isLeft ? x - 2 : x + 3;
@@ -274,10 +333,13 @@ void Player::BeAttackedHandle(CollisionHandle* CH) {
     if (monsters && monsters->IsPlayerBeAttacking(&attacker->gameObject())) {
         return;
     }
-    if (CheckDefenseCountBuff()) {
+    // The revive guard cancels the hit before the shield would spend a charge on it.
+    const bool blocked = reviveGuardTimer > 0 || CheckDefenseCountBuff();
+    if (blocked) {
         IsDie = false;
     } else {
         IsDie = HurtSettlement(attacker->attackValue);
+        FlashHurt();
     }
     if (IsDie) {
         currentState = CharacterState::Death;
@@ -314,7 +376,11 @@ void Player::BeAttackedHandle(CollisionHandle* CH) {
             monsters->PlayerBeAttackList.emplace_back(&attacker->gameObject());
         }
     }
-    ShowHurtText(NumberText("-", attacker->attackValue));
+    if (blocked) {
+        ShowFloatText("Blocked", FloatKind::Blocked);
+    } else {
+        ShowHurtText(NumberText("-", attacker->attackValue));
+    }
     UpdateHp();
 }
 
@@ -340,6 +406,7 @@ void Player::BackAttack() {
 
 void Player::Resurrection() {
     IsDie = false;
+    reviveGuardTimer = kReviveGuardSeconds;
     HP = TotHP;
     UpdateHp();
     currentState = CharacterState::Idle;
@@ -350,6 +417,7 @@ void Player::Resurrection() {
 
 void Player::ReStart() {
     IsDie = false;
+    reviveGuardTimer = 0;
     HP = TotHP;
     UpdateHp();
     IsUseArms = false;

@@ -51,6 +51,15 @@ public:
     // A hop needs this much time since the last one.
     static constexpr float kHopCooldown = 0.2f;
     static constexpr float kHopSeconds = 0.1f;
+    // After a revive, monsters already at him cannot hurt him for this long (seconds of
+    // running fight), so the player has time to strike back.
+    static constexpr float kReviveGuardSeconds = 2;
+    static constexpr float kHurtFlashSeconds = 0.25f;
+    static constexpr float kGuardBlinksPerSecond = 4;
+    // A tap on the empty side dodges away only from a monster this near (its line's
+    // first two places); from a wave farther off, running away helps nothing, and
+    // repeated taps would carry him off screen with the wave behind him.
+    static constexpr float kDodgeThreat = 3;
 
     bool IsMoveing = false;    // declared, not used
     float operCDTimer = 0.5f;  // seconds since the last hop, by physics steps
@@ -75,6 +84,7 @@ public:
     engine::Ref<Skill_Telepathy> skill_Telepathy;
     engine::Ref<Skill_ThorsHammer> skill_ThorsHammer;
     std::vector<int> operationList;  // the combo queue: at most one captured step
+    float reviveGuardTimer = 0;      // seconds of revive protection left
 
     void Start() override;
     void Update() override;
@@ -129,9 +139,17 @@ protected:
     Skill_ThorsHammer* ThorsHammerSkill();
     // The skill components' side for a cast: true when striking right.
     bool CastsRight() const { return curDirection != 1; }
+    // Whether a tap in the middle of that half of the screen would reach the fight's tap
+    // area (no panel over it); keys follow the same rule as taps.
+    bool KeyReachesFight(int direction) const;
+    // A short red tint of the body when a hit lands.
+    void FlashHurt();
+    // The body's shimmer while the revive guard lasts, plain once it is over.
+    void ShowReviveGuard();
 
 private:
     engine::TweenId hop_tween_ = engine::kNoTween;  // the running hop, if any
+    engine::TweenId flash_tween_ = engine::kNoTween;
     uint64_t complete_listener_ = 0;
     engine::Ref<engine::SkeletonAnimation> listened_;
 };

@@ -258,13 +258,21 @@ void SkeletonAnimation::OnDisable() {
 void RegisterAnimationTypes() {
     Reflect<SkeletonAnimation>("SkeletonAnimation")
         .Field("skeletonData", &SkeletonAnimation::skeletonData)
+        .Doc("The skeleton file it shows (in the bundle skeletons).")
         .Field("animationName", &SkeletonAnimation::animationName)
+        .Doc("The animation played from the start.")
         .Field("loop", &SkeletonAnimation::loop)
+        .Doc("Loops the starting animation.")
         .Field("initialSkin", &SkeletonAnimation::initialSkin)
+        .Doc("The skin shown from the start.")
         .Field("initialFlipX", &SkeletonAnimation::initialFlipX)
+        .Doc("Mirrored from the start.")
         .Field("timeScale", &SkeletonAnimation::timeScale)
+        .Doc("How fast its animations play (1 normal).")
         .Field("sortingLayer", &SkeletonAnimation::sortingLayer)
-        .Field("sortingOrder", &SkeletonAnimation::sortingOrder);
+        .Doc("The sorting layer (drawn over lower layers).")
+        .Field("sortingOrder", &SkeletonAnimation::sortingOrder)
+        .Doc("The order within its layer (higher is in front).");
 }
 
 }  // namespace engine

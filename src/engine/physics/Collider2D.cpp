@@ -38,12 +38,18 @@ void Collider2D::OnDisable() {
 void RegisterPhysicsTypes() {
     Reflect<BoxCollider2D>("BoxCollider2D")
         .Field<Vector2>("offset", &BoxCollider2D::offset)
+        .Doc("The shape's centre relative to the object.")
         .Field<bool>("queriesOnly", &BoxCollider2D::queriesOnly)
-        .Field("size", &BoxCollider2D::size);
+        .Doc("Reports no contacts (only found by queries).")
+        .Field("size", &BoxCollider2D::size)
+        .Doc("The rectangle's width and height.");
     Reflect<CircleCollider2D>("CircleCollider2D")
         .Field<Vector2>("offset", &CircleCollider2D::offset)
+        .Doc("The shape's centre relative to the object.")
         .Field<bool>("queriesOnly", &CircleCollider2D::queriesOnly)
-        .Field("radius", &CircleCollider2D::radius);
+        .Doc("Reports no contacts (only found by queries).")
+        .Field("radius", &CircleCollider2D::radius)
+        .Doc("The circle's radius.");
 }
 
 }  // namespace engine

@@ -59,6 +59,8 @@ public:
 
     const std::string& name() const { return name_; }
     const FieldType& type() const { return type_; }
+    // Its line of meaning for the script listing (TypeBuilder::Doc).
+    const std::string& doc() const { return doc_; }
     // `owner` points to an object of the registered type (TypeInfo::Cast gives one).
     FieldValue Get(const void* owner) const { return access_->Get(owner, type_); }
     bool Set(void* owner, const FieldValue& value, std::string& error) const {
@@ -66,15 +68,21 @@ public:
     }
 
 private:
+    template <class T>
+    friend class TypeBuilder;
+
     std::string name_;
     FieldType type_;
     std::unique_ptr<FieldAccess> access_;
+    std::string doc_;
 };
 
 // A reflected component type or plain struct.
 class TypeInfo {
 public:
     const std::string& name() const { return name_; }
+    // Its line of meaning for the script listing (TypeBuilder::About).
+    const std::string& doc() const { return doc_; }
     bool IsComponent() const { return create_ != nullptr; }
     std::unique_ptr<Component> Create() const { return create_ ? create_() : nullptr; }
     // The component as an object of this type, or null when it is of another type.
@@ -90,6 +98,7 @@ private:
     friend class TypeBuilder;
 
     std::string name_;
+    std::string doc_;
     std::unique_ptr<Component> (*create_)() = nullptr;
     void* (*cast_)(Component&) = nullptr;
     std::vector<FieldInfo> fields_;
@@ -411,6 +420,19 @@ public:
         using Access = reflect_detail::PropertyAccess<T, M, decltype(get), decltype(set)>;
         info_.fields_.emplace_back(std::move(name), std::move(type),
                                    std::make_unique<Access>(get, set));
+        return *this;
+    }
+
+    // The line of meaning of the field added last, for the script listing.
+    TypeBuilder& Doc(std::string text) {
+        if (!info_.fields_.empty()) {
+            info_.fields_.back().doc_ = std::move(text);
+        }
+        return *this;
+    }
+    // The line of meaning of the type itself.
+    TypeBuilder& About(std::string text) {
+        info_.doc_ = std::move(text);
         return *this;
     }
 

@@ -104,32 +104,56 @@ void RegisterRenderTypes() {
                                            {"Tiled", SpriteRenderer::DrawMode::Tiled}});
     Reflect<SpriteRenderer>("SpriteRenderer")
         .Field("sprite", &SpriteRenderer::sprite)
+        .Doc("The path of the sprite drawn (\"Texture/hero/body\").")
         .Field("color", &SpriteRenderer::color)
+        .Doc("The colour it is drawn in (tints the sprite).")
         .Field("drawMode", &SpriteRenderer::drawMode)
+        .Doc("Simple, Sliced or Tiled (size gives the drawn size).")
         .Field("size", &SpriteRenderer::size)
+        .Doc("The drawn size of a sliced or tiled sprite.")
         .Field("pivot", &SpriteRenderer::pivot)
+        .Doc("The sprite's pivot, 0 to 1 from the bottom left.")
         .Field("flipX", &SpriteRenderer::flipX)
+        .Doc("Mirrors it left to right.")
         .Field("flipY", &SpriteRenderer::flipY)
+        .Doc("Mirrors it top to bottom.")
         .Field("sortingLayer", &SpriteRenderer::sortingLayer)
-        .Field("sortingOrder", &SpriteRenderer::sortingOrder);
+        .Doc("The sorting layer (drawn over lower layers).")
+        .Field("sortingOrder", &SpriteRenderer::sortingOrder)
+        .Doc("The order within its layer (higher is in front).");
 
     ReflectEnum<TextMesh::Alignment>("TextAlignment", {{"Left", TextMesh::Alignment::Left},
                                                        {"Center", TextMesh::Alignment::Center},
                                                        {"Right", TextMesh::Alignment::Right}});
     Reflect<TextMesh>("TextMesh")
         .Field("text", &TextMesh::text)
+        .Doc("The text shown.")
         .Field("fontSize", &TextMesh::fontSize)
+        .Doc("The font size.")
         .Field("characterSize", &TextMesh::characterSize)
+        .Doc("The size of a character in world units.")
         .Field("anchor", &TextMesh::anchor)
+        .Doc("Which point of the text sits at the object.")
         .Field("alignment", &TextMesh::alignment)
+        .Doc("Left, Center or Right.")
         .Field("color", &TextMesh::color)
+        .Doc("The text's colour.")
+        .Field("outlineColor", &TextMesh::outlineColor)
+        .Doc("The colour of a rim around the glyphs.")
+        .Field("outlineWidth", &TextMesh::outlineWidth)
+        .Doc("The rim's width in world units before scaling (0: none).")
         .Field("sortingLayer", &TextMesh::sortingLayer)
-        .Field("sortingOrder", &TextMesh::sortingOrder);
+        .Doc("The sorting layer (drawn over lower layers).")
+        .Field("sortingOrder", &TextMesh::sortingOrder)
+        .Doc("The order within its layer (higher is in front).");
 
     Reflect<Camera>("Camera")
         .Field("orthographicSize", &Camera::orthographicSize)
+        .Doc("Half the view's height in world units.")
         .Field("backgroundColor", &Camera::backgroundColor)
-        .Field("depth", &Camera::depth);
+        .Doc("The colour the view is cleared to.")
+        .Field("depth", &Camera::depth)
+        .Doc("The drawing order of cameras (higher draws later).");
 }
 
 }  // namespace engine

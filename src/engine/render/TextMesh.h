@@ -10,14 +10,16 @@
 // - `anchor`: which point of the text's box sits on the object's position; `alignment`:
 //   how lines of different widths line up within the box;
 // - `color`: the text's colour and alpha;
+// - `outlineColor`, `outlineWidth`: a rim of that colour around the glyphs, the width in
+//   world units before the object's scale (none while the width or the alpha is 0);
 // - the draw order: see CollectDrawList (engine/render/DrawList.h).
 
 #include <string>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/ui/Text.h"
 #include "engine/tween/ColorTarget.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 
@@ -42,6 +44,8 @@ public:
     Anchor anchor = Anchor::MiddleCenter;
     Alignment alignment = Alignment::Center;
     Color color;
+    Color outlineColor{0, 0, 0, 0};
+    float outlineWidth = 0;
     int sortingLayer = 0;
     int sortingOrder = 0;
 };

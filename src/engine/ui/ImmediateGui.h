@@ -23,6 +23,7 @@ struct GuiStyle {
     Color textColor{1, 1, 1, 1};
     bool background = false;  // a box behind the text, in backgroundColor
     Color backgroundColor{0, 0, 0, 0.6f};
+    bool centered = false;  // the text in the middle of its rectangle (else its top left)
 };
 
 struct GuiLabel {

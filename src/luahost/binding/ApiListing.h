@@ -1,9 +1,11 @@
 #pragma once
 // What the binding layer exposed to Lua, recorded as it binds: one entry per class with
-// short signature texts, printed as Markdown by `luagame --dump-lua-api`.
+// short signature texts and one line of meaning each (given beside the binding, see
+// ClassBinder::Doc), printed as Markdown by `luagame --dump-lua-api`.
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <lua.hpp>
@@ -16,15 +18,31 @@ public:
 
     void AddClass(const std::string& name);
     void SetBase(const std::string& name, const std::string& base);
-    void Add(const std::string& className, Kind kind, std::string signature);
+    // A signature recorded twice is listed once; a non-empty doc replaces the one it had.
+    void Add(const std::string& className, Kind kind, std::string signature,
+             std::string_view doc = {});
+    // The line of meaning of an entry already added (ignored for one that was not).
+    void Document(const std::string& className, Kind kind, const std::string& signature,
+                  std::string_view doc);
+    void DocumentClass(const std::string& name, std::string_view doc);
 
-    // One section per class, sorted by name; entries sorted within each group.
-    std::string Markdown() const;
+    // "Class" for a class with no line of its own, "Class: signature" for an entry with
+    // none; empty when everything listed is explained.
+    std::vector<std::string> Undocumented() const;
+
+    // `intro` (Markdown) after the title, then one section per class, sorted by name;
+    // entries sorted within each group, each with its line.
+    std::string Markdown(std::string_view intro = {}) const;
 
 private:
+    struct Entry {
+        std::string signature;
+        std::string doc;
+    };
     struct ClassEntry {
         std::string base;
-        std::map<Kind, std::vector<std::string>> entries;
+        std::string doc;
+        std::map<Kind, std::vector<Entry>> entries;
     };
     std::map<std::string, ClassEntry> classes_;
 };
@@ -33,5 +51,8 @@ private:
 ApiListing* ApiOf(lua_State* L);
 // Markdown listing of everything bound into L's state.
 std::string DumpLuaApi(lua_State* L);
+
+// The class the global functions are listed under.
+inline constexpr const char* kGlobalsClass = "Globals";
 
 }  // namespace luahost

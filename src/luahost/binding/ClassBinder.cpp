@@ -255,6 +255,7 @@ ClassInfo* ClassBinderBase::Info() {
 }
 
 void ClassBinderBase::Record(ApiListing::Kind kind, const std::string& signatures) {
+    last_.clear();
     ApiListing* api = ApiOf(L_);
     if (!api) {
         return;
@@ -266,9 +267,23 @@ void ClassBinderBase::Record(ApiListing::Kind kind, const std::string& signature
             end = signatures.size();
         }
         if (end > start) {
-            api->Add(name_, kind, signatures.substr(start, end - start));
+            last_.emplace_back(kind, signatures.substr(start, end - start));
+            api->Add(name_, kind, last_.back().second);
         }
         start = end + 1;
+    }
+}
+
+void ClassBinderBase::DocLast(const char* text) {
+    ApiListing* api = ApiOf(L_);
+    if (!api) {
+        return;
+    }
+    if (last_.empty()) {
+        api->DocumentClass(name_, text);
+    }
+    for (const auto& [kind, signature] : last_) {
+        api->Document(name_, kind, signature, text);
     }
 }
 

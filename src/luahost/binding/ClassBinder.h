@@ -2,8 +2,10 @@
 // Binds a C++ class (or a table of static operations) as a global Lua table:
 //
 //   ClassBinder<Vector3>(L, "Vector3")
+//       .Doc("A 3D vector.")                           // the class's line in the listing
 //       .Constructor<float, float, float>()            // Vector3.New(x, y, z)
 //       .Field<&Vector3::x>("x")                       // v.x, v.x = 1
+//       .Doc("The x coordinate.")                      // the line of the entry before it
 //       .Method<&Vector3::Magnitude>("Magnitude");     // v:Magnitude()
 //   ClassBinder<NoInstances>(L, "Util")
 //       .Static<&RandomInt, &RandomFloat>("Random")    // overloads: Util.Random(1, 6)
@@ -16,11 +18,14 @@
 // calls .Base<B>() right after its binder is made, once B is fully bound: it then has
 // B's methods and properties, and passes where B is expected; a polymorphic object pushed
 // as a B* gets its most derived bound class. Reading an unknown field
-// gives nil; writing one is an error. Everything bound is recorded in the API listing.
+// gives nil; writing one is an error. Everything bound is recorded in the API listing,
+// where every class and entry needs its line of meaning (a test checks the listing).
 // DynamicMembers serves names no binding knows at access time (e.g. from a type registry).
 
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <lua.hpp>
 
@@ -139,12 +144,15 @@ protected:
         }
         return entry;
     }
-    // Records one listing entry per line of `signatures`.
+    // Records one listing entry per line of `signatures`; they become the last entries.
     void Record(ApiListing::Kind kind, const std::string& signatures);
+    // Gives the last entries (the class while there are none) their line of meaning.
+    void DocLast(const char* text);
 
     lua_State* L_;
     std::string name_;
     const void* tag_;
+    std::vector<std::pair<ApiListing::Kind, std::string>> last_;
 };
 
 }  // namespace detail
@@ -172,6 +180,13 @@ public:
                 }
             }
         }
+    }
+
+    // One line of meaning, shown in the API listing, for what was bound just before: the
+    // entry (all overloads of it), or the class itself right after the binder is made.
+    ClassBinder& Doc(const char* text) {
+        DocLast(text);
+        return *this;
     }
 
     template <class B>
@@ -363,24 +378,25 @@ private:
     }
 };
 
-// A global function: BindFunction<&f>(L, "f") or BindFunction(L, "f", lambda).
+// A global function: BindFunction<&f>(L, "f", doc) or BindFunction(L, "f", lambda, doc),
+// `doc` being its line of meaning in the API listing.
 template <auto... Fns>
-void BindFunction(lua_State* L, const char* name) {
+void BindFunction(lua_State* L, const char* name, const char* doc = "") {
     lua_pushcfunction(L, (detail::FunctionThunk<Fns...>()));
     lua_setglobal(L, name);
     if (ApiListing* api = ApiOf(L)) {
-        (api->Add("Globals", ApiListing::Kind::Static,
-                  detail::SignatureText<decltype(Fns)>(L, name, false)),
+        (api->Add(kGlobalsClass, ApiListing::Kind::Static,
+                  detail::SignatureText<decltype(Fns)>(L, name, false), doc),
          ...);
     }
 }
 template <class F>
-void BindFunction(lua_State* L, const char* name, F&& f) {
+void BindFunction(lua_State* L, const char* name, F&& f, const char* doc = "") {
     detail::PushCallable(L, std::forward<F>(f));
     lua_setglobal(L, name);
     if (ApiListing* api = ApiOf(L)) {
-        api->Add("Globals", ApiListing::Kind::Static,
-                 detail::SignatureText<std::decay_t<F>>(L, name, false));
+        api->Add(kGlobalsClass, ApiListing::Kind::Static,
+                 detail::SignatureText<std::decay_t<F>>(L, name, false), doc);
     }
 }
 

@@ -1,7 +1,10 @@
 #include "luahost/binding/Errors.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 namespace luahost {
 
@@ -18,6 +21,11 @@ void Capture(PendingError& pending, int arg, const char* text) {
     pending.arg = arg;
     std::strncpy(pending.text, text, sizeof pending.text - 1);
     pending.text[sizeof pending.text - 1] = '\0';
+}
+
+bool HandlingLuaError() {
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    return type == nullptr || std::strcmp(type->name(), "P11lua_longjmp") == 0;
 }
 
 int Raise(lua_State* L, const PendingError& pending) {

@@ -3,8 +3,6 @@
 // one of these (or any std::exception), Guarded catches it, and the Lua error is raised
 // after every C++ object of the call is gone, outside the catch block.
 
-#include <cxxabi.h>
-
 #include <exception>
 #include <initializer_list>
 #include <string>
@@ -57,6 +55,9 @@ void RefusedCallMark(lua_State* L, lua_Debug* ar);
 // True when the refused call was made by the bound function returning now: the mark is
 // taken off and `pending` holds the error for its caller.
 bool ClaimRefusedCall(lua_State* L, PendingError& pending);
+// True while the exception being handled is a Lua error: LuaJIT unwinds with a foreign
+// exception (no C++ type), PUC Lua built as C++ throws a pointer to its lua_longjmp.
+bool HandlingLuaError();
 // Raises the captured error as a Lua error (with the caller's position). Never returns.
 int Raise(lua_State* L, const PendingError& pending);
 
@@ -78,7 +79,7 @@ int Guarded(lua_State* L) {
     } catch (const std::exception& e) {
         detail::Capture(pending, 0, e.what());
     } catch (...) {
-        if (abi::__cxa_current_exception_type() == nullptr) {
+        if (detail::HandlingLuaError()) {
             throw;  // a Lua error unwinding through us
         }
         detail::Capture(pending, 0, "unknown C++ exception");

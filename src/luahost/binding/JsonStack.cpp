@@ -53,6 +53,11 @@ private:
         if (depth >= kMaxDepth) {
             throw ArgError(arg_, "table nested too deeply for JSON (a cycle?)");
         }
+        // Each level holds a key, a value and a copy of the key on the stack: make room,
+        // since only a few free slots are guaranteed.
+        if (!lua_checkstack(L_, 3)) {
+            throw ArgError(arg_, "table nested too deeply for JSON");
+        }
         index = index < 0 ? lua_gettop(L_) + index + 1 : index;
         struct Entry {
             double number = 0;  // the key, when it is a number

@@ -103,10 +103,11 @@ struct Stack<
 
 namespace detail {
 // 64-bit integers beyond the 53 bits a Lua number holds travel as LuaJIT's int64_t and
-// uint64_t cdata (123LL, 123ULL) or as decimal text.
-// The value of an int64_t / uint64_t cdata at `index`; false for anything else.
-bool Int64FromCdata(lua_State* L, int index, int64_t& value, bool& isUnsigned);
-// Pushes `value` as a number when a double holds it exactly, else as cdata.
+// uint64_t cdata (123LL, 123ULL), as the boxed integers that stand in for them where the
+// runtime has no ffi (PUC Lua), or as decimal text.
+// The value of an int64_t / uint64_t cdata or box at `index`; false for anything else.
+bool Int64FromBoxed(lua_State* L, int index, int64_t& value, bool& isUnsigned);
+// Pushes `value` as a number when a double holds it exactly, else as cdata (or a box).
 void PushInt64(lua_State* L, int64_t value);
 void PushUint64(lua_State* L, uint64_t value);
 // "-123", "+45", "9007199254740993": exactly; false for any other text or out of range.
@@ -114,8 +115,8 @@ bool Int64FromText(std::string_view text, int64_t& value);
 bool Uint64FromText(std::string_view text, uint64_t& value);
 }  // namespace detail
 
-// 64-bit integers, exactly: a whole number, an int64_t or uint64_t cdata, or decimal
-// text. Results beyond 2^53 come back as cdata, so nothing is rounded on the way.
+// 64-bit integers, exactly: a whole number, an int64_t or uint64_t cdata or box, or decimal
+// text. Results beyond 2^53 come back as cdata (a box), so nothing is rounded on the way.
 template <class T>
 struct Stack<
     T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> && (sizeof(T) == 8)>> {
@@ -159,7 +160,7 @@ struct Stack<
             default: {
                 int64_t v = 0;
                 bool isUnsigned = false;
-                if (!detail::Int64FromCdata(L, index, v, isUnsigned)) {
+                if (!detail::Int64FromBoxed(L, index, v, isUnsigned)) {
                     ThrowTypeError(L, index, "integer");
                 }
                 // The other signedness only when the value fits both.
@@ -181,7 +182,7 @@ struct Stack<
             default: {
                 int64_t v = 0;
                 bool isUnsigned = false;
-                return detail::Int64FromCdata(L, index, v, isUnsigned) ? 2 : 0;
+                return detail::Int64FromBoxed(L, index, v, isUnsigned) ? 2 : 0;
             }
         }
     }

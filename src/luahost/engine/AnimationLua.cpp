@@ -74,19 +74,34 @@ void SetToSetupPose(SkeletonAnimation& s) {
 
 void BindAnimation(lua_State* L) {
     ClassBinder<SkeletonAnimation>(L, "SkeletonAnimation")
+        .Doc("A skeleton with its animation tracks, drawn as a sprite skeleton.")
         .Base<engine::Component>()
         .Property<&SkeletonAnimation::flipX, &SkeletonAnimation::SetFlipX>("flipX")
+        .Doc("Mirrors the skeleton left to right.")
         .Property<&SkinName>("skinName")
+        .Doc("The name of the skin shown.")
         .Property<&Valid>("valid")
+        .Doc("True once the skeleton data is loaded and set up.")
         .Method<&SkeletonAnimation::Initialize>("Initialize")
+        .Doc("Loads the skeleton data and sets it up; false when it cannot.")
         .Method<&SetAnimation>("SetAnimation")
+        .Doc("Plays an animation on a track (looping when true); false for an unknown name.")
         .Method<&CurrentAnimation>("CurrentAnimation")
+        .Doc("The name of the animation playing on the track, or nil.")
         .Method<&ClearTrack>("ClearTrack")
+        .Doc("Stops the animation of one track.")
         .Method<&SkeletonAnimation::ClearTracks>("ClearTracks")
+        .Doc("Stops the animations of all tracks.")
         .Method<&SkeletonAnimation::SetSkin>("SetSkin")
+        .Doc("Shows the named skin; false for an unknown skin.")
         .Method<&SetToSetupPose>("SetToSetupPose")
+        .Doc("Puts every bone and slot back in its setup pose.")
         .Method<&AddCompleteListener>("AddCompleteListener")
-        .Method<&RemoveCompleteListener>("RemoveCompleteListener");
+        .Doc(
+            "Calls f(track, animationName) each time an animation completes; returns an id (nil "
+            "before set-up).")
+        .Method<&RemoveCompleteListener>("RemoveCompleteListener")
+        .Doc("Removes the listener with that id.");
 }
 
 }  // namespace luahost

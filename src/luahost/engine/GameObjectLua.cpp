@@ -159,7 +159,8 @@ void BindGameObjects(lua_State* L, engine::Scene& scene) {
 
 void BindGameObjects(lua_State* L, engine::Scene& scene, const engine::TypeRegistry& types) {
     // Declared first so the listing can name them in each other's members.
-    ClassBinder<GameObject>(L, "GameObject");
+    ClassBinder<GameObject>(L, "GameObject")
+        .Doc("An object of the scene: a name, a transform and its components.");
     ClassBinder<engine::Transform>(L, "Transform");
     detail::BindComponentAndTransform(L);
     detail::BindReflectedFields(L, types);
@@ -169,22 +170,38 @@ void BindGameObjects(lua_State* L, engine::Scene& scene, const engine::TypeRegis
                 [&scene](std::optional<std::string> name) -> GameObject& {
                     return scene.CreateGameObject(name.value_or("New Game Object"));
                 })
+        .Doc("Makes an empty object in the scene, named (or \"New Game Object\").")
         .Static("Find", [&scene](std::string_view path) -> GameObject* { return scene.Find(path); })
+        .Doc("The active object at a path \"A/B\" (A anywhere, \"/A\" only at the top), or nil.")
         .Static("Instantiate",
                 [&scene](const GameObject& original, ParentArg parent) {
                     return InstantiateIn(scene, original, parent);
                 })
+        .Doc(
+            "A copy of the object with all its children and components, under the given parent (or "
+            "the root).")
         .Static<&DestroyObject, &DestroyComponent>("Destroy")
+        .Doc("Destroys the object (with its children) or the component at the end of the frame.")
         .Static("DestroyImmediate", [L](DestroyTarget target) { DestroyNow(L, target); })
+        .Doc("Destroys the object or the component at once.")
         .Property<&GameObject::name, &GameObject::SetName>("name")
+        .Doc("The object's name.")
         .Property<&GameObject::tag, &GameObject::SetTag>("tag")
+        .Doc("The object's tag (e.g. \"Player\").")
         .Property<&GameObject::layer, &GameObject::SetLayer>("layer")
+        .Doc("The object's layer number.")
         .Property<&GameObject::activeSelf>("activeSelf")
+        .Doc("True when the object itself is set active.")
         .Property<&GameObject::activeInHierarchy>("activeInHierarchy")
+        .Doc("True when the object and all its parents are active.")
         .Property<&GameObject::transform>("transform")
+        .Doc("The object's Transform.")
         .Method<&SetActive>("SetActive")
+        .Doc("Shows or hides the object (and its children); hidden objects get no updates.")
         .Method<&GameObject::CompareTag>("CompareTag")
+        .Doc("True when the object has that tag.")
         .Method<&GetComponent>("GetComponent")
+        .Doc("The component of that type name on the object, or nil.")
         // By the type's registered name, as templates name it: go:AddComponent("Image").
         .Method("AddComponent",
                 [&types](GameObject& object, std::string_view typeName) -> Component& {
@@ -194,10 +211,14 @@ void BindGameObjects(lua_State* L, engine::Scene& scene, const engine::TypeRegis
                                           std::string(typeName) + "'");
                     }
                     return object.AddComponent(type->Create());
-                });
-    BindFunction(L, "newObject", [&scene](const GameObject& original, ParentArg parent) {
-        return InstantiateIn(scene, original, parent);
-    });
+                })
+        .Doc("Adds a new component of that type name; an error for an unknown type.");
+    BindFunction(
+        L, "newObject",
+        [&scene](const GameObject& original, ParentArg parent) {
+            return InstantiateIn(scene, original, parent);
+        },
+        "A copy of the object under the given parent, as GameObject.Instantiate makes it.");
 }
 
 }  // namespace luahost

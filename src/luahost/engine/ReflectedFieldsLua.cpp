@@ -293,7 +293,11 @@ std::string LuaTypeName(const FieldType& type) {
 }  // namespace
 
 void BindReflectedFields(lua_State* L, const engine::TypeRegistry& types) {
-    ClassBinder<Component>(L, "Component").DynamicMembers<&GetReflected, &SetReflected>(&types);
+    ClassBinder<Component>(L, "Component")
+        .Doc(
+            "A part of a scene object; every component type inherits from it. Its serialised "
+            "fields read and write by name.")
+        .DynamicMembers<&GetReflected, &SetReflected>(&types);
     ApiListing* api = ApiOf(L);
     if (!api) {
         return;
@@ -309,9 +313,11 @@ void BindReflectedFields(lua_State* L, const engine::TypeRegistry& types) {
             api->SetBase(type.name(), "Component");
         }
         lua_pop(L, 1);
+        api->DocumentClass(type.name(), type.doc());
         for (const engine::FieldInfo& f : type.fields()) {
             api->Add(type.name(), ApiListing::Kind::Property,
-                     type.name() + "." + f.name() + ": " + LuaTypeName(f.type()) + " (reflected)");
+                     type.name() + "." + f.name() + ": " + LuaTypeName(f.type()) + " (reflected)",
+                     f.doc());
         }
     });
 }

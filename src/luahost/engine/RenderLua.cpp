@@ -11,12 +11,23 @@
 namespace luahost {
 
 void BindRender(lua_State* L) {
-    ClassBinder<engine::SpriteRenderer>(L, "SpriteRenderer").Base<engine::Component>();
-    ClassBinder<engine::TextMesh>(L, "TextMesh").Base<engine::Component>();
+    ClassBinder<engine::SpriteRenderer>(L, "SpriteRenderer")
+        .Doc("Draws a sprite at its object's place in the world.")
+        .Base<engine::Component>();
+    ClassBinder<engine::TextMesh>(L, "TextMesh")
+        .Doc("Draws a text in the world (floating numbers, labels).")
+        .Base<engine::Component>();
     ClassBinder<engine::Camera>(L, "Camera")
+        .Doc("The view of the world the screen shows.")
         .Base<engine::Component>()
         .Method<&engine::Camera::ViewportToWorldPoint>("ViewportToWorldPoint")
-        .Method<&engine::Camera::WorldToViewportPoint>("WorldToViewportPoint");
+        .Doc(
+            "The world point at a viewport position (0 to 1 from the lower left) for a screen of "
+            "aspect width / height.")
+        .Method<&engine::Camera::WorldToViewportPoint>("WorldToViewportPoint")
+        .Doc(
+            "Where a world point lies in the viewport, (0, 0) lower left to (1, 1), for aspect "
+            "width / height.");
 }
 
 }  // namespace luahost

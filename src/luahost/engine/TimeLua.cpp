@@ -22,12 +22,19 @@ std::string NumberText(double value) {
 
 void BindTime(lua_State* L, engine::Time& time) {
     ClassBinder<NoInstances>(L, "Time")
+        .Doc("The game's clock.")
         .StaticField("deltaTime", [&time] { return time.deltaTime; })
+        .Doc("Seconds the last frame took, scaled by timeScale (1/60 in fixed-step runs).")
         .StaticField("unscaledDeltaTime", [&time] { return time.unscaledDeltaTime; })
+        .Doc("Seconds the last frame took, not scaled.")
         .StaticField("time", [&time] { return time.time; })
+        .Doc("Scaled seconds since the game started.")
         .StaticField("unscaledTime", [&time] { return time.unscaledTime; })
+        .Doc("Unscaled seconds since the game started.")
         .StaticField("realtimeSinceStartup", [&time] { return time.realtimeSinceStartup; })
+        .Doc("Real seconds since start, whatever the scale.")
         .StaticField("frameCount", [&time] { return time.frameCount; })
+        .Doc("Frames since start.")
         .StaticField(
             "timeScale", [&time] { return time.timeScale; },
             [&time](double scale) {
@@ -37,6 +44,7 @@ void BindTime(lua_State* L, engine::Time& time) {
                 }
                 time.timeScale = static_cast<float>(scale);
             })
+        .Doc("How fast game time runs: 1 normal, 0 frozen.")
         .StaticField(
             "fixedDeltaTime", [&time] { return time.fixedDeltaTime; },
             [&time](double step) {
@@ -47,7 +55,8 @@ void BindTime(lua_State* L, engine::Time& time) {
                         NumberText(step));
                 }
                 time.fixedDeltaTime = static_cast<float>(step);
-            });
+            })
+        .Doc("The fixed step of the physics, in seconds.");
 }
 
 }  // namespace luahost

@@ -98,7 +98,7 @@ public:
     void Close();
 
     // Markdown listing of everything bound (empty before OpenState).
-    std::string DumpLuaApi() const { return lua_.DumpLuaApi(); }
+    std::string DumpLuaApi(std::string_view intro = {}) const { return lua_.DumpLuaApi(intro); }
     LuaState& state() { return lua_; }
 
 private:

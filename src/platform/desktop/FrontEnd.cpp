@@ -171,13 +171,19 @@ void FrontEnd::CopyErrorReport(const SDL_Event& event) {
     if (!screen || !screen->shown()) {
         return;
     }
-    const bool asked = (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_c) ||
-                       event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_FINGERDOWN;
-    if (!asked) {
+    const char* how = nullptr;
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_c) {
+        how = "key C";
+    } else if (event.type == SDL_MOUSEBUTTONDOWN) {
+        how = "click";
+    } else if (event.type == SDL_FINGERDOWN) {
+        how = "tap";
+    }
+    if (!how) {
         return;
     }
     if (SDL_SetClipboardText(screen->report().c_str()) == 0) {
-        engine::Log::Info("the error report is on the clipboard");
+        engine::Log::Info(std::string("the error report is on the clipboard (") + how + ")");
     } else {
         engine::Log::Warning(std::string("cannot copy the error report: ") + SDL_GetError());
     }

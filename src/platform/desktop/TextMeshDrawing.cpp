@@ -47,8 +47,29 @@ void DrawTextMesh(const engine::TextMesh& tm, const WorldView& view, Painter& pa
     auto at = [&](float x, float y) {
         return engine::Vector2{origin.x + x * cs - y * sn, origin.y + x * sn + y * cs};
     };
-    Quad quad{{at(left, top), at(left + w, top), at(left + w, top + h), at(left, top + h)}};
-    painter.DrawQuad(tex.texture, quad, {}, tm.color);
+    auto quadAt = [&](float dx, float dy) {
+        return Quad{{at(left + dx, top + dy), at(left + w + dx, top + dy),
+                     at(left + w + dx, top + h + dy), at(left + dx, top + h + dy)}};
+    };
+    const float rim = tm.outlineWidth * std::fabs(scale.y) * view.pixelsPerUnit();
+    if (rim > 0 && tm.outlineColor.a > 0) {
+        // The glyphs drawn in the rim's colour around the text, then the text over them.
+        engine::Color c = tm.outlineColor;
+        c.a *= tm.color.a;
+        constexpr float kDiagonal = 0.7071f;
+        const float steps[8][2] = {{1, 0},
+                                   {-1, 0},
+                                   {0, 1},
+                                   {0, -1},
+                                   {kDiagonal, kDiagonal},
+                                   {-kDiagonal, kDiagonal},
+                                   {kDiagonal, -kDiagonal},
+                                   {-kDiagonal, -kDiagonal}};
+        for (const auto& s : steps) {
+            painter.DrawQuad(tex.texture, quadAt(s[0] * rim, s[1] * rim), {}, c);
+        }
+    }
+    painter.DrawQuad(tex.texture, quadAt(0, 0), {}, tm.color);
 }
 
 }  // namespace desktop

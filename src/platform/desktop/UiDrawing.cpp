@@ -86,8 +86,8 @@ void DrawLabels(const engine::ImmediateGui& gui, Painter& painter) {
         TextStyle style;
         style.fontSize = label.style.fontSize;
         style.color = label.style.textColor;
-        style.horizontal = TextAlign::Start;
-        style.vertical = TextAlign::Start;
+        style.horizontal = label.style.centered ? TextAlign::Center : TextAlign::Start;
+        style.vertical = label.style.centered ? TextAlign::Center : TextAlign::Start;
         painter.DrawText(label.text, style, label.rect.x, label.rect.y, label.rect.width,
                          label.rect.height);
     }

@@ -83,29 +83,57 @@ void UnloadAssetBundle(ResourceManager& res, const std::string& abName,
 
 void BindResourceManager(lua_State* L) {
     luahost::ClassBinder<LuaAsset>(L, "LoadedAsset")
+        .Doc(
+            "An asset a load handed to a script that is not an object template (a text, picture, "
+            "sound or material).")
         .Property("name", [](LuaAsset& a) { return a.asset->name; })
+        .Doc("The asset's name in its bundle.")
         .Property("type", [](LuaAsset& a) { return std::string(TypeText(a.asset->type)); })
+        .Doc(
+            "Its kind: \"Texture\", \"AudioClip\", \"Material\", \"Text\", \"Prefab\" or "
+            "\"Manifest\".")
         .Property("size", [](LuaAsset& a) { return static_cast<double>(a.asset->bytes.size()); })
+        .Doc("Its size in bytes.")
         // A texture's size in pixels (0 for other assets).
         .Property("width",
                   [](LuaAsset& a) { return a.asset->texture ? a.asset->texture->width : 0; })
+        .Doc("A texture's width in pixels (0 for other assets).")
         .Property("height",
                   [](LuaAsset& a) { return a.asset->texture ? a.asset->texture->height : 0; })
+        .Doc("A texture's height in pixels (0 for other assets).")
         // A clip's length in seconds (0 for other assets).
         .Property("length", [](LuaAsset& a) { return a.asset->clip ? a.asset->clip->length() : 0; })
-        .Method("Text", [](LuaAsset& a) { return a.asset->Text(); });
+        .Doc("A clip's length in seconds (0 for other assets).")
+        .Method("Text", [](LuaAsset& a) { return a.asset->Text(); })
+        .Doc("Its bytes as text.");
 
     luahost::ClassBinder<ResourceManager>(L, "ResourceManager")
+        .Doc("Loads asset bundles (with their dependencies) and the assets in them.")
         .Base<engine::Component>()
         .Property("m_BaseDownloadingURL", [](ResourceManager& r) { return r.m_BaseDownloadingURL; })
+        .Doc("The address bundles are loaded from, ending in \"/\".")
         .Property("m_AllManifest", [](ResourceManager& r) { return r.m_AllManifest; })
+        .Doc("Every bundle path the manifest names.")
         .Method<&Initialize>("Initialize")
+        .Doc("Loads the manifest bundle (e.g. \"StreamingAssets\"), then calls f().")
         .Method<&LoadPrefabOne, &LoadPrefabMany>("LoadPrefab")
+        .Doc(
+            "Loads object templates from a bundle (\"gameui.unity3d\"), then calls f(assets), the "
+            "templates in the order asked.")
         .Method<&LoadMaterial>("LoadMaterial")
+        .Doc("Loads materials from a bundle, then calls f(assets).")
         .Method<&LoadTexture>("LoadTexture")
+        .Doc("Loads pictures from a bundle, then calls f(assets).")
         .Method<&LoadWav>("LoadWav")
+        .Doc("Loads sound clips from a bundle, then calls f(assets).")
         .Method<&UnloadAssetBundle>("UnloadAssetBundle")
-        .Method<&ResourceManager::GetRealAssetPath>("GetRealAssetPath");
+        .Doc(
+            "Releases one use of the bundle; the last release unloads it (true: its loaded assets "
+            "too).")
+        .Method<&ResourceManager::GetRealAssetPath>("GetRealAssetPath")
+        .Doc(
+            "The bundle's path for a short or full name, or nil when the manifest has no such "
+            "bundle.");
 }
 
 }  // namespace luagame

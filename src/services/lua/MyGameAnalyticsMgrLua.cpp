@@ -137,25 +137,47 @@ void BindMyGameAnalyticsMgr(lua_State* L, std::function<MyGameAnalyticsMgr&()> g
     auto [setRankGet, setRankSet] = text(&MyGameAnalyticsMgr::setRankUrl);
 
     luahost::ClassBinder<MyGameAnalyticsMgr>(L, "MyGameAnalyticsMgr")
+        .Doc("Event reports and the leaderboard of the game service, encrypted.")
         .Static("GetInstance", get)
+        .Doc("The one analytics manager, made on first use.")
         .StaticField("instance", [] { return MyGameAnalyticsMgr::instance; })
+        .Doc("The analytics manager, or nil before GetInstance.")
         .StaticField("AesKey", aesGet, aesSet)
+        .Doc("The cipher key text shared with the game service (32 hex digits).")
         .StaticField("iv", ivGet, ivSet)
+        .Doc("The cipher's initialisation-vector text (16 letters).")
         // The three addresses are instance fields; the class table offers them too, so a
         // script writing MyGameAnalyticsMgr.dotUrl changes the one that is used.
         .StaticField("dotUrl", dotGet, dotSet)
+        .Doc("The event report address (the service base + \"/r?\").")
         .StaticField("getRankUrl", getRankGet, getRankSet)
+        .Doc("The leaderboard read address (the service base + \"/gr?q=\").")
         .StaticField("setRankUrl", setRankGet, setRankSet)
+        .Doc("The score post address (the service base + \"/ur?q=\").")
         .Field<&MyGameAnalyticsMgr::dotUrl>("dotUrl")
+        .Doc("The event report address (the service base + \"/r?\").")
         .Field<&MyGameAnalyticsMgr::getRankUrl>("getRankUrl")
+        .Doc("The leaderboard read address (the service base + \"/gr?q=\").")
         .Field<&MyGameAnalyticsMgr::setRankUrl>("setRankUrl")
+        .Doc("The score post address (the service base + \"/ur?q=\").")
         .Method<&Dot>("Dot")
+        .Doc(
+            "Sends one event report of a type (above 0) with its parameters (a table or JSON "
+            "text).")
         .Method<&SdkDot>("SdkDot")
+        .Doc("Logs one event with name/value parameters to the analytics SDK.")
         .Method<&GetRank>("GetRank")
+        .Doc("Reads the top entries of the leaderboard; f(responseText) gets the reply.")
         .Method<&SetRank>("SetRank")
+        .Doc("Posts the player's score and level.")
         .Method<&Encrypt>("Encrypt")
+        .Doc("AES-CBC of the text with the key and iv, as Base64.")
         .Method<&Decrypt>("Decrypt")
+        .Doc("The text of Base64 AES-CBC cipher text, with the key and iv.")
         .Static<&MyGameAnalyticsMgr::UrlEncode>("UrlEncode")
+        .Doc("The text with every byte escaped as %xx.")
         .Static<&EncodeBase64>("EncodeBase64")
-        .Static<&DecodeBase64>("DecodeBase64");
+        .Doc("Base64 of the text's bytes in the named encoding (\"utf-8\").")
+        .Static<&DecodeBase64>("DecodeBase64")
+        .Doc("Decodes Base64 text, then its bytes in the named encoding.");
 }

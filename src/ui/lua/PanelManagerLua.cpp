@@ -89,22 +89,42 @@ std::vector<int> GetDatas(PanelManager& panels, std::vector<int> datas, std::vec
 
 void BindPanelManager(lua_State* L) {
     luahost::ClassBinder<PanelManager>(L, "PanelManager")
+        .Doc("Opens and closes the scripts' panels, loaded by name from their bundles.")
         .Base<engine::Component>()
         .Property("IsLoadPaneling", [](PanelManager& p) { return p.IsLoadPaneling; })
+        .Doc("True from the start of a panel load until the panel is placed.")
         .Property("parent", [](PanelManager& p) { return p.parent.Get(); })
+        .Doc("The parent of all panels: the UI root's transform.")
         .Method<&CreatePanel>("CreatePanel")
+        .Doc(
+            "Copies the template XPanel of the bundle x (for the name X; or the bundle given) "
+            "under the UI root, then calls f(panel).")
         .Method<&PanelManager::ClosePanel>("ClosePanel")
+        .Doc("Destroys the open panel XPanel (for the name X).")
         .Method<&AddLuaBehaviour>("AddLuaBehaviour")
+        .Doc("Accepted and ignored (kept for older scripts).")
         .Method<&PanelManager::SetShowGUI>("SetShowGUI")
+        .Doc("Shows or hides the whole UI root (once a panel was opened).")
         .Method<&ResizeImage>("ResizeImage")
+        .Doc("Sets a UI object's width and height (-1 keeps one as it is).")
         .Method<&PanelManager::IsBeMainPanel>("IsBeMainPanel")
+        .Doc("True when the main screen is uncovered: no panel loading and none open over it.")
         .Method<&ShowOpenEffect>("ShowOpenEffect")
+        .Doc(
+            "Shows the panel with a pop-in: from scale 0.01 to the scale given (1 when below 0) in "
+            "0.2 s.")
         .Method<&PanelManager::GetRandomByWidgets>("GetRandomByWidgets")
+        .Doc("A weighted pick among 1, 2, 3 and 4, the four weights given.")
         .Method<&GetRandomByNum>("GetRandomByNum")
+        .Doc("A pick among 1 to num, all equally likely.")
         .Method<&GetDatas>("GetDatas")
+        .Doc("The count keys with the best random scores, each weighted by its weight.")
         .Method<&StartDelayedCall>("StartDelayedCall")
+        .Doc("Calls f() once after the seconds given; returns a handle for StopDelayedCall.")
         .Method<&StopDelayedCall>("StopDelayedCall")
-        .Method<&StopAllDelayedCalls>("StopAllDelayedCalls");
+        .Doc("Cancels the delayed call with that handle.")
+        .Method<&StopAllDelayedCalls>("StopAllDelayedCalls")
+        .Doc("Cancels every delayed call (the argument is ignored).");
 }
 
 }  // namespace luagame

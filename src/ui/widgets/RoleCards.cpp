@@ -208,6 +208,13 @@ engine::GameObject* CPlayedCardOnDrag::CreateFloatingCard(engine::GameObject& ca
     }
     copy->transform().SetLocalScale({1, 1, 1});
     card->InitContent({});
+    // The copy shows the picture of the card it was lifted from (the game may dress its
+    // cards with pictures of their own); the default picture only when that has none.
+    const auto* own = gameObject().GetComponent<engine::Image>();
+    engine::Image* shown = card->RoleIcon.Get();
+    if (own && own->sprite() && shown) {
+        shown->SetSprite(own->sprite());
+    }
     return copy;
 }
 

@@ -64,21 +64,40 @@ std::optional<std::string> GetIP(ADDRESSFAM Addfam) {
 
 void BindGameTools(lua_State* L, std::weak_ptr<StringPrefs> prefs) {
     luahost::ClassBinder<luahost::NoInstances>(L, "ADDRESSFAM")
+        .Doc("The address families GameTools.GetIP looks for.")
         .StaticField("IPv4", [] { return static_cast<int>(ADDRESSFAM::IPv4); })
-        .StaticField("IPv6", [] { return static_cast<int>(ADDRESSFAM::IPv6); });
+        .Doc("IPv4 addresses (0).")
+        .StaticField("IPv6", [] { return static_cast<int>(ADDRESSFAM::IPv6); })
+        .Doc("IPv6 addresses (1).");
 
     luahost::ClassBinder<luahost::NoInstances>(L, "GameTools")
+        .Doc("Number helpers, device identity and vibration.")
         .Static<&GameTools::compare>("compare")
+        .Doc("True when v1 > v2 (64-bit integers).")
         .Static<&GameTools::division>("division")
+        .Doc("v1 / v2 truncated toward zero, as a number; 0 for a zero divisor.")
         .Static<&GameTools::addition>("addition")
+        .Doc("The decimal text of v1 + v2 (64-bit integers).")
         .Static<&GameTools::angle_360>("angle_360")
+        .Doc(
+            "The signed angle in degrees of the direction from \"to\" to \"from\" (z ignored), "
+            "-180 to 180.")
         .Static<&GameTools::IsBangs>("IsBangs")
+        .Doc("Whether the screen has a notch: always false here.")
         .Static<&GameTools::Vibrator>("Vibrator")
+        .Doc("Does nothing (kept for older scripts); SetVibrator vibrates.")
         .Static<&UnitConvert>("UnitConvert")
+        .Doc(
+            "A large number as {number text, unit}: 1000-9999 \"K\", then steps of ten thousand "
+            "\"M\", \"B\", \"T\", \"E\".")
         .Static<&RandomFunction>("RandomFunction")
+        .Doc("count distinct random integers from minnum to maxnum - 1.")
         .Static<&Pow>("pow")
+        .Doc("x multiplied by itself y more times (x to the power y + 1).")
         .Static<&ConvertDateTimeInt>("ConvertDateTimeInt")
+        .Doc("The Unix time in seconds of a local time (now when left out).")
         .Static<&GetIP>("GetIP")
+        .Doc("The device's last network address of that family, \"\" when none, nil without IPv6.")
         .Static("GetUdid",
                 [prefs] {
                     std::shared_ptr<StringPrefs> store = prefs.lock();
@@ -87,5 +106,7 @@ void BindGameTools(lua_State* L, std::weak_ptr<StringPrefs> prefs) {
                     }
                     return GameTools::GetUdid(*store);
                 })
-        .Static<&GameTools::SetVibrator>("SetVibrator");
+        .Doc("The device's lasting id: 32 hex digits, made once and stored.")
+        .Static<&GameTools::SetVibrator>("SetVibrator")
+        .Doc("One short vibration (on the desktop a log line).");
 }

@@ -190,7 +190,7 @@ int CallMethodBody(lua_State* L) {
 
 // A Util function written against the Lua API, with the context as its upvalue.
 void SetContextFunction(lua_State* L, const char* name, lua_CFunction body, Context context,
-                        std::string signature) {
+                        std::string signature, const char* doc) {
     lua_getglobal(L, "Util");
     lua_pushstring(L, name);
     new (lua_newuserdata(L, sizeof(Context))) Context(std::move(context));
@@ -202,7 +202,7 @@ void SetContextFunction(lua_State* L, const char* name, lua_CFunction body, Cont
     lua_rawset(L, -3);
     lua_pop(L, 1);
     if (luahost::ApiListing* api = luahost::ApiOf(L)) {
-        api->Add("Util", luahost::ApiListing::Kind::Static, std::move(signature));
+        api->Add("Util", luahost::ApiListing::Kind::Static, std::move(signature), doc);
     }
 }
 
@@ -211,18 +211,34 @@ void SetContextFunction(lua_State* L, const char* name, lua_CFunction body, Cont
 void BindUtil(lua_State* L, UtilLuaContext contextValue) {
     auto context = std::make_shared<const UtilLuaContext>(std::move(contextValue));
     luahost::ClassBinder<luahost::NoInstances>(L, "Util")
+        .Doc("Paths, conversions, random numbers, logging and scene look-ups for the scripts.")
         .StaticField("DataPath", [context] { return Util::DataPath(context->folders); })
+        .Doc("The writable content folder (where the content is installed), ending in \"/\".")
         .StaticField("NetAvailable",
                      [] { return Util::NetAvailable(engine::CurrentReachability()); })
+        .Doc("True unless the network is unreachable.")
         .StaticField("IsWifi", [] { return Util::IsWifi(engine::CurrentReachability()); })
+        .Doc("True when the network is reached through Wi-Fi or cable.")
         .Static("AppContentPath", [context] { return Util::AppContentPath(context->folders); })
+        .Doc("Where the packaged, read-only content lies, ending in \"/\".")
         .Static("GetRelativePath", [context] { return Util::GetRelativePath(context->folders); })
+        .Doc("The base address asset bundles are loaded from, ending in \"/\".")
         .Static("GetFileText", [](const std::string& path) { return Util::GetFileText(path); })
+        .Doc("The whole text of a file; an error naming the file when it cannot be read.")
         .Static("md5", [](std::string_view source) { return Util::md5(source); })
+        .Doc("The MD5 of the text's bytes, 32 lower-case hex digits.")
         .Static("md5file", [](const std::string& file) { return Util::md5file(file); })
+        .Doc("The MD5 of a file's bytes; an error when it cannot be read.")
         .Static<&IntOfNumber, &IntOfText>("Int")
+        .Doc(
+            "A number rounded (halves to even) or numeric text, as a 32-bit integer; an error out "
+            "of range.")
         .Static<&LongOfNumber, &LongOfText>("Long")
+        .Doc(
+            "A number rounded (halves to even) or numeric text, as a 64-bit integer; an error out "
+            "of range.")
         .Static<&FloatOfNumber, &FloatOfText>("Float")
+        .Doc("A number or numeric text in single precision, rounded to 2 decimals.")
         .Static("Random",
                 [context](double min, double max) -> luahost::LuaValue {
                     // Whole numbers take the integer form, as the engine's overloads do.
@@ -237,31 +253,52 @@ void BindUtil(lua_State* L, UtilLuaContext contextValue) {
                     return Util::Random(*context->random, static_cast<float>(min),
                                         static_cast<float>(max));
                 })
+        .Doc(
+            "Whole numbers: an integer from min up to max (excluded); otherwise a number from min "
+            "to max (both included).")
         .Static("Uid", [](std::string_view uid) { return Util::Uid(uid); })
+        .Doc("The part of a uid after its last \"_\" (the whole text when it has none).")
         .Static("GetTime", [] { return Util::GetTime(); })
+        .Doc("Milliseconds since 1970-01-01 00:00 UTC.")
         .Static("Log", [](std::string_view text) { Util::Log(text); })
+        .Doc("Writes the text to the log at info level.")
         .Static("LogWarning", [](std::string_view text) { Util::LogWarning(text); })
+        .Doc("Writes the text to the log as a warning.")
         .Static("LogError", [](std::string_view text) { Util::LogError(text); })
+        .Doc("Writes the text to the log as an error.")
         .Static("ClearMemory",
                 [context] {
                     if (luahost::LuaManager* lua = FindLuaManager(context->scene)) {
                         lua->LuaGC();
                     }
                 })
+        .Doc("Runs a full Lua garbage collection.")
         .Static("CheckEnvironment", [] { return Util::CheckEnvironment(); })
+        .Doc("Always true on this host (kept for scripts that ask).")
         .Static("CheckRuntimeFile",
                 [context] {
                     // This host has no generated binding folder to check.
                     return Util::CheckRuntimeFile(context->folders, {});
                 })
+        .Doc("0 outside the editor; a negative number when the packaged content is missing.")
         .Static<&ChildOfObject, &ChildOfTransform>("Child")
+        .Doc("The object at a relative path (\"A/B\") under the object, or nil.")
         .Static<&PeerOfObject, &PeerOfTransform>("Peer")
+        .Doc("The object at a relative path under the object's parent (a sibling path), or nil.")
         .Static<&ClearChildOfObject, &ClearChildOfTransform>("ClearChild")
-        .Static<&GetOnObject, &GetOnTransform, &GetOnComponent>("Get");
-    SetContextFunction(L, "Add", &luahost::Guarded<&AddBody>, context,
-                       "Util.Add(GameObject|Transform?, string) -> Component?");
+        .Doc("Destroys every child of the object at the end of the frame.")
+        .Static<&GetOnObject, &GetOnTransform, &GetOnComponent>("Get")
+        .Doc(
+            "The component of that type on the object at a relative path, or nil (from a component "
+            "the path must exist).");
+    SetContextFunction(
+        L, "Add", &luahost::Guarded<&AddBody>, context,
+        "Util.Add(GameObject|Transform?, string) -> Component?",
+        "Replaces every component of that type name on the object with a new one, returned.");
     SetContextFunction(L, "CallMethod", &luahost::Guarded<&CallMethodBody>, context,
-                       "Util.CallMethod(string, string, any...) -> any[]");
+                       "Util.CallMethod(string, string, any...) -> any[]",
+                       "Calls module.func(...) by name and returns its results as an array "
+                       "(nothing when missing).");
 }
 
 }  // namespace luagame

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "../CombatWorld.h"
@@ -66,7 +68,7 @@ TEST(PlayerTest, TapsRunTheComboQueueOneFollowUpAtATime) {
 TEST(PlayerTest, AnEmptySideWithMonstersBehindMakesHimDodgeFacingThem) {
     HeroWorld w;
     Player& hero = w.hero();
-    w.Fox(-5);
+    w.Fox(-2.5f);
     w.hud().OnClick(2);
     EXPECT_EQ(hero.currentState, State::Dodge);
     EXPECT_EQ(CombatWorld::Anim(hero), "dodge");
@@ -81,10 +83,105 @@ TEST(PlayerTest, AnEmptySideWithMonstersBehindMakesHimDodgeFacingThem) {
     EXPECT_TRUE(w.sounds.empty()) << "a dodge is no swing";
 
     // To the left the free hop is 3 long.
-    w.Living()[0]->transform().SetLocalPosition({12, 0, 0});
+    w.Living()[0]->transform().SetLocalPosition({4.5f, 0, 0});
     w.hud().OnClick(1);
     w.Hop();
     EXPECT_FLOAT_EQ(hero.LocalX(), -1);
+}
+
+TEST(PlayerTest, AnEmptySideWithTheWaveStillFarOnlyTurnsHimToIt) {
+    for (const float fox : {-12.0f, 3.5f, 20.0f}) {
+        SCOPED_TRACE(fox);
+        HeroWorld w;
+        Player& hero = w.hero();
+        hero.ReStart();
+        w.Fox(fox);
+        const int empty = fox < 0 ? 2 : 1;
+        for (int tap = 0; tap < 3; ++tap) {
+            w.hud().OnClick(empty);
+            w.Seconds(0.6);
+        }
+        EXPECT_FLOAT_EQ(hero.LocalX(), 0) << "repeated taps do not carry him off";
+        EXPECT_EQ(hero.currentState, State::Idle);
+        EXPECT_EQ(hero.skeletonAnimation->flipX(), fox > 0) << "facing the wave";
+        EXPECT_TRUE(w.sounds.empty());
+    }
+}
+
+// A panel over the whole fight, as the game's modal panels are, switched off at first.
+void AddModalPanel(std::string& text) {
+    nlohmann::json scene = nlohmann::json::parse(text);
+    for (auto& child : scene["children"]) {
+        if (child["name"] == "Hud") {
+            child["children"].push_back(nlohmann::json::parse(R"({
+                "name": "Modal", "active": false,
+                "components": [
+                    {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1],
+                                                         "sizeDelta": [0, 0]}},
+                    {"type": "Image", "fields": {"color": [0, 0, 0, 0.5]}}]})"));
+        }
+    }
+    text = scene.dump();
+}
+
+TEST(PlayerTest, KeysDoNothingUnderAPanelAsTapsDo) {
+    HeroWorld w(AddModalPanel);
+    Player& hero = w.hero();
+    hero.ReStart();
+    engine::Transform* modal = w.hud().transform().Find("Modal");
+    ASSERT_NE(modal, nullptr);
+    modal->gameObject().SetActive(true);
+    auto press = [&](engine::KeyCode key) {
+        w.engine.input().QueueKey(key, true);
+        w.Frames(1);
+        w.engine.input().QueueKey(key, false);
+        w.Seconds(0.6);
+    };
+    press(engine::KeyCode::A);
+    press(engine::KeyCode::D);
+    w.Tap(1);
+    w.Tap(2);
+    EXPECT_EQ(hero.currentState, State::Idle);
+    EXPECT_FLOAT_EQ(hero.LocalX(), 0);
+    EXPECT_TRUE(w.sounds.empty()) << "no swing under the panel";
+
+    modal->gameObject().SetActive(false);
+    press(engine::KeyCode::D);
+    EXPECT_FLOAT_EQ(hero.LocalX(), 2) << "with the panel gone D strikes right";
+    EXPECT_FALSE(w.sounds.empty()) << "and swings";
+}
+
+TEST(PlayerTest, AReviveGivesHimAMomentBeforeMonstersAtHimHurtAgain) {
+    HeroWorld w;
+    Player& hero = w.hero();
+    hero.ReStart();
+    RoleBase* left = w.Fox(-1.2f);
+    w.Fox(1.2f);
+    w.Frames(1);
+    hero.HP = 50;
+    hero.BeAttackedHandle(HeroWorld::AttackArea(*left));
+    ASSERT_TRUE(hero.IsDie);
+    w.Seconds(1);
+    w.combat().Resurrection();
+    EXPECT_EQ(hero.HP, 700);
+
+    // The fight goes on with a fox at each side, both ready to strike at once.
+    for (RoleBase* fox : w.Living()) {
+        fox->autoAttInterval = 0.5f;
+    }
+    CombatManager::IsGameSuspend = false;
+    bool shimmered = false;
+    for (int frame = 0; frame < (Player::kReviveGuardSeconds - 0.1) * 60; ++frame) {
+        w.Frames(1);
+        shimmered = shimmered || hero.skeletonAnimation->GetColor().r < 1;
+    }
+    EXPECT_TRUE(shimmered) << "the guard shows";
+    EXPECT_EQ(hero.HP, 700) << "no loss while the guard lasts";
+    const std::vector<std::string> texts = w.FloatingTextStrings();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Blocked"), texts.end())
+        << "the foxes did strike";
+    ASSERT_TRUE(w.RunUntil([&] { return hero.HP < 700; }, 2)) << "then hits hurt again";
+    EXPECT_GE(hero.HP, 500) << "a fox's hit or two";
 }
 
 TEST(PlayerTest, ASecondTapInsideTheCooldownSwingsWithoutMovingOrTurning) {
@@ -139,6 +236,7 @@ TEST(PlayerTest, MonsterHitsHurtOnceTheShieldCancelsThemAndSwingsGoOn) {
 
     hero.BeAttackedHandle(claws);
     EXPECT_EQ(hero.HP, 500) << "a bird at level 0 hits for 200";
+    EXPECT_LT(hero.skeletonAnimation->GetColor().g, 0.5f) << "the hurt flash";
     EXPECT_EQ(hero.currentState, State::InJured);
     EXPECT_EQ(CombatWorld::Anim(hero), "injured");
     EXPECT_TRUE(hero.hitAnimation->gameObject().activeSelf());
@@ -154,10 +252,14 @@ TEST(PlayerTest, MonsterHitsHurtOnceTheShieldCancelsThemAndSwingsGoOn) {
 
     hero.AddBuffCaptainShield(true);
     EXPECT_TRUE(hero.CheckDefenseCountBuff());
+    w.Seconds(Player::kHurtFlashSeconds + 0.05);
+    EXPECT_EQ(hero.skeletonAnimation->GetColor(), (engine::Color{1, 1, 1, 1})) << "flash over";
     hero.BeAttackedHandle(claws);
+    EXPECT_EQ(hero.skeletonAnimation->GetColor(), (engine::Color{1, 1, 1, 1}))
+        << "a blocked hit does not flash";
     EXPECT_EQ(hero.HP, 300) << "the shield cancels the hit";
-    EXPECT_EQ(w.FloatingTextStrings(), (std::vector<std::string>{"-200", "-200", "-200"}))
-        << "the text shows the attack also when cancelled";
+    EXPECT_EQ(w.FloatingTextStrings(), (std::vector<std::string>{"-200", "-200", "Blocked"}))
+        << "a cancelled hit says so";
     hero.buff_CaptainShield->gameObject().SetActive(false);
     EXPECT_FALSE(hero.CheckDefenseCountBuff()) << "a hidden shield cancels nothing";
 }
@@ -208,13 +310,10 @@ TEST(PlayerTest, ValueChangesRoundAndShowTheirTexts) {
     HeroWorld w;
     Player& hero = w.hero();
     auto lastText = [&] { return w.FloatingTexts().back(); };
-    const engine::Color templateColour =
-        w.combat().effectManager->FloatTxt->GetComponent<engine::TextMesh>()->color;
-
     hero.AddHp(-50);
     EXPECT_EQ(hero.HP, 650);
     EXPECT_EQ(lastText()->text, "-50");
-    EXPECT_EQ(lastText()->color, templateColour);
+    EXPECT_EQ(lastText()->color, EffectManager::ColorOf(FloatKind::Taken));
     hero.AddHp(100);
     EXPECT_EQ(hero.HP, 700) << "capped at the maximum";
     hero.AddHp(30);
@@ -312,7 +411,7 @@ TEST(OlderPlayerTest, EveryTapSwingsAndHopsAtOnce) {
 TEST(OlderPlayerTest, DodgesWithoutAQueueAndADeadHeroTakesNoTaps) {
     HeroWorld w(UseOlderHero);
     Player& hero = w.hero();
-    w.Fox(-5);
+    w.Fox(-2.5f);
     w.hud().OnClick(2);  // the right side is empty, the fox waits on the left
     EXPECT_EQ(hero.currentState, State::Dodge);
     EXPECT_EQ(CombatWorld::Anim(hero), "dodge");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -334,6 +335,22 @@ TEST_F(ClassBinderTest, CppExceptionsBecomeLuaErrors) {
     });
     EXPECT_EQ(Eval("Host.Run(function() error('inner') end)").AsInteger(), -1);
     EXPECT_TRUE(log.Contains("inner"));
+    // Nor is one raised by the Lua API inside the body: it passes through as it is, and
+    // the body's C++ objects are destroyed on the way out (both runtimes unwind as C++).
+    struct Flag {
+        bool* set;
+        ~Flag() { *set = true; }
+    };
+    bool destroyed = false;
+    lua_State* L = lua.Raw();
+    ClassBinder<NoInstances>(L, "Host").Static("Raise", [L, &destroyed]() {
+        Flag flag{&destroyed};
+        luaL_error(L, "raised by the API");
+        return 0;
+    });
+    error = Eval("select(2, pcall(Host.Raise))").AsString();
+    EXPECT_EQ(error, "raised by the API");
+    EXPECT_TRUE(destroyed);
 }
 
 TEST_F(ClassBinderTest, EnumsAndApiListing) {
@@ -348,6 +365,44 @@ TEST_F(ClassBinderTest, EnumsAndApiListing) {
         EXPECT_NE(api.find(line), std::string::npos) << line << "\n" << api;
     }
     EXPECT_LT(api.find("## Boss"), api.find("## Thing"));
+}
+
+TEST_F(ClassBinderTest, DocLinesGoToTheEntryJustBound) {
+    lua_State* L = lua.Raw();
+    ClassBinder<NoInstances>(L, "Docs")
+        .Doc("What Docs is.")
+        .Static("Plain", [] { return 1; })
+        .Doc("One plain call.")
+        .Static<&Add>("Sum")
+        .StaticField("Count", [] { return 3; })
+        .Doc("How many.")
+        .Static("Silent", [] {});
+    ClassBinder<NoInstances>(L, "Over").Static("Pick", [](int a) { return a; }).Doc("Picks.");
+    BindFunction(
+        L, "documentedGlobal", [] {}, "A global one.");
+    ApiListing* api = ApiOf(L);
+    ASSERT_NE(api, nullptr);
+    std::string listing = api->Markdown("Intro text.");
+    for (const char* line : {"\nIntro text.\n", "## Docs\n\nWhat Docs is.\n",
+                             "- `Docs.Plain() -> integer` — One plain call.\n",
+                             "- `Docs.Count: integer (read-only)` — How many.\n",
+                             "- `documentedGlobal()` — A global one.\n"}) {
+        EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
+    }
+    std::vector<std::string> missing = api->Undocumented();
+    auto has = [&](const std::string& name) {
+        return std::find(missing.begin(), missing.end(), name) != missing.end();
+    };
+    // Left without a line: Sum and Silent, and Over (its line went to Pick); every class
+    // the fixture bound before has none either.
+    EXPECT_TRUE(has("Docs: Docs.Sum(Vec3, Vec3) -> Vec3"));
+    EXPECT_TRUE(has("Docs: Docs.Silent()"));
+    EXPECT_TRUE(has("Over"));
+    EXPECT_TRUE(has("Thing"));
+    EXPECT_FALSE(has("Docs"));
+    EXPECT_FALSE(has("Docs: Docs.Plain() -> integer"));
+    EXPECT_FALSE(has("Over: Over.Pick(integer) -> integer"));
+    EXPECT_FALSE(has("Globals: documentedGlobal()"));
 }
 
 }  // namespace

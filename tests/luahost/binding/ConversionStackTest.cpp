@@ -31,8 +31,9 @@ protected:
     }
     // What `call` returns, or "error: <message>" when it raises.
     std::string Result(const std::string& call) {
-        std::string code = "local ok, r = pcall(function() return " + call +
-                           " end); __r = ok and r or ('error: ' .. tostring(r))";
+        // Not a tail call, so the error names the function on every runtime.
+        std::string code = "local ok, r = pcall(function() local r = " + call +
+                           "; return r end); __r = ok and r or ('error: ' .. tostring(r))";
         EXPECT_EQ(lua.DoString(code, "=test"), CallStatus::Ok) << code;
         lua_getglobal(lua.Raw(), "__r");
         std::string text = lua_tostring(lua.Raw(), -1) ? lua_tostring(lua.Raw(), -1) : "";
@@ -53,13 +54,15 @@ TEST_F(ConversionStackTest, JsonFromTablesAndText) {
         {"{[1] = 'a', [3] = 'c'}", R"({"1":"a","3":"c"})"},      // a hole: an object
         {"{}", "{}"},
         {"'{\"z\":1,\"a\":2}'", R"({"z":1,"a":2})"},  // text keeps its member order
-        {"'{oops'", "error: bad argument #1 to '?' (malformed JSON text)"},
-        {"{f = print}", "error: bad argument #1 to '?' (cannot put a function into JSON)"},
-        {"{x = 0/0}", "error: bad argument #1 to '?' (cannot put inf or nan into JSON)"},
-        {"{[true] = 1}", "error: bad argument #1 to '?' (JSON object keys must be strings"},
+        {"'{oops'", "error: test:1: bad argument #1 to 'json' (malformed JSON text)"},
+        {"{f = print}",
+         "error: test:1: bad argument #1 to 'json' (cannot put a function into JSON)"},
+        {"{x = 0/0}", "error: test:1: bad argument #1 to 'json' (cannot put inf or nan into JSON)"},
+        {"{[true] = 1}",
+         "error: test:1: bad argument #1 to 'json' (JSON object keys must be strings"},
         {"(function() local t = {}; t.t = t; return t end)()",
-         "error: bad argument #1 to '?' (table nested too deeply for JSON"},
-        {"7", "error: bad argument #1 to '?' (table or JSON text expected, got number)"},
+         "error: test:1: bad argument #1 to 'json' (table nested too deeply for JSON"},
+        {"7", "error: test:1: bad argument #1 to 'json' (table or JSON text expected, got number)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/InputRecording.h"
+#include "app/PackagedCopy.h"
 #include "support/TempDir.h"
 #include "support/XvfbDisplay.h"
 
@@ -48,9 +49,11 @@ protected:
     std::string Xdotool(const std::string& args) {
         return Shell("DISPLAY=" + xvfb.display() + " timeout 20 xdotool " + args + " 2>&1");
     }
-    // Starts the game in a window; returns its process id.
-    pid_t StartGame(const std::string& extra) {
-        std::string binary = std::string(LUAGAME_BINARY_DIR) + "/luagame";
+    // Starts the game (the build's, or `binary`) in a window; returns its process id.
+    pid_t StartGame(const std::string& extra, std::string binary = {}) {
+        if (binary.empty()) {
+            binary = std::string(LUAGAME_BINARY_DIR) + "/luagame";
+        }
         std::vector<std::string> args = {binary,
                                          "--frames",
                                          "36000",
@@ -218,6 +221,27 @@ TEST_F(WindowUnderXvfbTest, ClicksAndKeysReachTheEngineInDesignPixels) {
 
 // A window run holds the game's 60 frames per second and keeps the screen awake, as the
 // game's start-up asks; an unpaced loop would run thousands of frames in the same time.
+TEST_F(WindowUnderXvfbTest, TheErrorScreenCopiesItsReportOnAKeyOrAClick) {
+    luagame::testing::PackagedCopy copy(dir.Path() / "game");
+    copy.EditScript("Logic/Game.lua", "function Game.OnInitOK()\n",
+                    "function Game.OnInitOK()\n    error(\"stopped in a window\")\n");
+    copy.Pack();
+    pid_t game = StartGame("--window 540x960", copy.binary().string());
+    ASSERT_GT(game, 0);
+    std::string window = Xdotool("search --sync --name '^LuaGame$' | head -1");
+    ASSERT_FALSE(window.empty());
+    window.erase(window.find_last_not_of("\n") + 1);
+    ASSERT_TRUE(WaitForLog("the error report is in ")) << Read("out");
+    Xdotool("key --window " + window + " c");
+    ASSERT_TRUE(WaitForLog("the error report is on the clipboard (key C)")) << Read("out");
+    Xdotool("mousemove --window " + window + " 270 480 click 1");
+    ASSERT_TRUE(WaitForLog("the error report is on the clipboard (click)")) << Read("out");
+    EXPECT_EQ(Interrupt(game), 130);
+    const std::string out = Read("out");
+    EXPECT_NE(out.find("stopped in a window"), std::string::npos) << out;
+    EXPECT_EQ(out.find("cannot copy the error report"), std::string::npos) << out;
+}
+
 TEST_F(WindowUnderXvfbTest, AWindowRunIsPacedAndNeverSleeps) {
     // A paced frame is never due sooner than a 60th of a second after the one before,
     // so 120 frames take at least 118/60 s however busy the machine is.

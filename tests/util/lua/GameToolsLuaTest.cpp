@@ -11,6 +11,7 @@
 #include "engine/prefs/Prefs.h"
 #include "luahost/LuaState.h"
 #include "luahost/binding/ClassBinder.h"
+#include "luahost/binding/Function.h"
 #include "services/PlayerServices.h"
 #include "support/TempDir.h"
 #include "support/TextChecks.h"
@@ -31,6 +32,11 @@ protected:
         strings = std::make_shared<services::EngineStringPrefs>(*prefs);
         ASSERT_TRUE(lua.Start());
         BindGameTools(lua.Raw(), strings);
+        // 64-bit integers as the binding hands them to scripts (123LL, 123ULL under LuaJIT).
+        luahost::detail::PushCallable(lua.Raw(), [](int64_t v) { return v; });
+        lua_setglobal(lua.Raw(), "I64");
+        luahost::detail::PushCallable(lua.Raw(), [](uint64_t v) { return v; });
+        lua_setglobal(lua.Raw(), "U64");
         luahost::ClassBinder<engine::Vector3>(lua.Raw(), "Vector3")
             .Constructor<float, float, float>();
     }
@@ -69,7 +75,7 @@ TEST_F(GameToolsLua, UnitConvertGivesExactNumberAndUnit) {
         {"999", "999", ""},
         {"-5", "-5", ""},
         {"-123456789", "-123456789", ""},
-        {"-9223372036854775807LL - 1", "-9223372036854775808", ""},
+        {"I64('-9223372036854775807') - 1", "-9223372036854775808", ""},
         {"1000", "1", "K"},
         {"9999", "9", "K"},
         {"10000", "1", "M"},
@@ -83,9 +89,9 @@ TEST_F(GameToolsLua, UnitConvertGivesExactNumberAndUnit) {
         {"10^12 - 1", "9999", "B"},
         {"10^12", "1", "T"},
         {"3 * 10^12", "3", "T"},
-        {"9999999999999999LL", "9999", "T"},
-        {"10000000000000000LL", "1", "E"},
-        {"9223372036854775807LL", "922", "E"},
+        {"I64('9999999999999999')", "9999", "T"},
+        {"I64('10000000000000000')", "1", "E"},
+        {"I64('9223372036854775807')", "922", "E"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -127,8 +133,9 @@ TEST_F(GameToolsLua, NumbersForScripts) {
     EXPECT_NE(ErrorOf("GameTools.angle_360({x = 1}, Vector3.New(0, 0, 0))"), "");
 }
 
-// Values past 2^53 are exact when they come as int64 cdata (123LL) or decimal text; a
-// Lua number there would already have lost its last digits.
+// Values past 2^53 are exact when they come as 64-bit integers of the binding (LuaJIT's
+// cdata, or boxes without ffi) or decimal text; a Lua number there would already have
+// lost its last digits.
 TEST_F(GameToolsLua, SixtyFourBitArgumentsAreExact) {
     struct Case {
         std::string call;
@@ -136,14 +143,14 @@ TEST_F(GameToolsLua, SixtyFourBitArgumentsAreExact) {
     };
     const std::vector<Case> cases = {
         {R"(GameTools.addition("9007199254740993", "0"))", "9007199254740993"},
-        {"GameTools.addition(9007199254740993LL, 1)", "9007199254740994"},
-        {"GameTools.addition(-9223372036854775807LL - 1, -1)", "9223372036854775807"},
-        {R"(GameTools.addition("+12", -2LL))", "10"},
-        {"GameTools.addition(4611686018427387904ULL, 0)", "4611686018427387904"},
+        {"GameTools.addition(I64('9007199254740993'), 1)", "9007199254740994"},
+        {"GameTools.addition(I64('-9223372036854775807') - 1, -1)", "9223372036854775807"},
+        {R"(GameTools.addition("+12", I64('-2')))", "10"},
+        {"GameTools.addition(U64('4611686018427387904'), 0)", "4611686018427387904"},
         {R"(GameTools.compare("9007199254740993", "9007199254740992"))", "true"},
-        {"GameTools.compare(9007199254740993LL, 9007199254740992LL)", "true"},
-        {R"(GameTools.division("9223372036854775807", 9223372036854775807LL))", "1"},
-        {"GameTools.UnitConvert(10000000000000000LL)[2]", "E"},
+        {"GameTools.compare(I64('9007199254740993'), I64('9007199254740992'))", "true"},
+        {R"(GameTools.division("9223372036854775807", I64('9223372036854775807')))", "1"},
+        {"GameTools.UnitConvert(I64('10000000000000000'))[2]", "E"},
         {R"(GameTools.addition("1e3", " 5 "))", "1005"},  // Lua's own numeric text
     };
     for (const Case& c : cases) {
@@ -152,7 +159,7 @@ TEST_F(GameToolsLua, SixtyFourBitArgumentsAreExact) {
     for (const std::string& bad :
          {std::string(R"(GameTools.addition("12a", 1))"),
           std::string(R"(GameTools.addition("9223372036854775808", 1))"),
-          std::string("GameTools.addition(18446744073709551615ULL, 1)"),
+          std::string("GameTools.addition(U64('18446744073709551615'), 1)"),
           std::string("GameTools.addition(2^63, 1)"), std::string("GameTools.compare({}, 1)")}) {
         EXPECT_NE(ErrorOf(bad), "") << bad;
     }

@@ -80,23 +80,39 @@ void CheckScriptDownload(const std::string& url, const std::string& file, const 
 
 void BindLuaHostManagers(lua_State* L, ManagersLuaOptions options) {
     ClassBinder<LuaManager>(L, "LuaManager")
+        .Doc("The Lua host: the state the game's scripts run in.")
         .Base<engine::Component>()
         .Method<&DoFile>("DoFile")
+        .Doc(
+            "Runs a module of the script bundles by name (\"Logic/Game\"); false on an error "
+            "(logged).")
         .Method<&CallFunction>("CallFunction")
+        .Doc(
+            "Calls a global function by dotted name (\"Game.OnInitOK\") and returns its results, "
+            "or nil when missing or on an error.")
         .Method<&LuaManager::LuaGC>("LuaGC")
-        .Method<&Close>("Close");
+        .Doc("Runs a full garbage collection.")
+        .Method<&Close>("Close")
+        .Doc("Closes the Lua state; nothing more runs in it.");
 
     ClassBinder<TimerManager>(L, "TimerManager")
+        .Doc("Calls functions again and again at a fixed interval of real seconds.")
         .Base<engine::Component>()
         .Property<&TimerManager::interval>("interval")
+        .Doc("The interval in seconds (2 by default).")
         .Method<&AddTimerEvent>("AddTimerEvent")
+        .Doc("Calls the function every interval; returns its id.")
         .Method<&TimerManager::RemoveTimerEvent>("RemoveTimerEvent")
+        .Doc("Removes the timer with that id.")
         .Method<&TimerManager::StopTimerEvent>("StopTimerEvent")
-        .Method<&TimerManager::ResumeTimerEvent>("ResumeTimerEvent");
+        .Doc("Pauses the timer with that id.")
+        .Method<&TimerManager::ResumeTimerEvent>("ResumeTimerEvent")
+        .Doc("Goes on with a paused timer.");
 
     BindThreadManager(L, std::move(options.downloadFolder));
 
     ClassBinder<ObjectPoolManager>(L, "ObjectPoolManager")
+        .Doc("Pools of copies of an object, reused instead of made and destroyed.")
         .Base<engine::Component>()
         .Method("CreatePool",
                 [](ObjectPoolManager& pools, const std::string& name, int initialSize, int capacity,
@@ -111,9 +127,17 @@ void BindLuaHostManagers(lua_State* L, ManagersLuaOptions options) {
                                          return from ? engine::Instantiate(*from) : nullptr;
                                      });
                 })
+        .Doc(
+            "Makes a pool by name: copies of the object made up front (initial count) and kept up "
+            "to a most.")
         .Method<&ObjectPoolManager::Get>("Get")
+        .Doc(
+            "An object from the named pool (made when the pool is empty), active; nil for an "
+            "unknown pool.")
         .Method<&ObjectPoolManager::Release>("Release")
-        .Method<&ObjectPoolManager::CountInactive>("CountInactive");
+        .Doc("Gives an object back to the named pool, hidden (destroyed when the pool is full).")
+        .Method<&ObjectPoolManager::CountInactive>("CountInactive")
+        .Doc("How many objects wait in the named pool.");
 }
 
 }  // namespace luahost
