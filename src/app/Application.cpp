@@ -15,7 +15,12 @@
 #include "app/ServiceSettings.h"
 #include "app/lua/AppConstLua.h"
 #include "app/lua/StartupLua.h"
+#include "audio/SoundManager.h"
 #include "base/AppConst.h"
+#include "combat/CombatManager.h"
+#include "combat/monsters/MonsterManager.h"
+#include "content/ContentInstaller.h"
+#include "content/ScriptBundleNames.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/log/Log.h"
@@ -34,6 +39,17 @@ extern char** environ;
 
 namespace luagame {
 namespace {
+
+// The game's static flags back at their values of a new process, for a new game.
+void ResetGameStatics() {
+    GameManager::initialize = false;
+    combat::CombatManager::IsGameSuspend = false;
+    combat::CombatManager::IsGuideIng = false;
+    combat::CombatManager::IsUseVibrate = true;
+    combat::MonsterManager::curMonstersTotNum = 0;
+    SoundManager::IsUseSound = true;
+    SoundManager::IsUseMusic = true;
+}
 
 std::string DefaultPrefsFile() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -149,16 +165,7 @@ Application::Application(LaunchOptions options)
         [this](const std::string& report) { OnStartFailed(report); }});
     services_->fixedFrames = options_.headless || options_.fixedFrameTime;
     InstallPlayerServices();
-    combat::CombatHost::Parts fight;
-    fight.engine = engine_.get();
-    fight.prefs = prefs_.get();
-    fight.tweens = tweens_.get();
-    fight.random = &random_;
-    fight.animation = animation_.get();
-    fight.folders = &folders_;
-    fight.autoplay = options_.autoplay;
-    fight.screenSize = ui_->screenSize();
-    combat_ = std::make_unique<combat::CombatHost>(fight);
+    MakeCombatHost();
     AddLuaBinder(&combat::CombatHost::BindLua);
     fillSummary = [this](RunSummary& summary) {
         combat::FightSummary fight = combat_->Summary();
@@ -169,6 +176,19 @@ Application::Application(LaunchOptions options)
         summary.skills = std::move(fight.skills);
         summary.skillUses = std::move(fight.skillUses);
     };
+}
+
+void Application::MakeCombatHost() {
+    combat::CombatHost::Parts fight;
+    fight.engine = engine_.get();
+    fight.prefs = prefs_.get();
+    fight.tweens = tweens_.get();
+    fight.random = &random_;
+    fight.animation = animation_.get();
+    fight.folders = &folders_;
+    fight.autoplay = options_.autoplay;
+    fight.screenSize = ui_->screenSize();
+    combat_ = std::make_unique<combat::CombatHost>(fight);
 }
 
 void Application::InstallPlayerServices() {
@@ -192,6 +212,13 @@ void Application::InstallPlayerServices() {
 }
 
 Application::~Application() {
+    DestroyScene();
+    engine_->RemoveHook(prefs_hook_);
+    engine_->RemoveHook(content_hook_);
+    engine_->RemoveHook(http_hook_);
+}
+
+void Application::DestroyScene() {
     // A script still running when the run ends is not stopped by an accident.
     if (luahost::LuaManager* lua = luaManager()) {
         if (auto* runner = lua->gameObject().GetComponent<ScriptRunner>()) {
@@ -216,9 +243,6 @@ Application::~Application() {
                                  [&host](engine::GameObject* o) { return o != host.Get(); });
         scene.DestroyImmediate(next != roots.rend() ? **next : *roots.back());
     }
-    engine_->RemoveHook(prefs_hook_);
-    engine_->RemoveHook(content_hook_);
-    engine_->RemoveHook(http_hook_);
 }
 
 std::string Application::LockDataPath() {
@@ -240,6 +264,11 @@ std::string Application::LockDataPath() {
 void Application::OnStartFailed(const std::string& report) {
     if (ErrorScreen* screen = errorScreen()) {
         screen->Show(report);
+    }
+    if (options_.watch) {
+        // The live loop: the next good save starts the game again.
+        engine::Log::Error("--watch: the game did not start; the next good save starts it again");
+        return;
     }
     if (!options_.headless) {
         return;
@@ -267,6 +296,11 @@ void Application::StartGame() {
         };
     }
     BuildFirstScene(engine_->scene(), *services_, social_);
+    MakeErrorScreen();
+    game_started_ = true;
+}
+
+void Application::MakeErrorScreen() {
     engine::GameObject& screen = engine_->scene().CreateGameObject("ErrorScreen");
     engine_->scene().MarkPersistent(screen);
     std::string data = Util::DataPath(folders_);
@@ -275,6 +309,57 @@ void Application::StartGame() {
     }
     // Beside the data path, as its lock is: an install replaces what is inside it.
     error_screen_ = screen.AddComponent<ErrorScreen>(data + ".error.txt");
+}
+
+std::string Application::RestartWithContent(const std::string& applicationFolder) {
+    // The old game ends first: an extraction of its own still under way must not write
+    // the data path beside this install.
+    if (game_started_) {
+        DestroyScene();
+    }
+    std::string error = InstallPackagedContent(applicationFolder);
+    if (!game_started_) {
+        return error;
+    }
+    ResetGameStatics();
+    tweens_->KillAll();
+    // What caches content goes with it: the skeletons read from the data path.
+    combat_.reset();
+    animation_.reset();
+    animation_ = std::make_unique<engine::AnimationSystem>(*engine_);
+    MakeCombatHost();
+    script_started_ = false;
+    fail_after_frame_.reset();
+    ++restarts_;
+    BuildFirstScene(engine_->scene(), *services_, social_);
+    MakeErrorScreen();
+    return error;
+}
+
+std::string Application::InstallPackagedContent(const std::string& applicationFolder) {
+    const std::filesystem::path packaged =
+        std::filesystem::path(applicationFolder) / AppConst::AssetDir;
+    const std::string dataPath = Util::DataPath(folders_);
+    if (auto usable = content::CheckReplaceable(dataPath); !usable) {
+        const std::string error =
+            "cannot install the content of " + packaged.string() + ": " + usable.error();
+        engine::Log::Error(error);
+        return error;
+    }
+    content::DirectoryContentSource source(packaged);
+    content::InstallOptions install;
+    install.requiredFiles = content::StartScriptBundleFiles();
+    content::ContentInstaller installer(dataPath, source, {}, install);
+    if (installer.RunToEnd() != content::ContentInstaller::State::Succeeded) {
+        return "cannot install the content of " + packaged.string() + ": " + installer.error();
+    }
+    // Installed whole: the start goes on from it instead of unpacking it again.
+    prefs_->SetInt("UnPackCode", 1);
+    folders_.applicationDataFolder = applicationFolder;
+    folders_.packagedContentFolder = packaged.string();
+    *builtins_ = BuiltinResources(packaged / BuiltinResources::kFolderName);
+    ui_->InvalidateSprites();
+    return {};
 }
 
 void Application::ConfigureLuaHost(luahost::LuaManager& lua) {
@@ -355,6 +440,10 @@ RunSummary Application::LastFrameSummary() const {
 
 bool Application::RunFrame() {
     engine::Engine& e = *engine_;
+    // Between frames: the live loop's restart and the console's lines.
+    for (size_t i = 0; i < between_frames_.size() && !quit_requested_; ++i) {
+        between_frames_[i]();
+    }
     if (quit_requested_) {
         return false;
     }

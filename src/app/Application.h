@@ -86,7 +86,8 @@ public:
     ErrorScreen* errorScreen() { return error_screen_.Get(); }
     // The start failed (`report`: the error, with its traceback when the scripts raised):
     // the error screen shows it, and a headless run ends with exit code 1 (after the
-    // screenshots asked for, so the error screen can be pictured).
+    // screenshots asked for, so the error screen can be pictured); with --watch the run
+    // goes on, for the next good save.
     void OnStartFailed(const std::string& report);
 
     // Takes the data path for this run (one start per data path); the error to print
@@ -95,6 +96,22 @@ public:
 
     // Builds the first scene; its start object starts the registry on the first frame.
     void StartGame();
+
+    // Installs the packaged content under `applicationFolder` (its "StreamingAssets"
+    // folder, laid out as beside the binary) into the data path and, once the game has
+    // started, starts it again on that content: its scene and Lua state end and a new
+    // first scene starts in the same engine, so the window, the audio device and the
+    // preferences stay. Later starts and installs read from this folder. Call between
+    // frames (see AddBetweenFrames). Returns the error, already logged, when the content
+    // could not be installed: the data path then keeps the content it had, and the game
+    // starts again on that.
+    std::string RestartWithContent(const std::string& applicationFolder);
+    // How many times RestartWithContent started the game again.
+    int restarts() const { return restarts_; }
+    // Work run on the main thread before each frame of Run, in the order added.
+    void AddBetweenFrames(std::function<void()> work) {
+        between_frames_.push_back(std::move(work));
+    }
 
     // A binder for the game's Lua state, run after the engine, Util and AppConst ones;
     // add it before the game starts (what it captures must outlive the Lua state).
@@ -134,6 +151,13 @@ public:
 private:
     void OpenPrefs();
     void InstallPlayerServices();
+    void MakeCombatHost();
+    // The install of RestartWithContent; the error, or empty.
+    std::string InstallPackagedContent(const std::string& applicationFolder);
+    // The error screen on an object of its own; each new game gets a new, empty one.
+    void MakeErrorScreen();
+    // Destroys every object of the scene, the one holding the Lua state last.
+    void DestroyScene();
     // --script: runs the file once the Lua game scripts have been started.
     void StartScript();
 
@@ -161,6 +185,9 @@ private:
     std::vector<luahost::LuaManager::Binder> lua_binders_;
     std::optional<content::DataPathLock> data_lock_;
     bool script_started_ = false;
+    bool game_started_ = false;
+    int restarts_ = 0;
+    std::vector<std::function<void()>> between_frames_;
     engine::Ref<ErrorScreen> error_screen_;
     std::optional<int64_t> fail_after_frame_;
     std::atomic<bool> quit_requested_{false};

@@ -90,6 +90,15 @@ const char* LaunchUsage() {
            "  --fullscreen            fill the screen\n"
            "  --record FILE           write the run's seed and every input event to FILE\n"
            "  --replay FILE           replay a recorded run headless\n"
+           "  --watch [DIR]           live loop: when DIR changes (default: content-src of\n"
+           "                          the source tree the binary was built from), rebuild\n"
+           "                          its content and start the game's scripts again on it\n"
+           "                          in the same window; a build error goes to the log\n"
+           "                          and the error screen, and the next good save brings\n"
+           "                          the game back\n"
+           "  --console               run Lua lines read from standard input in the game's\n"
+           "                          state between frames; prints results (=EXPR prints\n"
+           "                          EXPR) and errors with their traceback\n"
            "  --dump-lua-api          print the Lua API listing and exit\n"
            "  --help                  print this help and exit\n";
 }
@@ -199,10 +208,22 @@ ParsedLaunchOptions ParseLaunchOptions(const std::vector<std::string>& args) {
             o.windowHeight = static_cast<int>(h);
         } else if (arg == "--fullscreen") {
             o.fullscreen = true;
+        } else if (arg == "--watch") {
+            o.watch = true;
+            // The folder is optional: a following option is not taken for it.
+            if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-') {
+                o.watchDir = args[++i];
+            }
+        } else if (arg == "--console") {
+            o.console = true;
         } else {
             parsed.error = "unknown option '" + arg + "'";
             break;
         }
+    }
+    if (parsed.error.empty() && o.watch && !o.replayFile.empty()) {
+        // A replay repeats a recorded run frame for frame; a rebuild on a save cannot.
+        parsed.error = "--watch and --replay do not go together";
     }
     return parsed;
 }
@@ -257,6 +278,9 @@ std::string CheckLaunchFiles(const LaunchOptions& o) {
         if (std::string error = CheckFolderOf("--screenshot", shot.file); !error.empty()) {
             return error;
         }
+    }
+    if (!o.watchDir.empty() && kind(o.watchDir) != fs::file_type::directory) {
+        return "--watch " + o.watchDir + ": not a folder";
     }
     if (!o.dataDir.empty()) {
         fs::file_type type = kind(o.dataDir);

@@ -33,6 +33,12 @@ struct LaunchOptions {
     std::string recordFile;
     std::string replayFile;
     bool dumpLuaApi = false;
+    // --watch [DIR]: rebuild the content when DIR (empty: the source tree's content-src)
+    // changes and start the game again on it.
+    bool watch = false;
+    std::string watchDir;
+    // Lua lines from standard input, run in the game's state between frames.
+    bool console = false;
     bool help = false;
 };
 

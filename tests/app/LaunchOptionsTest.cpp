@@ -37,6 +37,30 @@ TEST(LaunchOptionsTest, ParsesEveryFlag) {
     EXPECT_TRUE(p.options.dumpLuaApi);
 }
 
+TEST(LaunchOptionsTest, WatchTakesAnOptionalFolderAndConsoleStandsAlone) {
+    struct Case {
+        std::vector<std::string> args;
+        bool watch;
+        std::string dir;
+        bool fast;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"--watch"}, true, "", false},
+             {{"--watch", "my-content"}, true, "my-content", false},
+             // A following option is never taken for the folder.
+             {{"--watch", "--fast"}, true, "", true},
+             {{"--console", "--watch", "d", "--fast"}, true, "d", true},
+             {{"--console"}, false, "", false},
+         }) {
+        auto p = ParseLaunchOptions(c.args);
+        ASSERT_EQ(p.error, "") << c.args[0];
+        EXPECT_EQ(p.options.watch, c.watch);
+        EXPECT_EQ(p.options.watchDir, c.dir);
+        EXPECT_EQ(p.options.fast, c.fast);
+        EXPECT_EQ(p.options.console, c.args[0] == "--console");
+    }
+}
+
 TEST(LaunchOptionsTest, BadInputIsAClearError) {
     struct Case {
         std::vector<std::string> args;
@@ -44,6 +68,7 @@ TEST(LaunchOptionsTest, BadInputIsAClearError) {
     };
     for (const Case& c : std::vector<Case>{
              {{"--frames"}, "--frames needs a value"},
+             {{"--watch", "--replay", "r.rec"}, "--watch and --replay do not go together"},
              {{"--frames", "ten"}, "--frames takes a whole number of frames, not 'ten'"},
              {{"--frames", "-1"}, "--frames takes a whole number of frames, not '-1'"},
              {{"--seconds", "x"}, "--seconds takes a number of seconds, not 'x'"},

@@ -349,6 +349,14 @@ bool TweenManager::Kill(TweenId id) {
     return true;
 }
 
+void TweenManager::KillAll() {
+    ++passes_;
+    for (Record& r : tweens_) {
+        r.ended = true;
+    }
+    EndPass();
+}
+
 int TweenManager::KillTarget(const Object& target, bool complete) {
     ObjectId id = target.Id();
     int count = 0;

@@ -104,6 +104,8 @@ public:
     bool Kill(TweenId id);
     // Ends every tween of `target` (completing them first when `complete`); the number.
     int KillTarget(const Object& target, bool complete = false);
+    // Ends every tween without its callback (a new game starts on the same manager).
+    void KillAll();
 
     bool IsActive(TweenId id) const;
     // Running tweens, delayed ones included; with a target, only that target's.

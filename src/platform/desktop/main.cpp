@@ -12,8 +12,10 @@
 #include "app/StopSignals.h"
 #include "engine/log/Log.h"
 #include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/DevConsole.h"
 #include "platform/desktop/FontLibrary.h"
 #include "platform/desktop/FrontEnd.h"
+#include "platform/desktop/LiveLoop.h"
 #include "platform/desktop/MixerAudio.h"
 #include "platform/desktop/SdlLibraries.h"
 
@@ -111,6 +113,19 @@ int main(int argc, char** argv) {
         }
     }
     desktop::FrontEnd frontEnd(app, fonts, window.get(), std::move(replay), seed, mixer);
+    std::unique_ptr<desktop::LiveLoop> live;
+    if (o.watch) {
+        live = std::make_unique<desktop::LiveLoop>(app, o.watchDir);
+        if (!live->error().empty()) {
+            std::fprintf(stderr, "luagame: %s\n", live->error().c_str());
+            return 2;
+        }
+        live->Start();
+    }
+    std::unique_ptr<desktop::DevConsole> console;
+    if (o.console) {
+        console = std::make_unique<desktop::DevConsole>(app);
+    }
     app.StartGame();
     frontEnd.Start();
     int code = app.Run();
