@@ -70,6 +70,9 @@ void FrontEnd::Start() {
 bool FrontEnd::Finish() {
     int64_t frames = app_.engine().time().frameCount;
     const bool recorded = !recorder_ || recorder_->Finish(frames);
+    if (!writer_.Wait()) {
+        screenshot_failed_ = true;
+    }
     if (replayer_ && !replayer_->recording().endFrame) {
         const luagame::InputRecording& r = replayer_->recording();
         engine::Log::Warning(
@@ -132,13 +135,9 @@ void FrontEnd::TakeScreenshots(int64_t frame) {
     }
     if (offscreen_->ok()) {
         renderer_.Draw(app_.engine().scene(), offscreen_->painter());
-        for (const std::string& file : screenshots_.begin()->second) {
-            if (offscreen_->WritePng(file)) {
-                engine::Log::Info("screenshot of frame " + std::to_string(frame) + ": " + file);
-            } else {
-                screenshot_failed_ = true;
-            }
-        }
+        // Encoded and written by a worker while the frames go on; Finish() waits for it.
+        writer_.Write(offscreen_->Snapshot(), std::move(screenshots_.begin()->second),
+                      "screenshot of frame " + std::to_string(frame) + ": ");
     } else {
         screenshot_failed_ = true;
     }

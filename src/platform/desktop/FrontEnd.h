@@ -18,6 +18,7 @@
 #include "platform/desktop/FramePacer.h"
 #include "platform/desktop/MixerAudio.h"
 #include "platform/desktop/Offscreen.h"
+#include "platform/desktop/PngWriter.h"
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/desktop/SdlInput.h"
 
@@ -38,7 +39,8 @@ public:
 
     // Before the first frame: the window's first events and the replay's first input.
     void Start();
-    // After the loop: completes the recording and reports screenshots never taken. False
+    // After the loop: waits for the screenshots being written, completes the recording and
+    // reports screenshots never taken. False
     // when the recording could not be written whole (the error is logged).
     bool Finish();
     // A screenshot could not be written (logged): the run must not exit 0.
@@ -66,6 +68,7 @@ private:
     SdlInput input_;
     FramePacer pacer_;
     std::unique_ptr<Offscreen> offscreen_;
+    PngWriter writer_;
     std::map<int64_t, std::vector<std::string>> screenshots_;
     std::unique_ptr<luagame::InputRecorder> recorder_;
     std::optional<luagame::InputReplayer> replayer_;

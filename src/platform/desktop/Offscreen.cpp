@@ -1,12 +1,6 @@
 #include "platform/desktop/Offscreen.h"
 
-#include <stb/stb_image_write.h>
-
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <system_error>
+#include <cstring>
 #include <vector>
 
 #include "engine/log/Log.h"
@@ -49,63 +43,33 @@ SDL_Color Offscreen::Pixel(int x, int y) const {
     return {p[0], p[1], p[2], p[3]};
 }
 
+Picture Offscreen::Snapshot() const {
+    Picture picture;
+    if (!surface_) {
+        return picture;
+    }
+    picture.width = surface_->w;
+    picture.height = surface_->h;
+    const size_t stride = static_cast<size_t>(surface_->w) * 4;
+    picture.rgba.resize(stride * static_cast<size_t>(surface_->h));
+    const auto* from = static_cast<const uint8_t*>(surface_->pixels);
+    for (int y = 0; y < surface_->h; ++y) {
+        std::memcpy(picture.rgba.data() + static_cast<size_t>(y) * stride,
+                    from + static_cast<ptrdiff_t>(y) * surface_->pitch, stride);
+    }
+    return picture;
+}
+
 bool Offscreen::WritePng(const std::string& path) const {
     if (!surface_) {
         return false;
     }
-    std::vector<unsigned char> png;
-    // Encoded in memory first: the encoder's own file writes go unchecked.
-    auto collect = [](void* context, void* data, int size) {
-        auto& out = *static_cast<std::vector<unsigned char>*>(context);
-        auto* bytes = static_cast<unsigned char*>(data);
-        out.insert(out.end(), bytes, bytes + size);
-    };
-    if (!stbi_write_png_to_func(collect, &png, surface_->w, surface_->h, 4, surface_->pixels,
-                                surface_->pitch) ||
-        png.empty()) {
+    const std::vector<uint8_t> png = EncodePng(Snapshot());
+    if (png.empty()) {
         engine::Log::Error("cannot write the screenshot " + path + ": the PNG encoder failed");
         return false;
     }
-    // Written beside and moved into place, so a reader never sees half a picture; a
-    // write that fails (a full disk) leaves neither the part nor a cut picture.
-    std::string partial = path + ".partial";
-    auto fail = [&](const char* what, int error) {
-        engine::Log::Error("cannot write the screenshot " + path + ": " + what + ": " +
-                           std::generic_category().message(error));
-        ::unlink(partial.c_str());
-        return false;
-    };
-    int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return fail("cannot create it", errno);
-    }
-    const unsigned char* at = png.data();
-    size_t left = png.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, at, left);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            int error = n < 0 ? errno : EIO;
-            ::close(fd);
-            return fail("write failed", error);
-        }
-        at += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        int error = errno;
-        ::close(fd);
-        return fail("write failed", error);
-    }
-    if (::close(fd) != 0) {
-        return fail("close failed", errno);
-    }
-    if (::rename(partial.c_str(), path.c_str()) != 0) {
-        return fail("cannot move it into place", errno);
-    }
-    return true;
+    return WriteFileWhole(path, png);
 }
 
 }  // namespace desktop

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/desktop/Painter.h"
+#include "platform/desktop/PngWriter.h"
 
 namespace desktop {
 
@@ -33,6 +34,8 @@ public:
     // Writes the surface as a PNG into an existing folder; false (logged) when the file
     // cannot be written whole, and then nothing is left under `path` or beside it.
     bool WritePng(const std::string& path) const;
+    // A copy of the surface's pixels, for writing while drawing goes on.
+    Picture Snapshot() const;
 
 private:
     SDL_Surface* surface_ = nullptr;
