@@ -3,7 +3,8 @@
 // - the worst case the rules allow: 9 monsters in their lines (three alive let a group
 //   of six spawn), the hero, 3 skill projectiles drifting over the strip, 10 floating
 //   texts; microseconds per frame and the share of a 60 fps frame (16.7 ms); heap
-//   allocations (operator new; Lua has its own allocator) in the frames in which no
+//   allocations (every operator new, the malloc family and Lua's allocator) in the
+//   frames, each the binary's own frame step (Application::RunFrame), in which no
 //   object is created or destroyed (0, but for the ad stand-in's video request every
 //   120 s and its load event, which the busiest skill case prints apart);
 // - the same at 10x monsters, projectiles and texts (the three-alive spawn cap lifted for
@@ -14,6 +15,7 @@
 // has no hand-written twin to race.
 
 #include <benchmark/benchmark.h>
+#include <lua.hpp>
 
 #include <cmath>
 #include <cstdio>
@@ -105,8 +107,25 @@ struct Fight {
             std::fprintf(stderr, "the fight did not start\n");
             std::exit(1);
         }
+        // What the Lua VM allocates counts too.
+        if (lua_State* L = app->luaManager() ? app->luaManager()->state().Raw() : nullptr) {
+            g_lua_alloc.inner = lua_getallocf(L, &g_lua_alloc.innerData);
+            lua_setallocf(L, CountingLuaAlloc, nullptr);
+        }
     }
-    void Frame() { app->engine().Frame(); }
+    ~Fight() {
+        // The counting wrapper goes before the state is closed with its own allocator.
+        if (lua_State* L = app->luaManager() ? app->luaManager()->state().Raw() : nullptr) {
+            if (g_lua_alloc.inner) {
+                lua_setallocf(L, g_lua_alloc.inner, g_lua_alloc.innerData);
+                g_lua_alloc = {};
+            }
+        }
+    }
+    Fight(const Fight&) = delete;
+    Fight& operator=(const Fight&) = delete;
+    // The frame step the binary's loop runs (Application::Run), not the engine's alone.
+    void Frame() { app->RunFrame(); }
     engine::Scene& scene() { return app->engine().scene(); }
 
     std::unique_ptr<luagame::Application> app;
@@ -225,6 +244,7 @@ struct Minute {
     int level = 0;
     int kills = 0;
 } g_minute;
+double g_minute_allocations = 0;  // per frame, everything the process allocated
 
 void BM_AutoplayMinute(benchmark::State& state) {
     engine::Log::SetStderrEnabled(false);
@@ -233,16 +253,19 @@ void BM_AutoplayMinute(benchmark::State& state) {
         Fight fight("minute", true);
         state.ResumeTiming();
         const double cpu = CpuSeconds();
+        const size_t allocations = g_allocations;
         for (int i = 0; i < 3600; ++i) {
             fight.Frame();
         }
         const double spent = CpuSeconds() - cpu;
+        g_minute_allocations = static_cast<double>(g_allocations - allocations) / 3600;
         state.PauseTiming();
         luagame::RunSummary summary = fight.app->Summary();
         g_minute = {3600 / spent, summary.level, summary.kills};
         state.ResumeTiming();
     }
     state.counters["frames/cpu s"] = g_minute.framesPerCpuSecond;
+    state.counters["allocs/frame"] = g_minute_allocations;
 }
 
 // The busiest skill moment on top of the worst case: the hero swings every 0.3 s with
@@ -534,6 +557,10 @@ int main(int argc, char** argv) {
             "(reached level %d, %d kills)\n",
             g_minute.framesPerCpuSecond, g_minute.framesPerCpuSecond / 60, g_minute.level,
             g_minute.kills);
+        std::printf(
+            "allocations per frame of the autoplay minute, the binary's frame step, "
+            "everything counted (spawns included): %.2f\n",
+            g_minute_allocations);
         bench::PrintFigure({"a simulated minute of autoplay", "CPU time",
                             3600 / g_minute.framesPerCpuSecond, "the minute in real time", 60, "s",
                             0,

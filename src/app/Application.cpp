@@ -167,14 +167,16 @@ Application::Application(LaunchOptions options)
     InstallPlayerServices();
     MakeCombatHost();
     AddLuaBinder(&combat::CombatHost::BindLua);
-    fillSummary = [this](RunSummary& summary) {
-        combat::FightSummary fight = combat_->Summary();
+    // Filled through a kept fight summary and copied by assignment: both reuse their
+    // storage, so the summary kept after every frame allocates nothing once warm.
+    fillSummary = [this, fight = combat::FightSummary{}](RunSummary& summary) mutable {
+        combat_->FillSummary(fight);
         summary.level = fight.level;
         summary.kills = fight.kills;
         summary.heroHP = fight.heroHP;
         summary.died = fight.died;
-        summary.skills = std::move(fight.skills);
-        summary.skillUses = std::move(fight.skillUses);
+        summary.skills = fight.skills;
+        summary.skillUses = fight.skillUses;
     };
 }
 
@@ -460,9 +462,14 @@ bool Application::RunFrame() {
     if (fail_after_frame_ && e.time().frameCount >= *fail_after_frame_) {
         Quit(1);
     }
-    RunSummary now = Summary();
+    // Kept up in place (a watchdog prints it when a later frame never ends), filled
+    // outside the lock so the watchdog never waits on the game.
+    frame_summary_.frames = e.time().frameCount;
+    if (fillSummary) {
+        fillSummary(frame_summary_);
+    }
     std::lock_guard<std::mutex> lock(summary_mutex_);
-    last_summary_ = now;
+    last_summary_ = frame_summary_;
     return true;
 }
 

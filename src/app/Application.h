@@ -145,7 +145,8 @@ public:
     RunSummary Summary();
     RunSummary LastFrameSummary() const;
 
-    // Filled by the game: the level, kills and hero state for the summary line.
+    // Filled by the game: the level, kills and hero state for the summary line, into a
+    // summary that may hold an earlier frame's (every field is set).
     std::function<void(RunSummary&)> fillSummary;
 
 private:
@@ -194,6 +195,7 @@ private:
     std::atomic<int> exit_code_{0};
     mutable std::mutex summary_mutex_;
     RunSummary last_summary_;
+    RunSummary frame_summary_;  // main thread: filled after each frame, then copied over
     // Last: it uses the engine, the HTTP client and the prefs, and goes before them.
     std::unique_ptr<services::PlayerServices> player_services_;
     // The fight: its services to the scene, its bindings, the summary and the autoplay.

@@ -60,9 +60,13 @@ Autoplay::~Autoplay() {
     engine_.RemoveHook(hook_);
 }
 
-Autoplay::View Autoplay::Look() const {
-    View view;
-    std::vector<const RoleBase*> roles;
+const Autoplay::View& Autoplay::Look() {
+    View& view = view_;
+    view.heroShown = false;
+    view.heroX = 0;
+    view.monsters.clear();
+    std::vector<const RoleBase*>& roles = roles_;
+    roles.clear();
     const engine::Camera* camera = nullptr;
     for (const engine::GameObject* root : engine_.scene().roots()) {
         Collect(*root, roles, camera);
@@ -97,7 +101,7 @@ void Autoplay::OnFrame() {
     if (release_at_ >= 0) {
         return;  // the finger is still down
     }
-    const View view = Look();
+    const View& view = Look();
     if (!view.heroShown) {
         planned_at_ = -1;
         return;

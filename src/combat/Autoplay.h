@@ -54,7 +54,9 @@ private:
         float heroX = 0;
         std::vector<float> monsters;
     };
-    View Look() const;
+    // Fills view_ (its lists kept from frame to frame, so a look allocates nothing once
+    // warm).
+    const View& Look();
     void OnFrame();
     // False when something other than the tap areas lies under the tap (a panel).
     bool Tap(int direction);
@@ -72,6 +74,8 @@ private:
     double last_tap_ = -1;     // when the last tap went
     int last_side_ = 0;
     int taps_ = 0;
+    View view_;
+    std::vector<const RoleBase*> roles_;
 };
 
 }  // namespace combat

@@ -91,9 +91,16 @@ AutoplayPanels::~AutoplayPanels() {
 
 std::vector<AutoplayPanels::Shown> AutoplayPanels::Look() const {
     std::vector<Shown> shown;
+    Look(shown);
+    return shown;
+}
+
+void AutoplayPanels::Look(std::vector<Shown>& shown) const {
+    size_t count = 0;
     const engine::UiSystem* ui = engine_.scene().Service<engine::UiSystem>();
     if (!ui) {
-        return shown;
+        shown.clear();
+        return;
     }
     for (const engine::UiDrawItem& item : ui->drawList()) {
         const engine::GameObject& object = item.graphic->gameObject();
@@ -111,9 +118,15 @@ std::vector<AutoplayPanels::Shown> AutoplayPanels::Look() const {
         if (!hit.isValid() || !Within(hit.gameObject.Get(), object)) {
             continue;  // covered by something in front
         }
-        shown.push_back({text->text(), point});
+        if (count < shown.size()) {
+            shown[count].label = text->text();
+            shown[count].point = point;
+        } else {
+            shown.push_back({text->text(), point});
+        }
+        ++count;
     }
-    return shown;
+    shown.resize(count);
 }
 
 int AutoplayPanels::Choose(const std::vector<Shown>& shown, uint32_t draw) {
@@ -283,10 +296,13 @@ void AutoplayPanels::OnFrame() {
         }
         return;
     }
-    const std::vector<Shown> shown = Look();
-    std::string labels;
+    Look(shown_);
+    const std::vector<Shown>& shown = shown_;
+    std::string& labels = labels_;
+    labels.clear();
     for (const Shown& s : shown) {
-        labels += s.label + "|";
+        labels += s.label;
+        labels += '|';
     }
     if (labels != seen_) {
         // A new screen: read it before tapping.

@@ -47,6 +47,8 @@ public:
     };
     // The labelled buttons in front, in drawing order.
     std::vector<Shown> Look() const;
+    // The same into `shown`, reusing its entries, so a look allocates nothing once warm.
+    void Look(std::vector<Shown>& shown) const;
     // What the player keeps in mind while choosing.
     struct Mind {
         float health = 1;                // the share of the hero's HP bar last seen
@@ -73,7 +75,9 @@ private:
     Settings settings_;
     engine::Random random_;
     engine::Engine::HookId hook_ = 0;
-    std::string seen_;        // the labels last seen, joined; a change is a new screen
+    std::string seen_;          // the labels last seen, joined; a change is a new screen
+    std::vector<Shown> shown_;  // kept from frame to frame with the joined labels
+    std::string labels_;
     double planned_at_ = -1;  // when the tap on the current screen is due
     double release_at_ = -1;
     engine::Vector2 last_point_;

@@ -1,5 +1,7 @@
 #include "combat/CombatHost.h"
 
+#include <cstdio>
+
 #include "audio/SoundManager.h"
 #include "combat/CombatManager.h"
 #include "combat/CombatTypes.h"
@@ -73,19 +75,33 @@ engine::Outcome<std::string> CombatHost::SkeletonJson(const std::string& name) {
 
 FightSummary CombatHost::Summary() const {
     FightSummary summary;
+    FillSummary(summary);
+    return summary;
+}
+
+void CombatHost::FillSummary(FightSummary& summary) const {
     summary.kills = services_->kills;
     summary.died = services_->deaths > 0;
-    summary.skillUses = services_->skillUses.Entries();
+    services_->skillUses.FillEntries(summary.skillUses);
+    summary.skills.clear();
     if (const SkillManager* skills = SkillManager::Instance()) {
-        summary.skills = skills->GetPlayerHaveSkillIds();
+        // As GetPlayerHaveSkillIds() writes them, into the kept string.
+        for (const auto& [id, skill] : skills->skillDic) {
+            if (id >= 1 && id <= 12) {
+                char text[8];
+                const int n = std::snprintf(text, sizeof text, "%d,", id);
+                summary.skills.append(text, static_cast<size_t>(n));
+            }
+        }
     }
+    summary.level = 0;
+    summary.heroHP = 0;
     if (const CombatManager* combat = CombatManager::Instance()) {
         summary.level = combat->curLevel;
         if (const Player* hero = combat->player.Get()) {
             summary.heroHP = hero->HP;
         }
     }
-    return summary;
 }
 
 }  // namespace combat

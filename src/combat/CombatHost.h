@@ -64,6 +64,9 @@ public:
     Autoplay* autoplay() { return autoplay_.get(); }
     // The level reached, the kills, the hero's hit points and whether he died.
     FightSummary Summary() const;
+    // The same into `into`, reusing its storage, so a summary kept up every frame
+    // allocates nothing once warm.
+    void FillSummary(FightSummary& into) const;
 
 private:
     // The JSON of skeleton `name`, read from the skeleton bundle in the data path.

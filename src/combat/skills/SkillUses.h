@@ -2,6 +2,7 @@
 // How often the skills, buffs and special attacks acted in this run: the summary line
 // reports it, and the log tells each use as it happens.
 
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,18 @@ struct SkillUses {
         return {{"picks", picks},     {"blasts", blasts},   {"strikes", strikes},
                 {"volleys", volleys}, {"hammers", hammers}, {"shieldUses", shieldUses},
                 {"heals", heals},     {"falls", falls}};
+    }
+    // The same into `into`, reusing its storage: nothing allocated once it has held them.
+    void FillEntries(std::vector<std::pair<std::string, int>>& into) const {
+        const std::pair<const char*, int> entries[] = {
+            {"picks", picks},     {"blasts", blasts},   {"strikes", strikes},
+            {"volleys", volleys}, {"hammers", hammers}, {"shieldUses", shieldUses},
+            {"heals", heals},     {"falls", falls}};
+        into.resize(std::size(entries));
+        for (size_t i = 0; i < std::size(entries); ++i) {
+            into[i].first = entries[i].first;
+            into[i].second = entries[i].second;
+        }
     }
 };
 
