@@ -1,7 +1,7 @@
 // The content update over the browser's fetch, against a local content server: a signed
 // update (packed and signed by the native pack-content) installs, is saved to IndexedDB and
-// runs at the next start; a bad signature is refused in one log line and the game goes on
-// with the content it had.
+// runs at the next start; a bad signature, or a file whose MD5 does not match, is refused
+// in the log and the game goes on with the content it had.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -79,7 +79,7 @@ async function contentServer(folder) {
   return served;
 }
 
-test('a signed update installs and runs after a restart; a bad signature is refused',
+test('a signed update installs and runs after a restart; a bad signature or file is refused',
      async (t) => {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'luagame-web-update-'));
   const update = packUpdate(work);
@@ -137,28 +137,42 @@ test('a signed update installs and runs after a restart; a bad signature is refu
     assert.deepStrictEqual(log.errors, []);
   });
 
-  await t.test('bad signature', async () => {
-    const sig = fs.readFileSync(path.join(update.served, 'files.txt.sig'));
-    const bad = Buffer.from(sig);
-    bad[bad.length - 1] ^= 0x5a;
-    content.overrides['files.txt.sig'] = bad;
-    content.requested.length = 0;
-    let { browser, userDataDir, page, log } = await start({ name: 'update.lua', text: UPDATE });
-    const line = await s.waitForLine(log, REFUSED);
-    assert.match(line, /content update refused: files\.txt\.sig does not match files\.txt/);
-    assert.deepStrictEqual(content.requested, ['files.txt', 'files.txt.sig']);
-    // The game goes on: a touch on Play still opens the card choice.
-    await s.tap(page, ...s.BUTTONS.play);
-    await s.waitForLine(log, /panel CardsPanel opened/);
-    assert.strictEqual(log.lines.filter((l) => REFUSED.test(l)).length, 1, log.lines.join('\n'));
-    assert.ok(!log.lines.some((l) => /update: installed/.test(l)));
-    await s.waitForSaved(page);
-    assert.deepStrictEqual(log.errors, []);
-    await browser.close();
+  // Refused updates: the refusal is logged, the game goes on and keeps the content it had.
+  const flipped = (name) => {
+    const bytes = Buffer.from(fs.readFileSync(path.join(update.served, name)));
+    bytes[bytes.length - 1] ^= 0x5a;
+    return bytes;
+  };
+  const refused = [
+    { name: 'bad signature', file: 'files.txt.sig',
+      line: /content update refused: files\.txt\.sig does not match files\.txt/, lines: 1 },
+    // Same size, other bytes: only the MD5 tells.
+    { name: 'wrong bytes', file: 'lua/lua.unity3d',
+      line: /download of lua\/lua\.unity3d refused: MD5 does not match files\.txt/, lines: 2 },
+  ];
+  for (const c of refused) {
+    await t.test(c.name, async () => {
+      content.overrides = { [c.file]: flipped(c.file) };
+      content.requested.length = 0;
+      let { browser, userDataDir, page, log } = await start({ name: 'update.lua', text: UPDATE });
+      await s.waitForLine(log, c.line);
+      assert.deepStrictEqual(content.requested.slice(0, 2), ['files.txt', 'files.txt.sig']);
+      assert.strictEqual(content.requested.at(-1), c.file);
+      // The game goes on: a touch on Play still opens the card choice.
+      await s.tap(page, ...s.BUTTONS.play);
+      await s.waitForLine(log, /panel CardsPanel opened/);
+      // The refusal once (with the update's own line for a file), nothing installed.
+      assert.strictEqual(log.lines.filter((l) => /refused/.test(l)).length, c.lines,
+                         log.lines.join('\n'));
+      assert.ok(!log.lines.some((l) => /update: installed/.test(l)));
+      await s.waitForSaved(page);
+      assert.deepStrictEqual(log.errors, []);
+      await browser.close();
 
-    // And the next start runs the content it had.
-    ({ log } = await start({ name: 'version.lua', text: VERSION }, userDataDir));
-    await s.waitForLine(log, /content: version 6/);
-    assert.deepStrictEqual(log.errors, []);
-  });
+      // And the next start runs the content it had.
+      ({ log } = await start({ name: 'version.lua', text: VERSION }, userDataDir));
+      await s.waitForLine(log, /content: version 6/);
+      assert.deepStrictEqual(log.errors, []);
+    });
+  }
 });
