@@ -31,6 +31,31 @@ luahost::ThreadManager::Downloader WorkerDownloader(const engine::TransferOption
     };
 }
 
+// Where downloads do not block (one thread only), they are started here and end between
+// frames.
+luahost::ThreadManager::LaterDownloader LaterDownloader(const engine::TransferOptions& transfers) {
+    auto downloader = std::make_shared<engine::FileDownloader>();
+    engine::DownloadOptions options;
+    static_cast<engine::TransferOptions&>(options) = transfers;
+    return
+        [downloader, options](const std::string& url, const std::string& file,
+                              std::function<void(luahost::ThreadManager::DownloadOutcome)> done) {
+            downloader->DownloadLater(url, file, options,
+                                      [done = std::move(done)](engine::DownloadResult result) {
+                                          done({result.ok, result.error});
+                                      });
+        };
+}
+
+void AddThreadManager(luahost::ManagerRegistry& registry,
+                      const engine::TransferOptions& transfers) {
+    if (engine::FileDownloader::Blocks()) {
+        registry.AddManager<luahost::ThreadManager>("ThreadManager", WorkerDownloader(transfers));
+    } else {
+        registry.AddManager<luahost::ThreadManager>("ThreadManager", LaterDownloader(transfers));
+    }
+}
+
 void StartUp(luahost::ManagerRegistry& registry, AppServices& services) {
     if (!Util::CheckEnvironment()) {
         return;
@@ -57,8 +82,7 @@ void StartUp(luahost::ManagerRegistry& registry, AppServices& services) {
                                                static_cast<float>(AppConst::TimerInterval));
     registry.AddManager<ResourceManager>("ResourceManager", services.contentReader,
                                          services.folders);
-    registry.AddManager<luahost::ThreadManager>("ThreadManager",
-                                                WorkerDownloader(services.contentTransfers));
+    AddThreadManager(registry, services.contentTransfers);
     registry.AddManager<luahost::ObjectPoolManager>("ObjectPoolManager");
     registry.AddManager<TipsManager>("TipsManager", *services.tweens);
     registry.AddManager<GameManager>("GameManager", services);

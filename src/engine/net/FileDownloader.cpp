@@ -147,4 +147,17 @@ DownloadResult FileDownloader::Download(const std::string& url,
     return result;
 }
 
+bool FileDownloader::Blocks() {
+    return true;
+}
+
+void FileDownloader::DownloadLater(const std::string& url, const std::filesystem::path& destination,
+                                   const DownloadOptions& options,
+                                   std::function<void(DownloadResult)> done) {
+    DownloadResult result = Download(url, destination, options);
+    if (done) {
+        done(std::move(result));
+    }
+}
+
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/net/TransferOptions.h"
@@ -43,6 +44,15 @@ public:
     // file:// URLs succeed on a complete read, as they have no status.
     DownloadResult Download(const std::string& url, const std::filesystem::path& destination,
                             const DownloadOptions& options = {});
+
+    // Whether Download blocks (and so wants a worker thread). Where it does not, downloads
+    // go through DownloadLater on the caller's thread.
+    static bool Blocks();
+    // Starts the download and calls `done` once, on this thread, when it is over: later,
+    // between frames, where downloads do not block; possibly at once otherwise. `done` may
+    // run after the downloader has gone, so it guards what it touches.
+    void DownloadLater(const std::string& url, const std::filesystem::path& destination,
+                       const DownloadOptions& options, std::function<void(DownloadResult)> done);
 
 private:
     void* curl_ = nullptr;  // CURL*, kept out of this header

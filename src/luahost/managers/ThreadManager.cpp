@@ -8,6 +8,10 @@ namespace luahost {
 
 ThreadManager::ThreadManager(Downloader downloader) : downloader_(std::move(downloader)) {}
 
+ThreadManager::ThreadManager(LaterDownloader downloader) : chain_(std::make_shared<Chain>()) {
+    chain_->downloader = std::move(downloader);
+}
+
 ThreadManager::~ThreadManager() {
     Shutdown();
 }
@@ -19,6 +23,13 @@ void ThreadManager::AddEvent(ThreadEvent event, Callback callback) {
     }
     if (event.params.size() < 2) {
         engine::Log::Error("ThreadManager: UpdateDownload needs an address and a file");
+        return;
+    }
+    if (chain_) {
+        if (!chain_->stopping) {
+            chain_->queue.emplace_back(std::move(event), std::move(callback));
+            Next(chain_);
+        }
         return;
     }
     std::string noThread;
@@ -52,7 +63,44 @@ void ThreadManager::AddEvent(ThreadEvent event, Callback callback) {
     }
 }
 
+void ThreadManager::Next(const std::shared_ptr<Chain>& chain) {
+    if (chain->starting) {
+        return;
+    }
+    chain->starting = true;
+    while (!chain->busy && !chain->stopping && !chain->queue.empty()) {
+        auto job = std::move(chain->queue.front());
+        chain->queue.pop_front();
+        chain->busy = true;
+        const std::string url = job.first.params[0];
+        const std::string file = job.first.params[1];
+        std::weak_ptr<Chain> weak = chain;
+        auto done = [weak, job = std::move(job)](DownloadOutcome outcome) {
+            std::shared_ptr<Chain> alive = weak.lock();
+            if (!alive || alive->stopping) {
+                return;
+            }
+            alive->busy = false;
+            if (job.second) {
+                job.second(NotiData{job.first.key, job.first.params[1], outcome.ok, outcome.error});
+            }
+            Next(alive);
+        };
+        if (chain->downloader) {
+            chain->downloader(url, file, std::move(done));
+        } else {
+            done(DownloadOutcome{false, "no downloader"});
+        }
+    }
+    chain->starting = false;
+}
+
 void ThreadManager::Shutdown() {
+    if (chain_) {
+        chain_->stopping = true;
+        chain_->queue.clear();
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;

@@ -151,5 +151,41 @@ TEST(RegistryTest, ThreadManagerDownloadsOnWorkerAndReports) {
     EXPECT_EQ(done[1].error, "404");
 }
 
+TEST(RegistryTest, ThreadManagerWithLaterDownloaderRunsEventsOneAfterAnother) {
+    engine::Engine engine;
+    // Downloads end when the test says so; "now" ends at once, inside the start.
+    std::vector<std::pair<std::string, std::function<void(ThreadManager::DownloadOutcome)>>> flying;
+    auto& threads = engine.scene().CreateGameObject("W").AddComponent<ThreadManager>(
+        ThreadManager::LaterDownloader(
+            [&](const std::string& url, const std::string&,
+                std::function<void(ThreadManager::DownloadOutcome)> done) {
+                if (url == "now") {
+                    done({true, ""});
+                } else {
+                    flying.emplace_back(url, std::move(done));
+                }
+            }));
+    std::vector<std::string> done;
+    auto record = [&](const NotiData& d) {
+        done.push_back(d.evParam + (d.ok ? "+" : "-" + d.error));
+    };
+    threads.AddEvent({"UpdateDownload", {"a", "/f/a"}}, record);
+    threads.AddEvent({"UpdateDownload", {"now", "/f/now"}}, record);
+    threads.AddEvent({"UpdateDownload", {"b", "/f/b"}}, record);
+    ASSERT_EQ(flying.size(), 1u);  // the next starts only when the one before is over
+    EXPECT_EQ(flying[0].first, "a");
+    flying[0].second({false, "HTTP 404"});
+    // "now" ended inside the start, and "b" was started after it.
+    ASSERT_EQ(flying.size(), 2u);
+    EXPECT_EQ(flying[1].first, "b");
+    EXPECT_EQ(done, (std::vector<std::string>{"/f/a-HTTP 404", "/f/now+"}));
+    // A download that ends after the shutdown reports nothing, and later events are dropped.
+    threads.Shutdown();
+    threads.AddEvent({"UpdateDownload", {"c", "/f/c"}}, record);
+    flying[1].second({true, ""});
+    EXPECT_EQ(done.size(), 2u);
+    EXPECT_EQ(flying.size(), 2u);
+}
+
 }  // namespace
 }  // namespace luahost
