@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 
 #include "support/FileSizeLimit.h"
 #include "support/Luagame.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TempDir.h"
 
 namespace desktop {
@@ -125,35 +125,6 @@ TEST_F(FrontEndBinaryTest, AScreenshotThatCannotBeWrittenWholeFailsTheRunAndLeav
     }
 }
 
-// A folder no one may write in: a read-only file system when the test runs as root
-// (who may write in any folder of a writable one), else a folder without write rights.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const std::filesystem::path& path) : path_(path) {
-        std::filesystem::create_directories(path_);
-        if (::geteuid() == 0) {
-            mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0;
-            ok_ = mounted_;
-        } else {
-            ok_ = ::chmod(path_.c_str(), 0555) == 0;
-        }
-    }
-    ~ReadOnlyFolder() {
-        if (mounted_) {
-            ::umount2(path_.c_str(), MNT_DETACH);
-        }
-        ::chmod(path_.c_str(), 0755);
-    }
-    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    std::filesystem::path path_;
-    bool mounted_ = false;
-    bool ok_ = false;
-};
-
 TEST_F(FrontEndBinaryTest, AScreenshotIntoAMissingOrReadOnlyFolderIsRefusedBeforeTheRun) {
     const std::string missing = dir.File("nothere/deeper/s.png");
     RunResult r = Luagame({"--frames", "3", "--screenshot", missing + "@2"});
@@ -165,8 +136,8 @@ TEST_F(FrontEndBinaryTest, AScreenshotIntoAMissingOrReadOnlyFolderIsRefusedBefor
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "nothere"));
     EXPECT_EQ(r.out.find("{\"summary\":"), std::string::npos) << "the run went ahead";
 
-    ReadOnlyFolder locked(dir.Path() / "locked");
-    if (!locked.ok()) {
+    testsupport::ReadOnlyFolder locked(dir.Path() / "locked");
+    if (!locked.ready()) {
         GTEST_SKIP() << "cannot make a read-only folder here";
     }
     const std::string shot = dir.File("locked/s.png");
