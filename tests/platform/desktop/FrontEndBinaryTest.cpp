@@ -36,10 +36,6 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-    static std::string SummaryOf(const std::string& out) {
-        size_t at = out.find("{\"summary\":");
-        return at == std::string::npos ? "(no summary)" : out.substr(at);
-    }
     testsupport::TempDir dir;
 };
 
@@ -82,7 +78,8 @@ TEST_F(FrontEndBinaryTest, AReplayOfAnAutoplayRunGivesTheSameSummaryAndPictures)
     EXPECT_EQ(recording.rfind("luagame-input 1\nseed ", 0), 0u) << recording;
     EXPECT_NE(recording.find("\npointer "), std::string::npos) << recording;
     EXPECT_NE(recording.find("\nend 2400\n"), std::string::npos) << recording;
-    EXPECT_EQ(SummaryOf(first.out).find("\"kills\":0"), std::string::npos) << first.out;
+    EXPECT_EQ(testsupport::SummaryText(first.out).find("\"kills\":0"), std::string::npos)
+        << first.out;
     ASSERT_EQ(Read("first-b.png").substr(1, 3), "PNG");
 
     // The replay takes its length from the recording.
@@ -90,7 +87,7 @@ TEST_F(FrontEndBinaryTest, AReplayOfAnAutoplayRunGivesTheSameSummaryAndPictures)
                                "--screenshot", dir.File("again-b.png") + "@2300"},
                               "replayed");
     ASSERT_EQ(again.code, 0) << again.err;
-    EXPECT_EQ(SummaryOf(again.out), SummaryOf(first.out));
+    EXPECT_EQ(testsupport::SummaryText(again.out), testsupport::SummaryText(first.out));
     EXPECT_EQ(Read("again-a.png"), Read("first-a.png"));
     EXPECT_EQ(Read("again-b.png"), Read("first-b.png"));
 }
@@ -168,7 +165,7 @@ TEST_F(FrontEndBinaryTest, CommandLineNumbersAreCheckedAndMeantExactly) {
     }
     RunResult r = Luagame({"--seconds", "2.5", "--screenshot", dir.File("first.png") + "@1"});
     EXPECT_EQ(r.code, 0) << r.Output();
-    EXPECT_NE(SummaryOf(r.out).find("\"frames\":150,"), std::string::npos) << r.out;
+    EXPECT_NE(testsupport::SummaryText(r.out).find("\"frames\":150,"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("screenshot of frame 1: " + dir.File("first.png")), std::string::npos)
         << r.err;
 }

@@ -33,10 +33,6 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-    static std::string SummaryOf(const std::string& out) {
-        size_t at = out.find("{\"summary\":");
-        return at == std::string::npos ? "(no summary)" : out.substr(at);
-    }
     static size_t Count(const std::string& text, const std::string& part) {
         size_t n = 0;
         for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
@@ -132,7 +128,8 @@ TEST_F(RecordBinaryTest, AReplayOnOtherContentWarnsOnceAndStillPlays) {
         RunResult replay = testsupport::RunLuagame(In(c.what, {"--replay", rec}));
         EXPECT_EQ(replay.code, 0) << c.what << "\n" << replay.Output();
         EXPECT_EQ(Count(replay.err, warning), c.warnings) << c.what << "\n" << replay.err;
-        EXPECT_EQ(SummaryOf(replay.out), SummaryOf(first.out)) << c.what;
+        EXPECT_EQ(testsupport::SummaryText(replay.out), testsupport::SummaryText(first.out))
+            << c.what;
     }
 }
 
