@@ -29,31 +29,6 @@ std::string FloatText(float v) {
     return std::string(buffer, ec == std::errc() ? ptr : buffer);
 }
 
-const char* PhaseName(engine::PointerEvent::Phase phase) {
-    switch (phase) {
-        case engine::PointerEvent::Phase::Down:
-            return "down";
-        case engine::PointerEvent::Phase::Move:
-            return "move";
-        case engine::PointerEvent::Phase::Up:
-            return "up";
-    }
-    return "down";
-}
-
-std::optional<engine::PointerEvent::Phase> PhaseFromName(const std::string& name) {
-    if (name == "down") {
-        return engine::PointerEvent::Phase::Down;
-    }
-    if (name == "move") {
-        return engine::PointerEvent::Phase::Move;
-    }
-    if (name == "up") {
-        return engine::PointerEvent::Phase::Up;
-    }
-    return std::nullopt;
-}
-
 // A word of the file in an error, cut short: a line of a megabyte makes no message.
 std::string Quoted(const std::string& word) {
     constexpr size_t kMost = 40;
@@ -70,8 +45,9 @@ std::string EventLine(const RecordedEvent& e) {
                (e.key.down ? " down\n" : " up\n");
     }
     const engine::PointerEvent& p = e.pointer;
-    return "pointer " + frame + ' ' + std::to_string(p.pointerId) + ' ' + PhaseName(p.phase) + ' ' +
-           FloatText(p.position.x) + ' ' + FloatText(p.position.y) + '\n';
+    return "pointer " + frame + ' ' + std::to_string(p.pointerId) + ' ' +
+           engine::PointerPhaseName(p.phase) + ' ' + FloatText(p.position.x) + ' ' +
+           FloatText(p.position.y) + '\n';
 }
 
 std::string HeaderText(uint32_t seed, const std::string& content) {
@@ -190,7 +166,7 @@ std::optional<InputRecording> InputRecording::Parse(const std::string& text, std
             event.isFocus = true;
             event.focused = a == "gained";
         } else if (kind == "pointer") {
-            std::optional<engine::PointerEvent::Phase> phase = PhaseFromName(b);
+            std::optional<engine::PointerEvent::Phase> phase = engine::PointerPhaseFromName(b);
             event.isKey = false;
             // A position the window could never report (not finite) is refused too.
             engine::Vector2& at = event.pointer.position;

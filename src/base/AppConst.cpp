@@ -1,8 +1,7 @@
 #include "base/AppConst.h"
 
 #include "base/Settings.h"
-
-#include <cctype>
+#include "engine/core/Text.h"
 
 namespace luagame {
 
@@ -20,11 +19,7 @@ std::string AppConst::FrameworkRoot(std::string_view applicationDataFolder) {
 }
 
 std::string AppConst::DataFolderName() {
-    std::string name(AppName);
-    for (char& c : name) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return name;
+    return engine::Lower(AppName);
 }
 
 }  // namespace luagame

@@ -1,12 +1,12 @@
 #include "combat/AutoplayPanels.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "combat/player/Player.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Text.h"
 #include "engine/log/Log.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
@@ -28,10 +28,7 @@ bool Has(const std::string& label, const char* word) {
 
 // The same without regard to case ("attack" in "Attack +30%").
 bool Mentions(const std::string& label, const char* word) {
-    std::string lower = label;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return Has(lower, word);
+    return Has(engine::Lower(label), word);
 }
 
 // Below this share of his HP bar the hero needs healing or defence first.

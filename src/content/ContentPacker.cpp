@@ -1,7 +1,6 @@
 #include "content/ContentPacker.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <sstream>
 #include <system_error>
@@ -14,6 +13,7 @@
 #include "content/ScriptBundleNames.h"
 #include "engine/bundle/AssetBundleWriter.h"
 #include "engine/bundle/BundleManifest.h"
+#include "engine/core/Text.h"
 #include "luahost/SyntaxCheck.h"
 
 namespace content {
@@ -21,13 +21,6 @@ namespace content {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
 
 std::string Relative(const fs::path& path, const fs::path& root) {
     return path.lexically_relative(root).generic_string();
@@ -39,7 +32,7 @@ bool Hidden(const fs::path& path) {
 }
 
 std::string BundlePathFor(std::string name) {
-    name = Lower(std::move(name));
+    name = engine::Lower(std::move(name));
     if (!name.ends_with(".unity3d")) {
         name += ".unity3d";
     }

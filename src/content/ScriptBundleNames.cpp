@@ -2,27 +2,15 @@
 
 #include <algorithm>
 
-#include <cctype>
+#include "engine/core/Text.h"
 
 namespace content {
-
-namespace {
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return out;
-}
-
-}  // namespace
 
 std::string ScriptBundleForFolder(std::string_view folder) {
     if (folder.empty()) {
         return "lua";
     }
-    std::string name = "lua_" + Lower(folder);
+    std::string name = "lua_" + engine::Lower(folder);
     for (char& c : name) {
         if (c == '/') {
             c = '_';

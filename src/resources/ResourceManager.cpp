@@ -1,22 +1,16 @@
 #include "resources/ResourceManager.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "base/AppConst.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Text.h"
 #include "engine/log/Log.h"
 #include "resources/AssetDecoding.h"
 #include "util/Util.h"
 
 namespace luagame {
 namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 bool EndsWith(const std::string& text, std::string_view suffix) {
     return text.size() >= suffix.size() &&
@@ -110,7 +104,7 @@ std::optional<std::string> ResourceManager::GetRealAssetPath(const std::string& 
     if (abName == AppConst::AssetDir) {
         return abName;
     }
-    std::string name = Lower(abName);
+    std::string name = engine::Lower(abName);
     if (!EndsWith(name, AppConst::ExtName)) {
         name += AppConst::ExtName;
     }
@@ -124,7 +118,7 @@ std::optional<std::string> ResourceManager::GetRealAssetPath(const std::string& 
             return path;
         }
     }
-    ReportMissingOnce("bundle " + name, "GetRealAssetPath Error:>>" + Lower(abName) +
+    ReportMissingOnce("bundle " + name, "GetRealAssetPath Error:>>" + engine::Lower(abName) +
                                             ": no such bundle in the manifest " +
                                             std::string(AppConst::AssetDir) + " (it lists " +
                                             SomeNames(m_AllManifest) + ")");

@@ -1,23 +1,15 @@
 #include "script/LuaSourceLoader.h"
 
-#include <cctype>
-
 #include "content/ScriptBundleNames.h"
+#include "engine/core/Text.h"
 #include "engine/log/Log.h"
 
 namespace luagame {
 namespace {
 
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
-
 // "lua/lua_logic.unity3d" -> "lua_logic".
 std::string RegisteredName(const std::string& file) {
-    std::string name = Lower(file);
+    std::string name = engine::Lower(file);
     if (name.starts_with("lua/")) {
         name.erase(0, 4);
     }
@@ -50,7 +42,7 @@ std::vector<std::string> LuaSourceLoader::BundleFiles() {
 
 void LuaSourceLoader::OpenBundles(const std::filesystem::path& dataPath) {
     for (const std::string& file : BundleFiles()) {
-        const std::filesystem::path path = dataPath / Lower(file);
+        const std::filesystem::path path = dataPath / engine::Lower(file);
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) {
             continue;

@@ -3,8 +3,9 @@
 #include <iconv.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
+
+#include "engine/core/Text.h"
 
 namespace {
 
@@ -14,9 +15,7 @@ constexpr std::string_view kReplacementUtf8 = "\xef\xbf\xbd";  // U+FFFD
 // little-endian without a byte-order mark, "unicodefffe" big-endian. Every other name
 // goes to iconv as it stands.
 std::string IconvName(std::string_view name) {
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = engine::Lower(name);
     if (lower == "utf-16" || lower == "unicode") {
         return "UTF-16LE";
     }

@@ -1,13 +1,13 @@
 #include "ui/PanelManager.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "base/AppConst.h"
 #include "base/DefultObjectManager.h"
 #include "engine/bundle/TemplateAsset.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Text.h"
 #include "engine/crypto/Guid.h"
 #include "engine/log/Log.h"
 #include "engine/ui/RectTransform.h"
@@ -16,12 +16,6 @@
 
 namespace luagame {
 namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // The first four bytes of a new GUID's byte form, read as a little-endian integer.
 uint32_t GuidSeed() {
@@ -47,7 +41,7 @@ void PanelManager::CreatePanel(const std::string& name, PanelCallback func,
                                const std::optional<std::string>& assetBundleName) {
     const std::string assetName = name + "Panel";
     const std::string bundle =
-        Lower(assetBundleName.value_or(name)) + std::string(AppConst::ExtName);
+        engine::Lower(assetBundleName.value_or(name)) + std::string(AppConst::ExtName);
     engine::Transform* root = Parent();
     if (root && root->Find(name)) {
         return;

@@ -26,6 +26,7 @@
 #include "content/ContentUpdate.h"
 #include "engine/log/Log.h"
 #include "support/LocalHttpServer.h"
+#include "support/LuaWaits.h"
 #include "support/Luagame.h"
 #include "util/Util.h"
 
@@ -440,15 +441,8 @@ TEST_F(ContentUpdateFlowTest, ScriptsRunTheVersionCheckAndTheUpdateAndTheNextSta
                                               R"(","update_mode":true,"public_key":")" +
                                               publicKey_ + R"("}})");
     const fs::path update = root_.Path() / "update.lua";
-    content::testing::WriteText(update, R"lua(
+    content::testing::WriteText(update, testsupport::LuaWaitFor(40) + R"lua(
         local game = ManagerRegistry.GetManager("GameManager")
-        local deadline = os.time() + 40
-        local function waitFor(what, done)
-            while not done() do
-                assert(os.time() <= deadline, "timed out waiting for " .. what)
-                coroutine.yield()
-            end
-        end
         assert(game:CheckIsUnpacking() == false)
         -- Without the fallback timer only the reply goes on, so the update that follows
         -- cannot be cancelled by a late reply.

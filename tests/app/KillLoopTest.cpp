@@ -36,6 +36,7 @@
 #include "content/ContentUpdate.h"
 #include "engine/prefs/Prefs.h"
 #include "support/LocalHttpServer.h"
+#include "support/LuaWaits.h"
 #include "support/Luagame.h"
 #include "util/Util.h"
 
@@ -204,15 +205,8 @@ fs::path PrintingScript(const fs::path& root, const std::string& line) {
     return script;
 }
 
-constexpr const char* kUpdateScript = R"lua(
+const std::string kUpdateScript = testsupport::LuaWaitFor(60) + R"lua(
     local game = ManagerRegistry.GetManager("GameManager")
-    local deadline = os.time() + 60
-    local function waitFor(what, done)
-        while not done() do
-            assert(os.time() <= deadline, "timed out waiting for " .. what)
-            coroutine.yield()
-        end
-    end
     game:CheckVersion()
     waitFor("the version reply", function() return game.IsExcUnpacking end)
     local manifest = Util.DataPath .. "files.txt"

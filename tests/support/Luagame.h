@@ -84,6 +84,12 @@ inline std::string ReadAll(const std::string& file) {
 
 }  // namespace detail
 
+// The run summary a headless run prints last, from its "{"summary":" on, or "(no summary)".
+inline std::string SummaryText(const std::string& out) {
+    const size_t at = out.find("{\"summary\":");
+    return at == std::string::npos ? "(no summary)" : out.substr(at);
+}
+
 // Runs the binary to its end.
 inline LuagameRun RunLuagame(const std::vector<std::string>& args,
                              const std::filesystem::path& binary = LuagameBinary()) {

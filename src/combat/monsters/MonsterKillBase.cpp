@@ -15,10 +15,4 @@ void MonsterKillBase::PlayWarningAnim() {
     warning->PlayWarningAnim();
 }
 
-void MonsterKillBase::StopWarningAnim() {
-    if (WarningComp* warning = warningComp.Get()) {
-        warning->gameObject().SetActive(false);
-    }
-}
-
 }  // namespace combat

@@ -20,8 +20,6 @@ public:
 
     // Shows the warning display with its beam and sign.
     void PlayWarningAnim();
-    // Hides the warning display.
-    void StopWarningAnim();
 };
 
 }  // namespace combat

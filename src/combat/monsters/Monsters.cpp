@@ -202,8 +202,12 @@ void MonsterController::ExcTriggerEnter(engine::Collider2D* coll, bool) {
     if (IsDie || currentState == CharacterState::Death || !coll) {
         return;
     }
-    CollisionHandle* handle = CollisionHandle::Of(*coll);
-    if (!handle || !coll->CompareTag("Player") || !handle->IsAttackArea) {
+    TakePlayerAttack(*coll);
+}
+
+void MonsterController::TakePlayerAttack(engine::Collider2D& coll) {
+    CollisionHandle* handle = CollisionHandle::Of(coll);
+    if (!handle || !coll.CompareTag("Player") || !handle->IsAttackArea) {
         return;
     }
     if (CollisionData* data = handle->BeCollisionData.Get()) {

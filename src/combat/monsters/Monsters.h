@@ -63,6 +63,8 @@ public:
     const char* AnimationOf(CharacterState state) const;
 
 protected:
+    // Takes a touch of the hero's attack area: a skill's hit or his melee swing.
+    void TakePlayerAttack(engine::Collider2D& coll);
     // Before the stats are set (the monkey finds its body here).
     virtual void SetUp() {}
     // Whether an animation can be started; false keeps previousState as it was.

@@ -150,17 +150,9 @@ void LegacyMonster<Current>::OnActionComplete(const engine::TrackEntry*) {
 
 template <class Current>
 void LegacyMonster<Current>::ExcTriggerEnter(engine::Collider2D* coll, bool) {
-    if (!coll) {
-        return;
-    }
-    CollisionHandle* handle = CollisionHandle::Of(*coll);
-    if (!handle || !coll->CompareTag("Player") || !handle->IsAttackArea) {
-        return;
-    }
-    if (CollisionData* data = handle->BeCollisionData.Get()) {
-        BeSkillAttack(data);
-    } else if (RoleBase* hero = handle->beCollObject.Get(); hero && hero->IsAttacking) {
-        BeAttackedHandle(hero);
+    // The older controllers take the touch even while dying.
+    if (coll) {
+        this->TakePlayerAttack(*coll);
     }
 }
 

@@ -42,8 +42,4 @@ void WarningComp::CloseWarningAnim() {
     Close(warningAnimation.Get());
 }
 
-void WarningComp::CloseBeamAnim() {
-    Close(beamAnimation.Get());
-}
-
 }  // namespace combat

@@ -24,7 +24,6 @@ public:
     void PlayBeamAnim();
     // Stops the display's tracks and hides it.
     void CloseWarningAnim();
-    void CloseBeamAnim();
     // Builds both skeletons while still hidden: made with the attack, they cost nothing
     // when shown a frame later.
     void Prepare();

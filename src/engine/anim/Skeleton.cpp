@@ -55,22 +55,6 @@ bool Skeleton::SetSkin(std::string_view name) {
     return true;
 }
 
-bool Skeleton::SetAttachment(std::string_view slotName, std::string_view name) {
-    int slot = data_->FindSlot(slotName);
-    if (slot < 0) {
-        return false;
-    }
-    const Attachment* a = nullptr;
-    if (!name.empty()) {
-        a = FindAttachment(slot, name);
-        if (!a) {
-            return false;
-        }
-    }
-    slots_[static_cast<size_t>(slot)].attachment = a;
-    return true;
-}
-
 void Skeleton::SetToSetupPose() {
     SetBonesToSetupPose();
     SetSlotsToSetupPose();

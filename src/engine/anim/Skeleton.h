@@ -65,9 +65,6 @@ public:
     bool SetSkin(std::string_view name);
     // The attachment `name` for `slot`: in the current skin, then in "default".
     const Attachment* FindAttachment(int slot, std::string_view name) const;
-    // Shows attachment `name` in the named slot (empty: nothing). False when either is
-    // unknown. Animations that key the slot override it at their next apply.
-    bool SetAttachment(std::string_view slot, std::string_view name);
 
     void SetToSetupPose();
     void SetBonesToSetupPose();

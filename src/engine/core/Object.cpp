@@ -25,7 +25,6 @@ struct Table {
     std::vector<Slot> slots{Slot{}};  // slot 0 is never handed out
     std::vector<Tomb> tombs{Tomb{}};  // beside slots, index for index
     std::vector<uint32_t> free_slots;
-    size_t live = 0;
 };
 
 Table& TheTable() {
@@ -72,7 +71,6 @@ ObjectId ObjectTable::Register(Object* object) {
     }
     Slot& slot = t.slots[index];
     slot.object = object;
-    ++t.live;
     return (static_cast<ObjectId>(slot.generation) << 32) | index;
 }
 
@@ -96,7 +94,6 @@ void ObjectTable::Unregister(ObjectId id, const char* type, const std::string& n
     if (slot.generation < kMaxGeneration) {
         t.free_slots.push_back(index);
     }
-    --t.live;
 }
 
 Object* ObjectTable::Resolve(ObjectId id) {
@@ -133,10 +130,6 @@ std::string ObjectTable::Describe(ObjectId id) {
         return std::string(tomb.type) + " '" + tomb.name + "'";
     }
     return "destroyed object";
-}
-
-size_t ObjectTable::LiveCount() {
-    return TheTable().live;
 }
 
 }  // namespace engine

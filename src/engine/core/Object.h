@@ -42,7 +42,6 @@ public:
     static void Prefetch(ObjectId id);
     // Type and name of an object, kept after it is gone so messages can still name it.
     static std::string Describe(ObjectId id);
-    static size_t LiveCount();
 
 private:
     friend class Object;

@@ -25,6 +25,17 @@ constexpr KeyName kKeyNames[] = {
     {KeyCode::Escape, "escape"},
 };
 
+struct PhaseName {
+    PointerEvent::Phase phase;
+    const char* name;
+};
+
+constexpr PhaseName kPhaseNames[] = {
+    {PointerEvent::Phase::Down, "down"},
+    {PointerEvent::Phase::Move, "move"},
+    {PointerEvent::Phase::Up, "up"},
+};
+
 constexpr float kAxisSpeed = 3.0f;
 
 float MoveToward(float value, float target, float step) {
@@ -55,6 +66,24 @@ std::optional<KeyCode> KeyCodeFromName(std::string_view name) {
         }
     }
     return std::nullopt;
+}
+
+std::optional<PointerEvent::Phase> PointerPhaseFromName(std::string_view name) {
+    for (const PhaseName& p : kPhaseNames) {
+        if (name == p.name) {
+            return p.phase;
+        }
+    }
+    return std::nullopt;
+}
+
+const char* PointerPhaseName(PointerEvent::Phase phase) {
+    for (const PhaseName& p : kPhaseNames) {
+        if (p.phase == phase) {
+            return p.name;
+        }
+    }
+    return "down";
 }
 
 void Input::QueueKey(KeyCode key, bool down) {

@@ -40,6 +40,11 @@ struct PointerEvent {
     Vector2 position;  // screen pixels, origin bottom left
 };
 
+// "down", "move" or "up" as scripts and recordings name a phase; nullopt for another name.
+std::optional<PointerEvent::Phase> PointerPhaseFromName(std::string_view name);
+// The name PointerPhaseFromName reads back.
+const char* PointerPhaseName(PointerEvent::Phase phase);
+
 struct KeyEvent {
     KeyCode key = KeyCode::None;
     bool down = true;

@@ -648,10 +648,6 @@ Outcome<GameObject*> LoadTemplate(Scene& scene, std::string_view text, std::stri
     return Outcome<GameObject*>::Ok(loader.roots().front());
 }
 
-json SaveTree(const GameObject& root) {
-    return Writer({&root}).Tree(root);
-}
-
 json SaveScene(std::span<GameObject* const> roots) {
     Writer writer(std::vector<const GameObject*>(roots.begin(), roots.end()));
     json objects = json::array();

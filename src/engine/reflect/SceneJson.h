@@ -27,10 +27,8 @@ Outcome<std::vector<GameObject*>> LoadSceneFile(Scene& scene, const std::filesys
 // says: a tree to copy with Instantiate, waking in a copy at its first activation.
 Outcome<GameObject*> LoadTemplate(Scene& scene, std::string_view json, std::string_view fileName);
 
-// The tree as a template file. References into the tree are written as paths; those
-// leaving it are written as null, with a warning.
-nlohmann::json SaveTree(const GameObject& root);
-// Several trees as a scene file; paths start at these roots.
+// Trees as a scene file. References into them are written as paths starting at these
+// roots; those leaving them are written as null, with a warning.
 nlohmann::json SaveScene(std::span<GameObject* const> roots);
 
 }  // namespace engine

@@ -108,7 +108,6 @@ private:
     // test), which the caller destroys afterwards, in case their destructors stop other
     // tasks.
     Task Unlink(Entry& entry);
-    void DropStaleTimers();
 
     static constexpr uint32_t kChunkBits = 8;
     static constexpr uint32_t kChunkMask = (1u << kChunkBits) - 1;

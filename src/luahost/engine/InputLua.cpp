@@ -28,14 +28,9 @@ float Axis(std::optional<float> value, std::string_view name) {
 }
 
 engine::PointerEvent::Phase Phase(std::string_view name) {
-    if (name == "down") {
-        return engine::PointerEvent::Phase::Down;
-    }
-    if (name == "move") {
-        return engine::PointerEvent::Phase::Move;
-    }
-    if (name == "up") {
-        return engine::PointerEvent::Phase::Up;
+    if (const std::optional<engine::PointerEvent::Phase> phase =
+            engine::PointerPhaseFromName(name)) {
+        return *phase;
     }
     throw ScriptError("Input pointer phase '" + std::string(name) +
                       "' is unknown (use \"down\", \"move\" or \"up\")");

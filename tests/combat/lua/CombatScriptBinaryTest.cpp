@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "support/LuaWaits.h"
 #include "support/Luagame.h"
 
 namespace {
@@ -13,18 +14,13 @@ namespace {
 using testsupport::operator+;
 
 // Helpers every scenario starts with: waiting in game time, the fight once it is built.
-const char* kPrelude = R"(
+const std::string kPrelude = R"(
     local function sleep(s)
         local t = Time.time
         while Time.time - t < s do coroutine.yield() end
     end
-    local function wait(what, cond, limit)
-        local t = Time.time
-        while not cond() do
-            if Time.time - t > limit then error("timed out waiting for " .. what) end
-            coroutine.yield()
-        end
-    end
+)" + std::string(testsupport::kLuaWaitInGameTime) +
+                             R"(
     local function near(a, b, eps) return math.abs(a - b) <= eps end
     -- The game opens at its menu: straight into the fight, with the HUD's codes logged
     -- instead of opening the game's panels.

@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "support/LuaWaits.h"
 #include "support/Luagame.h"
 
 namespace {
@@ -16,14 +17,7 @@ using testsupport::operator+;
 
 TEST(SkillsScriptBinaryTest, TheRegistryAndTheHeroesSkillHooksWorkFromTheScripts) {
     testsupport::TempDir dir;
-    std::ofstream(dir.File("skills.lua")) << R"(
-        local function wait(what, cond, limit)
-            local t = Time.time
-            while not cond() do
-                if Time.time - t > limit then error("timed out waiting for " .. what) end
-                coroutine.yield()
-            end
-        end
+    std::ofstream(dir.File("skills.lua")) << testsupport::kLuaWaitInGameTime << R"(
         Combat.PanelHandler = nil
         Skills.AutoPick = false
         Game.PlayNow()

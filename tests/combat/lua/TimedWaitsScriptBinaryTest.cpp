@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "support/LuaWaits.h"
 #include "support/Luagame.h"
 
 namespace {
@@ -14,14 +15,7 @@ using testsupport::operator+;
 
 TEST(TimedWaitsScriptBinaryTest, NonFiniteDelaysAreRefusedAndTheFightGoesOn) {
     testsupport::TempDir dir;
-    std::ofstream(dir.File("waits.lua")) << R"(
-        local function wait(what, cond, limit)
-            local t = Time.time
-            while not cond() do
-                if Time.time - t > limit then error("timed out waiting for " .. what) end
-                coroutine.yield()
-            end
-        end
+    std::ofstream(dir.File("waits.lua")) << testsupport::kLuaWaitInGameTime << R"(
         wait("the fight", function() return SkillManager.Instance() ~= nil end, 20)
         local panels = ManagerRegistry.GetManager("PanelManager")
         local skills = SkillManager.Instance()

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 
 #include "support/FileSizeLimit.h"
 #include "support/Luagame.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TempDir.h"
 
 namespace desktop {
@@ -35,10 +35,6 @@ protected:
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
-    }
-    static std::string SummaryOf(const std::string& out) {
-        size_t at = out.find("{\"summary\":");
-        return at == std::string::npos ? "(no summary)" : out.substr(at);
     }
     testsupport::TempDir dir;
 };
@@ -82,7 +78,8 @@ TEST_F(FrontEndBinaryTest, AReplayOfAnAutoplayRunGivesTheSameSummaryAndPictures)
     EXPECT_EQ(recording.rfind("luagame-input 1\nseed ", 0), 0u) << recording;
     EXPECT_NE(recording.find("\npointer "), std::string::npos) << recording;
     EXPECT_NE(recording.find("\nend 2400\n"), std::string::npos) << recording;
-    EXPECT_EQ(SummaryOf(first.out).find("\"kills\":0"), std::string::npos) << first.out;
+    EXPECT_EQ(testsupport::SummaryText(first.out).find("\"kills\":0"), std::string::npos)
+        << first.out;
     ASSERT_EQ(Read("first-b.png").substr(1, 3), "PNG");
 
     // The replay takes its length from the recording.
@@ -90,7 +87,7 @@ TEST_F(FrontEndBinaryTest, AReplayOfAnAutoplayRunGivesTheSameSummaryAndPictures)
                                "--screenshot", dir.File("again-b.png") + "@2300"},
                               "replayed");
     ASSERT_EQ(again.code, 0) << again.err;
-    EXPECT_EQ(SummaryOf(again.out), SummaryOf(first.out));
+    EXPECT_EQ(testsupport::SummaryText(again.out), testsupport::SummaryText(first.out));
     EXPECT_EQ(Read("again-a.png"), Read("first-a.png"));
     EXPECT_EQ(Read("again-b.png"), Read("first-b.png"));
 }
@@ -125,35 +122,6 @@ TEST_F(FrontEndBinaryTest, AScreenshotThatCannotBeWrittenWholeFailsTheRunAndLeav
     }
 }
 
-// A folder no one may write in: a read-only file system when the test runs as root
-// (who may write in any folder of a writable one), else a folder without write rights.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const std::filesystem::path& path) : path_(path) {
-        std::filesystem::create_directories(path_);
-        if (::geteuid() == 0) {
-            mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0;
-            ok_ = mounted_;
-        } else {
-            ok_ = ::chmod(path_.c_str(), 0555) == 0;
-        }
-    }
-    ~ReadOnlyFolder() {
-        if (mounted_) {
-            ::umount2(path_.c_str(), MNT_DETACH);
-        }
-        ::chmod(path_.c_str(), 0755);
-    }
-    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    std::filesystem::path path_;
-    bool mounted_ = false;
-    bool ok_ = false;
-};
-
 TEST_F(FrontEndBinaryTest, AScreenshotIntoAMissingOrReadOnlyFolderIsRefusedBeforeTheRun) {
     const std::string missing = dir.File("nothere/deeper/s.png");
     RunResult r = Luagame({"--frames", "3", "--screenshot", missing + "@2"});
@@ -165,8 +133,8 @@ TEST_F(FrontEndBinaryTest, AScreenshotIntoAMissingOrReadOnlyFolderIsRefusedBefor
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "nothere"));
     EXPECT_EQ(r.out.find("{\"summary\":"), std::string::npos) << "the run went ahead";
 
-    ReadOnlyFolder locked(dir.Path() / "locked");
-    if (!locked.ok()) {
+    testsupport::ReadOnlyFolder locked(dir.Path() / "locked");
+    if (!locked.ready()) {
         GTEST_SKIP() << "cannot make a read-only folder here";
     }
     const std::string shot = dir.File("locked/s.png");
@@ -197,7 +165,7 @@ TEST_F(FrontEndBinaryTest, CommandLineNumbersAreCheckedAndMeantExactly) {
     }
     RunResult r = Luagame({"--seconds", "2.5", "--screenshot", dir.File("first.png") + "@1"});
     EXPECT_EQ(r.code, 0) << r.Output();
-    EXPECT_NE(SummaryOf(r.out).find("\"frames\":150,"), std::string::npos) << r.out;
+    EXPECT_NE(testsupport::SummaryText(r.out).find("\"frames\":150,"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("screenshot of frame 1: " + dir.File("first.png")), std::string::npos)
         << r.err;
 }

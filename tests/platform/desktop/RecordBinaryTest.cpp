@@ -2,11 +2,7 @@
 // recording, a folder that cannot take it, a replay on content other than the recorded.
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +11,7 @@
 #include "content/ContentFiles.h"
 #include "support/LimitedRun.h"
 #include "support/Luagame.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TempDir.h"
 
 namespace desktop {
@@ -35,10 +32,6 @@ protected:
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
-    }
-    static std::string SummaryOf(const std::string& out) {
-        size_t at = out.find("{\"summary\":");
-        return at == std::string::npos ? "(no summary)" : out.substr(at);
     }
     static size_t Count(const std::string& text, const std::string& part) {
         size_t n = 0;
@@ -75,40 +68,6 @@ TEST_F(RecordBinaryTest, AFullDiskUnderTheRecordingIsAnErrorAndAFailedExit) {
         << replay.err;
 }
 
-// A folder that refuses new files even to root: a read-only mount where root runs the
-// tests, else the folder's permissions. Empty (with `why`) when neither can be had.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const fs::path& path) : path_(path) {
-        fs::create_directories(path_);
-        fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_exec);
-        if (::access(path_.c_str(), W_OK) == 0) {
-            if (::mount("tmpfs", path_.c_str(), "tmpfs", MS_RDONLY, "size=16k") != 0) {
-                why_ = std::string("cannot mount a read-only tmpfs: ") + std::strerror(errno);
-                return;
-            }
-            mounted_ = true;
-        }
-        ready_ = true;
-    }
-    ~ReadOnlyFolder() {
-        if (mounted_) {
-            ::umount2(path_.c_str(), MNT_DETACH);
-        }
-        fs::permissions(path_, fs::perms::owner_all);
-    }
-    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-    bool ready() const { return ready_; }
-    const std::string& why() const { return why_; }
-
-private:
-    fs::path path_;
-    bool mounted_ = false;
-    bool ready_ = false;
-    std::string why_;
-};
-
 TEST_F(RecordBinaryTest, AFolderThatCannotTakeTheRecordingStopsTheStartAndNothingIsMade) {
     std::ofstream(dir.File("plain")) << "x";
     struct Case {
@@ -127,7 +86,7 @@ TEST_F(RecordBinaryTest, AFolderThatCannotTakeTheRecordingStopsTheStartAndNothin
     EXPECT_FALSE(fs::exists(dir.File("missing")));
     EXPECT_FALSE(fs::exists(dir.Path() / "run" / "data")) << "the start went on";
 
-    ReadOnlyFolder locked(dir.Path() / "locked");
+    testsupport::ReadOnlyFolder locked(dir.Path() / "locked");
     if (!locked.ready()) {
         GTEST_SKIP() << locked.why() << ": the read-only folder is not tried";
     }
@@ -169,7 +128,8 @@ TEST_F(RecordBinaryTest, AReplayOnOtherContentWarnsOnceAndStillPlays) {
         RunResult replay = testsupport::RunLuagame(In(c.what, {"--replay", rec}));
         EXPECT_EQ(replay.code, 0) << c.what << "\n" << replay.Output();
         EXPECT_EQ(Count(replay.err, warning), c.warnings) << c.what << "\n" << replay.err;
-        EXPECT_EQ(SummaryOf(replay.out), SummaryOf(first.out)) << c.what;
+        EXPECT_EQ(testsupport::SummaryText(replay.out), testsupport::SummaryText(first.out))
+            << c.what;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/desktop/Offscreen.h"
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/desktop/SdlLibraries.h"
+#include "support/Textures.h"
 #include "ui/widgets/UISkewImage.h"
 
 namespace desktop {
@@ -17,24 +18,6 @@ namespace {
 
 using engine::Color;
 using engine::GameObject;
-
-// A texture of four quadrants, 4 x 4 texels: red top left, green top right, blue bottom
-// left, white bottom right (rows from the top).
-engine::TexturePtr Quadrants() {
-    auto t = std::make_shared<engine::Texture>();
-    t->name = "quadrants";
-    t->width = t->height = 4;
-    for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 4; ++x) {
-            bool left = x < 2, top = y < 2;
-            uint8_t r = (left && top) || (!left && !top) ? 255 : 0;
-            uint8_t g = (!left && top) || (!left && !top) ? 255 : 0;
-            uint8_t b = (left && !top) || (!left && !top) ? 255 : 0;
-            t->rgba.insert(t->rgba.end(), {r, g, b, 255});
-        }
-    }
-    return t;
-}
 
 engine::TexturePtr Plain(uint8_t r, uint8_t g, uint8_t b) {
     auto t = std::make_shared<engine::Texture>();
@@ -77,7 +60,8 @@ TEST_F(UiDrawingTest, ImagesLandInTheirRectanglesTheRightWayUp) {
     GameObject& plain = Box(canvas, "plain", -300, 500, 100, 60);
     plain.GetComponent<engine::Image>()->SetColor({1, 1, 0, 1});
     GameObject& pictured = Box(canvas, "pictured", 200, -400, 200, 200);
-    pictured.GetComponent<engine::Image>()->SetSprite(engine::Sprite::Whole(Quadrants()));
+    pictured.GetComponent<engine::Image>()->SetSprite(
+        engine::Sprite::Whole(testsupport::Quadrants()));
     Draw();
     SDL_Color c = At(-300, 500);
     EXPECT_EQ(c.r, 255);
@@ -170,7 +154,7 @@ TEST_F(UiDrawingTest, TextsSitInTheirRectanglesByAlignmentAndLabelsOnTop) {
 
 TEST_F(UiDrawingTest, ATextureIsUploadedOnceAndFreedWithItsAsset) {
     GameObject& canvas = MakeCanvas();
-    engine::TexturePtr texture = Quadrants();
+    engine::TexturePtr texture = testsupport::Quadrants();
     auto& a = *Box(canvas, "a", -200, 0).GetComponent<engine::Image>();
     auto& b = *Box(canvas, "b", 200, 0).GetComponent<engine::Image>();
     a.SetSprite(engine::Sprite::Whole(texture));

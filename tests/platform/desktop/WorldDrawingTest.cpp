@@ -17,26 +17,12 @@
 #include "platform/desktop/Offscreen.h"
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/desktop/SdlLibraries.h"
+#include "support/Textures.h"
 
 namespace desktop {
 namespace {
 
 using engine::GameObject;
-
-// 4 x 4 texels: red top left, green top right, blue bottom left, white bottom right.
-engine::TexturePtr Quadrants() {
-    auto t = std::make_shared<engine::Texture>();
-    t->name = "quadrants";
-    t->width = t->height = 4;
-    for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 4; ++x) {
-            bool left = x < 2, top = y < 2;
-            t->rgba.insert(t->rgba.end(), {uint8_t(left == top ? 255 : 0), uint8_t(!left ? 255 : 0),
-                                           uint8_t(!top ? 255 : 0), 255});
-        }
-    }
-    return t;
-}
 
 class WorldDrawingTest : public ::testing::Test {
 protected:
@@ -46,7 +32,7 @@ protected:
         camera = &cam.AddComponent<engine::Camera>();
         camera->orthographicSize = 9.6f;
         camera->backgroundColor = {0, 0, 0.2f, 1};
-        auto sprite = engine::Sprite::Whole(Quadrants());
+        auto sprite = engine::Sprite::Whole(testsupport::Quadrants());
         auto s = std::make_shared<engine::Sprite>(*sprite);
         s->pixelsPerUnit = 4;  // one unit a side
         ui.SetSpriteResolver([s](const std::string& name) {
