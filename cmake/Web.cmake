@@ -15,7 +15,9 @@ include("${LUAGAME_WEB_DEPS}/luagame-web-deps.cmake")
 
 # The toolchain's libc++ 13 names coroutines std::experimental: a header of ours maps them.
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/src/platform/web/compat)
-add_compile_options(-fexceptions)
+# The exception model is the one the libraries were built with (native WebAssembly
+# exceptions: Chromium 95+, Firefox 100+, Safari 15.2+).
+add_compile_options(${LUAGAME_WEB_DEPS_COMPILE_OPTIONS})
 # Coroutines that hand over to their successor (symmetric transfer) need WebAssembly tail
 # calls: Chromium 112+, Firefox 121+, Safari 18.2+.
 add_compile_options(-mtail-call)
@@ -26,7 +28,7 @@ add_link_options(-mtail-call)
 # successor taken for endless recursion. Fields only the native back ends use are unused.
 add_compile_options(-Wno-deprecated-experimental-coroutine -Wno-infinite-recursion
   -Wno-unused-private-field)
-add_link_options(-fexceptions)
+add_link_options(${LUAGAME_WEB_DEPS_LINK_OPTIONS})
 
 file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS src/engine/*.cpp)
 # libcurl has no browser form: the page's fetch does HTTP.

@@ -115,6 +115,9 @@ function nativeRunMs(args) {
       const line = await s.waitForLine(log, /^frame times:/);
       const m = line.match(/mean ([\d.]+) ms, p50 ([\d.]+) ms, p99 ([\d.]+) ms, max ([\d.]+) ms/);
       stats = { mean: +m[1], p50: +m[2], p99: +m[3], max: +m[4] };
+      const steady = (await s.waitForLine(log, /^steady frame times:/)).match(/from frame (\d+), mean ([\d.]+) ms/);
+      stats.from = +steady[1];
+      stats.steady = +steady[2];
     } finally {
       await browser.close();
       fs.rmSync(path.join(served, 'bench.txt'), { force: true });
@@ -141,8 +144,10 @@ function nativeRunMs(args) {
         await browser.close();
       }
     }
-    rows.push(`| fight | whole drawn frame in the page (game + drawing, SwiftShader), mean / p99 over 600 | ${stats.drawn.mean.toFixed(2)} / ${stats.drawn.p99.toFixed(2)} | logic alone ${stats.mean.toFixed(3)} | ms | | |`);
-    rows.push(`| fight | logic frame, mean over ${frames} autoplay frames (same recording) | browser ${stats.mean.toFixed(3)} | native ${nativeFrameMs.toFixed(3)} | ms | ${(stats.mean / nativeFrameMs).toFixed(2)} | <= 3 ${stats.mean <= 3 * nativeFrameMs ? 'ok' : 'MISSED'} |`);
+    rows.push(`| fight | whole drawn frame in the page (game + drawing, SwiftShader), mean / p99 over 600 | ${stats.drawn.mean.toFixed(2)} / ${stats.drawn.p99.toFixed(2)} | logic alone ${stats.steady.toFixed(3)} | ms | | |`);
+    // Both sides without start-up: the native one by difference, the page's from frame 60 on.
+    rows.push(`| fight | logic frame, mean over autoplay frames ${stats.from}-${frames} (same recording) | browser ${stats.steady.toFixed(3)} | native ${nativeFrameMs.toFixed(3)} | ms | ${(stats.steady / nativeFrameMs).toFixed(2)} | <= 3 ${stats.steady <= 3 * nativeFrameMs ? 'ok' : 'MISSED'} |`);
+    rows.push(`| fight | logic frame in the browser, mean over all ${frames} frames (start-up included) | ${stats.mean.toFixed(3)} | | ms | | |`);
     rows.push(`| fight | logic frame in the browser, p99 / max | ${stats.p99.toFixed(2)} / ${stats.max.toFixed(1)} | goal p99 4 | ms | | p99 < 4 ${stats.p99 < 4 ? 'ok' : 'MISSED'} |`);
   } finally {
     server.stop();
@@ -158,7 +163,8 @@ function nativeRunMs(args) {
     `emulating a phone (390 x 844, pixel ratio 2); the page served by scripts/serve-web on loopback. Medians of ${RUNS} runs. ` +
     'The native warm start is the headless binary with its content already extracted, timed to the same menu log line. ' +
     'The native logic frame is (time of a 3600-frame replay - time of a 60-frame one) / 3540, start-up cancelled out; ' +
-    "the browser's comes from the page's own clock around each headless frame (Chromium rounds it to 0.1 ms without cross-origin isolation, so p50 reads 0).",
+    "the browser's comes from the page's own clock around each headless frame, its mean over the same frames 60-3600 (Chromium rounds the clock to 0.1 ms without cross-origin isolation, so p50 reads 0). " +
+    'The page is built with native WebAssembly exceptions (-fwasm-exceptions).',
     '',
     '| Group | Figure | Ours | Reference | Unit | Ratio | Target |',
     '|---|---|---:|---|---|---:|---|',

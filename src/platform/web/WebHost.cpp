@@ -160,6 +160,18 @@ void WebHost::Finish() {
         std::printf(
             "frame times: %zu frames, mean %.3f ms, p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
             sorted.size(), total / sorted.size(), at(0.5), at(0.99), sorted.back());
+        // The native benchmark cancels start-up by taking a short run from a long one: the
+        // same frames here are those from the 60th on.
+        constexpr size_t kStartFrames = 60;
+        if (frame_ms_.size() > kStartFrames) {
+            double steady = 0;
+            for (size_t i = kStartFrames; i < frame_ms_.size(); ++i) {
+                steady += frame_ms_[i];
+            }
+            std::printf("steady frame times: %zu frames from frame %zu, mean %.4f ms\n",
+                        frame_ms_.size() - kStartFrames, kStartFrames,
+                        steady / (frame_ms_.size() - kStartFrames));
+        }
         std::fflush(stdout);
     }
     TellPage("finished", frames_);

@@ -75,12 +75,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "luagame: %s\n", parsed.error.c_str());
         return 2;
     }
-    // Owned by main, which the main loop below never leaves (the browser keeps calling).
-    web::WebHost host(std::move(o), seed, std::move(replay));
-    if (!host.error().empty()) {
-        std::fprintf(stderr, "luagame: %s\n", host.error().c_str());
+    // Lives as long as the page. Not a local of main: the main loop leaves main by a JS
+    // exception, and with WebAssembly exceptions that unwinding runs main's destructors.
+    auto* host = new web::WebHost(std::move(o), seed, std::move(replay));
+    if (!host->error().empty()) {
+        std::fprintf(stderr, "luagame: %s\n", host->error().c_str());
+        delete host;
         return 1;
     }
-    emscripten_set_main_loop_arg(&RunFrame, &host, 0, /*simulate_infinite_loop=*/1);
+    emscripten_set_main_loop_arg(&RunFrame, host, 0, /*simulate_infinite_loop=*/1);
     return 0;
 }
