@@ -197,12 +197,13 @@ struct Series {
     }
 };
 
+// How the cost grows from 100 to 300 MB, against how the reference's grows (linear is 3x).
 void PrintGrowth(const char* what, const Series& small, const Series& large) {
     char note[96];
-    std::snprintf(note, sizeof note, "the reference grows %.2fx; linear is 3",
-                  Median(large.reference) / Median(small.reference));
-    bench::PrintFigure({what, "300 MB", Median(large.ours) * 1000, "100 MB",
-                        Median(small.ours) * 1000, "ms", 3.3, note});
+    std::snprintf(note, sizeof note, "ours %.0f -> %.0f ms; linear is 3x",
+                  Median(small.ours) * 1000, Median(large.ours) * 1000);
+    bench::PrintFigure({what, "ours", Median(large.ours) / Median(small.ours), "the reference",
+                        Median(large.reference) / Median(small.reference), "x", 1.2, note});
 }
 
 }  // namespace
