@@ -6,10 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace content {
 
@@ -121,6 +127,117 @@ engine::Outcome<std::string> Md5File(const std::filesystem::path& path) {
         return engine::Outcome<std::string>::Fail("md5file() fail, error:" + digest.error);
     }
     return engine::Outcome<std::string>::Ok(std::move(digest.hex));
+}
+
+void ForEachInParallel(size_t count, const std::function<void(size_t)>& work) {
+    if (count == 0) {
+        return;
+    }
+    const size_t threads =
+        std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    std::atomic<size_t> next{0};
+    std::mutex failedLock;
+    std::exception_ptr failed;
+    auto run = [&] {
+        for (size_t i = next++; i < count; i = next++) {
+            try {
+                work(i);
+            } catch (...) {
+                std::lock_guard lock(failedLock);
+                if (!failed) {
+                    failed = std::current_exception();
+                }
+                next = count;
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> pool;
+        pool.reserve(threads - 1);
+        for (size_t t = 1; t < threads; ++t) {
+            pool.emplace_back(run);
+        }
+        run();
+    }
+    if (failed) {
+        std::rethrow_exception(failed);
+    }
+}
+
+std::vector<engine::Outcome<std::string>> Md5Files(
+    const std::vector<std::filesystem::path>& paths) {
+    std::vector<std::optional<engine::Outcome<std::string>>> digests(paths.size());
+    ForEachInParallel(paths.size(), [&](size_t i) { digests[i] = Md5File(paths[i]); });
+    std::vector<engine::Outcome<std::string>> results;
+    results.reserve(paths.size());
+    for (auto& digest : digests) {
+        results.push_back(std::move(*digest));
+    }
+    return results;
+}
+
+HashedCopy CopyFileHashed(const std::filesystem::path& from, const std::filesystem::path& to) {
+    HashedCopy copy;
+    FdCloser source{::open(from.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (source.fd < 0) {
+        copy.error = "cannot open " + from.string() + ": " + ErrnoText();
+        copy.sourceFault = true;
+        return copy;
+    }
+    // A folder or a device named as a file is the source's fault, found before anything is
+    // created.
+    struct stat info;
+    if (::fstat(source.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        copy.error = "cannot read " + from.string() + ": not a regular file";
+        copy.sourceFault = true;
+        return copy;
+    }
+    FdCloser target{::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+    if (target.fd < 0) {
+        copy.error = "cannot create " + to.string() + ": " + ErrnoText();
+        return copy;
+    }
+    ::posix_fadvise(source.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    constexpr size_t kChunk = 256 * 1024;
+    auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kChunk);
+    engine::Md5Stream digest;
+    while (true) {
+        ssize_t n = ::read(source.fd, buffer.get(), kChunk);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            copy.error = "cannot read " + from.string() + ": " + ErrnoText();
+            copy.sourceFault = true;
+            return copy;
+        }
+        if (n == 0) {
+            break;
+        }
+        digest.Update(
+            std::string_view(reinterpret_cast<const char*>(buffer.get()), static_cast<size_t>(n)));
+        size_t done = 0;
+        while (done < static_cast<size_t>(n)) {
+            ssize_t w = ::write(target.fd, buffer.get() + done, static_cast<size_t>(n) - done);
+            if (w < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                copy.error = "cannot write " + to.string() + ": " + ErrnoText();
+                return copy;
+            }
+            done += static_cast<size_t>(w);
+        }
+    }
+    // Some file systems report a full disk only at close.
+    const int fd = target.fd;
+    target.fd = -1;
+    if (::close(fd) != 0) {
+        copy.error = "cannot write " + to.string() + ": " + ErrnoText();
+        return copy;
+    }
+    copy.md5 = digest.FinishHex();
+    return copy;
 }
 
 bool Md5Matches(const std::string& manifestMd5, const std::string& hex) {

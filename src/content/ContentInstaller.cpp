@@ -1,6 +1,9 @@
 #include "content/ContentInstaller.h"
 
+#include <algorithm>
+#include <optional>
 #include <system_error>
+#include <thread>
 
 #include "content/ContentFiles.h"
 #include "content/ContentOrigin.h"
@@ -178,10 +181,75 @@ ContentInstaller::Progress ContentInstaller::DoUnit() {
     return Progress::Worked;
 }
 
+// Files the source has as plain local files are copied here, a batch of them at once on
+// a small pool, each hashed as it is copied. Only the staging folder is written, so a stop
+// anywhere in a batch leaves the data path as it was. False when the next file is not
+// such a file (it is then read through the source).
+bool ContentInstaller::CopyLocalBatch() {
+    const size_t total = manifest_.entries.size();
+    const size_t most =
+        std::max<size_t>(options_.readAhead, 4 * std::max(1u, std::thread::hardware_concurrency()));
+    struct Job {
+        const ContentManifestEntry* entry;
+        fs::path from;
+        fs::path to;
+        HashedCopy copy;
+    };
+    std::vector<Job> jobs;
+    for (size_t i = next_; i < total && jobs.size() < most; ++i) {
+        const ContentManifestEntry& entry = manifest_.entries[i];
+        std::optional<fs::path> from = source_.LocalFile(entry.path);
+        std::optional<fs::path> to = ContentFilePath(staging_, entry.path);
+        if (!from || !to) {
+            break;
+        }
+        jobs.push_back({&entry, std::move(*from), std::move(*to), {}});
+    }
+    if (jobs.empty()) {
+        return false;
+    }
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (i > 0 || !announced_) {
+            if (onProgress_) {
+                onProgress_({next_ + i + 1, total, jobs[i].entry->path});
+            }
+        }
+        if (auto s = EnsureFolder(jobs[i].to.parent_path()); !s) {
+            FailWriting(s.error());
+            return true;
+        }
+    }
+    ForEachInParallel(jobs.size(), [&jobs](size_t i) {
+        jobs[i].copy = CopyFileHashed(jobs[i].from, jobs[i].to);
+    });
+    // The first failure in manifest order is the one reported, as when copied one by one.
+    for (const Job& job : jobs) {
+        if (!job.copy.ok()) {
+            if (job.copy.sourceFault) {
+                Fail("cannot read packaged " + job.entry->path + ": " + job.copy.error);
+            } else {
+                FailWriting(job.copy.error);
+            }
+            return true;
+        }
+        if (!Md5Matches(job.entry->md5, job.copy.md5)) {
+            Fail("MD5 of packaged " + job.entry->path + " does not match files.txt");
+            return true;
+        }
+    }
+    next_ += jobs.size();
+    requested_ = next_;
+    announced_ = false;
+    return true;
+}
+
 ContentInstaller::Progress ContentInstaller::DoFileUnit() {
     const size_t total = manifest_.entries.size();
     if (next_ == total) {
         phase_ = Phase::WriteManifest;
+        return Progress::Worked;
+    }
+    if (requested_ == next_ && CopyLocalBatch()) {
         return Progress::Worked;
     }
     while (requested_ < total && requested_ - next_ < options_.readAhead) {

@@ -60,7 +60,8 @@ public:
 
     // Works until `budget` has passed (at least one unit of work per call) or until it
     // waits for a read. A zero budget does exactly one unit, which tests use to stop the
-    // installer anywhere.
+    // installer anywhere. Files the source has as plain local files go a batch per unit,
+    // copied on several threads.
     State Step(std::chrono::microseconds budget);
     // Steps until done; only for sources that complete their reads at once.
     State RunToEnd();
@@ -83,6 +84,7 @@ private:
 
     Progress DoUnit();
     Progress DoFileUnit();
+    bool CopyLocalBatch();
     std::shared_ptr<PendingRead> StartRead(const std::string& path);
     void Fail(std::string message);
     void FailWriting(std::string message);

@@ -7,12 +7,18 @@ namespace content {
 
 ContentPlan PlanContent(const ContentManifest& manifest, const std::filesystem::path& root) {
     ContentPlan plan;
+    std::vector<const ContentManifestEntry*> entries;
+    std::vector<std::filesystem::path> paths;
     for (const auto& entry : manifest.entries) {
-        auto local = ContentFilePath(root, entry.path);
-        if (!local) {
-            continue;
+        if (auto local = ContentFilePath(root, entry.path)) {
+            entries.push_back(&entry);
+            paths.push_back(std::move(*local));
         }
-        auto md5 = Md5File(*local);
+    }
+    std::vector<engine::Outcome<std::string>> digests = Md5Files(paths);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const ContentManifestEntry& entry = *entries[i];
+        const auto& md5 = digests[i];
         if (md5 && md5.value() == entry.md5) {
             plan.present.push_back(entry);
         } else {

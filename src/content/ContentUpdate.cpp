@@ -75,12 +75,19 @@ engine::Outcome<StagedContentUpdate> StagedContentUpdate::Begin(
     if (ec) {
         return Result::Fail("cannot create " + update.staging_.string() + ": " + ec.message());
     }
+    // The files already present are hashed on every core, then linked in manifest order.
+    std::vector<fs::path> locals;
+    locals.reserve(update.manifest_.entries.size());
     for (const auto& entry : update.manifest_.entries) {
-        fs::path local = dataPath / entry.path;
-        auto md5 = Md5File(local);
+        locals.push_back(dataPath / entry.path);
+    }
+    const std::vector<engine::Outcome<std::string>> digests = Md5Files(locals);
+    for (size_t i = 0; i < locals.size(); ++i) {
+        const ContentManifestEntry& entry = update.manifest_.entries[i];
+        const auto& md5 = digests[i];
         // Plain text comparison: an upper-case MD5 in the manifest is downloaded again.
         if (md5 && md5.value() == entry.md5) {
-            if (auto s = StageExisting(local, update.staging_ / entry.path); !s) {
+            if (auto s = StageExisting(locals[i], update.staging_ / entry.path); !s) {
                 update.Abandon();
                 return Result::Fail(s.error());
             }

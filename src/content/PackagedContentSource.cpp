@@ -23,4 +23,9 @@ void DirectoryContentSource::Read(const std::string& relativePath, ReadDone done
     done(std::move(result));
 }
 
+std::optional<std::filesystem::path> DirectoryContentSource::LocalFile(
+    const std::string& relativePath) const {
+    return ContentFilePath(root_, relativePath);
+}
+
 }  // namespace content

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,13 @@ public:
     // "lua/lua.unity3d"). `done` is called exactly once on the main thread, either before
     // Read returns or later (the next frame, when a request completes).
     virtual void Read(const std::string& relativePath, ReadDone done) = 0;
+
+    // The packaged file as a plain local file, when it is one: the installer then copies
+    // it itself, several files at once, instead of reading it through Read.
+    virtual std::optional<std::filesystem::path> LocalFile(const std::string& relativePath) const {
+        (void)relativePath;
+        return std::nullopt;
+    }
 };
 
 // Packaged content as a folder of plain files, read at once.
@@ -33,6 +41,7 @@ class DirectoryContentSource : public PackagedContentSource {
 public:
     explicit DirectoryContentSource(std::filesystem::path root) : root_(std::move(root)) {}
     void Read(const std::string& relativePath, ReadDone done) override;
+    std::optional<std::filesystem::path> LocalFile(const std::string& relativePath) const override;
 
 private:
     std::filesystem::path root_;

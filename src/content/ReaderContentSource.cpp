@@ -20,4 +20,12 @@ void ReaderContentSource::Read(const std::string& relativePath, ReadDone done) {
     });
 }
 
+std::optional<std::filesystem::path> ReaderContentSource::LocalFile(
+    const std::string& relativePath) const {
+    if (engine::ContentReader::HasScheme(root_) || !IsSafeContentPath(relativePath)) {
+        return std::nullopt;
+    }
+    return std::filesystem::path(root_ + relativePath);
+}
+
 }  // namespace content

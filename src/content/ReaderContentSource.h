@@ -16,6 +16,8 @@ public:
     ReaderContentSource(engine::ContentReader& reader, std::string rootAddress)
         : reader_(reader), root_(std::move(rootAddress)) {}
     void Read(const std::string& relativePath, ReadDone done) override;
+    // A root without a scheme is a folder the reader reads as plain files.
+    std::optional<std::filesystem::path> LocalFile(const std::string& relativePath) const override;
 
 private:
     engine::ContentReader& reader_;

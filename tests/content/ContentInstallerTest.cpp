@@ -169,6 +169,82 @@ TEST_F(ContentInstallerTest, FailuresLeaveTheOldContentWhole) {
     }
 }
 
+// Plain packaged files are copied a batch at a time on several threads, each hashed as it
+// is copied: the bytes, the progress order and the first failure in manifest order must be
+// those of the one-by-one path.
+TEST_F(ContentInstallerTest, LocalFilesCopiedInParallelMatchTheOneByOnePath) {
+    Files many;
+    for (int i = 0; i < 300; ++i) {
+        // Empty files, files across the copy's 256 KiB chunks, and small ones.
+        const size_t size = i % 50 == 0 ? 0 : i % 37 == 0 ? 600000 + i : 100 + 31 * i;
+        many["b/" + std::to_string(i % 7) + "/" + std::to_string(1000 + i)] =
+            std::string(size, static_cast<char>('a' + i % 26));
+    }
+    MakeContent(package(), many);
+    DirectoryContentSource local(package());
+    NextFrameSource throughReads(package());
+    std::vector<size_t> order;
+    ContentInstaller parallel(data(), local,
+                              [&](const InstallProgress& p) { order.push_back(p.index); });
+    ASSERT_EQ(parallel.RunToEnd(), ContentInstaller::State::Succeeded) << parallel.error();
+    EXPECT_EQ(Snapshot(data()), Snapshot(package()));
+    ASSERT_EQ(order.size(), many.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        ASSERT_EQ(order[i], i + 1);
+    }
+    const fs::path other = dir_.Path() / "other";
+    ContentInstaller oneByOne(other, throughReads);
+    while (oneByOne.Step(std::chrono::hours(1)) == ContentInstaller::State::Running) {
+        throughReads.Pump();
+    }
+    ASSERT_EQ(oneByOne.state(), ContentInstaller::State::Succeeded) << oneByOne.error();
+    EXPECT_EQ(Snapshot(other), Snapshot(data()));
+
+    struct Case {
+        const char* name;
+        std::string bad;  // the manifest line put in the middle of the set
+        const char* expectedError;
+        ContentInstaller::Fault fault;
+    };
+    const std::string good = Md5Hex(std::string("x"));
+    const Case cases[] = {
+        {"MD5 mismatch", "extra|" + Md5Hex(std::string("y")),
+         "MD5 of packaged extra does not match", ContentInstaller::Fault::Package},
+        {"missing packaged file", "not/there|" + good,
+         "cannot read packaged not/there: cannot open", ContentInstaller::Fault::Package},
+        // The staged b/0/1000 is a file, so no folder can be made under it.
+        {"failed write", "b/0/1000/x|" + good, "cannot create folder",
+         ContentInstaller::Fault::DataPath},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const fs::path pkg = dir.Path() / "package";
+        const fs::path dataPath = dir.Path() / "luagame";
+        MakeContent(pkg, many);
+        WriteText(pkg / "extra", "x");
+        std::string manifest;
+        size_t line = 0;
+        for (const auto& [path, text] : many) {
+            manifest += path + "|" + Md5Hex(text) + "\n";
+            if (++line == 150) {
+                manifest += c.bad + "\n";
+            }
+        }
+        WriteText(pkg / "files.txt", manifest);
+        MakeContent(dataPath, kOld);
+        const Files before = Snapshot(dataPath);
+        DirectoryContentSource source(pkg);
+        engine::CapturedLog log;
+        ContentInstaller installer(dataPath, source);
+        EXPECT_EQ(installer.RunToEnd(), ContentInstaller::State::Failed) << c.name;
+        EXPECT_NE(installer.error().find(c.expectedError), std::string::npos)
+            << c.name << ": " << installer.error();
+        EXPECT_EQ(installer.fault(), c.fault) << c.name;
+        EXPECT_EQ(Snapshot(dataPath), before) << c.name;
+        EXPECT_FALSE(fs::exists(StagingPathFor(dataPath))) << c.name;
+    }
+}
+
 std::string ReadText(const fs::path& file) {
     auto bytes = ReadFileBytes(file).value();
     return std::string(bytes.begin(), bytes.end());

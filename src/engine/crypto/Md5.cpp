@@ -71,6 +71,25 @@ Digest Finish(EVP_MD_CTX* context) {
 
 }  // namespace
 
+struct Md5Stream::Context {
+    DigestContext digest = NewMd5Context();
+};
+
+Md5Stream::Md5Stream() : context_(std::make_unique<Context>()) {}
+Md5Stream::~Md5Stream() = default;
+Md5Stream::Md5Stream(Md5Stream&&) noexcept = default;
+Md5Stream& Md5Stream::operator=(Md5Stream&&) noexcept = default;
+
+void Md5Stream::Update(std::string_view bytes) {
+    if (EVP_DigestUpdate(context_->digest.get(), bytes.data(), bytes.size()) != 1) {
+        throw std::runtime_error("MD5 digest failed");
+    }
+}
+
+std::string Md5Stream::FinishHex() {
+    return ToHex(Finish(context_->digest.get()));
+}
+
 std::string Md5Hex(std::string_view bytes) {
     DigestContext context = NewMd5Context();
     if (EVP_DigestUpdate(context.get(), bytes.data(), bytes.size()) != 1) {

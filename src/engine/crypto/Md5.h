@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,22 @@ namespace engine {
 
 // MD5 of the given bytes.
 std::string Md5Hex(std::string_view bytes);
+
+// MD5 of bytes given piece by piece, e.g. while they are copied.
+class Md5Stream {
+public:
+    Md5Stream();
+    ~Md5Stream();
+    Md5Stream(Md5Stream&&) noexcept;
+    Md5Stream& operator=(Md5Stream&&) noexcept;
+    void Update(std::string_view bytes);
+    // The digest of everything given so far; the stream is not usable afterwards.
+    std::string FinishHex();
+
+private:
+    struct Context;
+    std::unique_ptr<Context> context_;
+};
 
 // The digest of a file, or the reason it could not be taken.
 struct FileDigest {
