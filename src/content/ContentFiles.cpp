@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 namespace content {
@@ -151,13 +152,18 @@ void ForEachInParallel(size_t count, const std::function<void(size_t)>& work) {
             }
         }
     };
-    {
-        std::vector<std::jthread> pool;
-        pool.reserve(threads - 1);
+    std::vector<std::thread> pool;
+    pool.reserve(threads - 1);
+    try {
         for (size_t t = 1; t < threads; ++t) {
             pool.emplace_back(run);
         }
-        run();
+    } catch (const std::system_error&) {
+        // No more threads to be had (the browser build has none): the rest runs here.
+    }
+    run();  // never throws: failures are kept in `failed`
+    for (std::thread& thread : pool) {
+        thread.join();
     }
     if (failed) {
         std::rethrow_exception(failed);
@@ -199,7 +205,8 @@ HashedCopy CopyFileHashed(const std::filesystem::path& from, const std::filesyst
     }
     ::posix_fadvise(source.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     constexpr size_t kChunk = 256 * 1024;
-    auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kChunk);
+    // Left uninitialised: every byte used is read into it first.
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[kChunk]);
     engine::Md5Stream digest;
     while (true) {
         ssize_t n = ::read(source.fd, buffer.get(), kChunk);
