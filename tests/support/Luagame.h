@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,10 +50,10 @@ struct LuagameRun {
 namespace detail {
 
 // Spawns "binary args..." (under "timeout 120" when `timed`) with stdout and stderr sent
-// to the given files.
+// to the given files, and stdin read from `inFile` when one is named.
 inline pid_t Spawn(bool timed, const std::filesystem::path& binary,
                    const std::vector<std::string>& args, const std::string& outFile,
-                   const std::string& errFile) {
+                   const std::string& errFile, const std::string& inFile = {}) {
     std::vector<std::string> words = {binary.string()};
     if (timed) {
         words.insert(words.begin(), {"timeout", "120"});
@@ -65,6 +66,9 @@ inline pid_t Spawn(bool timed, const std::filesystem::path& binary,
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (!inFile.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 0, inFile.c_str(), O_RDONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -90,12 +94,18 @@ inline std::string SummaryText(const std::string& out) {
     return at == std::string::npos ? "(no summary)" : out.substr(at);
 }
 
-// Runs the binary to its end.
+// Runs the binary to its end; with `input`, that is its standard input.
 inline LuagameRun RunLuagame(const std::vector<std::string>& args,
-                             const std::filesystem::path& binary = LuagameBinary()) {
+                             const std::filesystem::path& binary = LuagameBinary(),
+                             const std::optional<std::string>& input = std::nullopt) {
     TempDir streams;
     LuagameRun run;
-    pid_t pid = detail::Spawn(true, binary, args, streams.File("out"), streams.File("err"));
+    std::string inFile;
+    if (input) {
+        inFile = streams.File("in");
+        std::ofstream(inFile, std::ios::binary) << *input;
+    }
+    pid_t pid = detail::Spawn(true, binary, args, streams.File("out"), streams.File("err"), inFile);
     if (pid == 0) {
         run.err = "cannot start " + binary.string();
         return run;

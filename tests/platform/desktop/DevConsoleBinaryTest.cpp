@@ -2,12 +2,8 @@
 // Lua state; results come out on standard output, errors with their traceback on
 // standard error, and neither an error nor the end of the input stops the game.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,43 +11,6 @@
 #include "support/TempDir.h"
 
 using testsupport::operator+;
-
-namespace {
-
-// Runs the binary with `input` as its standard input, to its end.
-testsupport::LuagameRun RunWithInput(const std::vector<std::string>& args, const std::string& input,
-                                     const testsupport::TempDir& root) {
-    const std::string in = root.File("stdin"), out = root.File("stdout"), err = root.File("stderr");
-    std::ofstream(in, std::ios::binary) << input;
-    std::vector<std::string> words = {"timeout", "120", testsupport::LuagameBinary().string()};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) {
-        argv.push_back(w.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    testsupport::LuagameRun run;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        run.err = "cannot start the binary";
-        return run;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = testsupport::detail::ReadAll(out);
-    run.err = testsupport::detail::ReadAll(err);
-    return run;
-}
-
-}  // namespace
 
 TEST(DevConsoleBinaryTest, LinesRunInTheGameStateWithResultsAndErrors) {
     testsupport::TempDir root;
@@ -69,9 +28,10 @@ TEST(DevConsoleBinaryTest, LinesRunInTheGameStateWithResultsAndErrors) {
         "=answer\n"
         "=)\n"
         "=type(Game.OnInitOK)\n";
-    const auto run = RunWithInput(testsupport::HeadlessIn(root.Path()) +
-                                      std::vector<std::string>{"--frames", "300", "--console"},
-                                  input, root);
+    const auto run =
+        testsupport::RunLuagame(testsupport::HeadlessIn(root.Path()) +
+                                    std::vector<std::string>{"--frames", "300", "--console"},
+                                testsupport::LuagameBinary(), input);
     ASSERT_EQ(run.code, 0) << run.Output();
     // Results in the order typed, on standard output, each a line of its own.
     const std::string out = "\n" + run.out;

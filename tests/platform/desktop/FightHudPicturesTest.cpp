@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "PictureBoxes.h"
 #include "PngPicture.h"
 #include "app/Application.h"
 #include "combat/CombatManager.h"
@@ -33,7 +34,6 @@
 #include "platform/desktop/Offscreen.h"
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/desktop/SdlLibraries.h"
-#include "platform/desktop/WorldView.h"
 #include "support/TempDir.h"
 
 namespace desktop {
@@ -42,11 +42,7 @@ namespace {
 using testing::PngPicture;
 using testing::Rgba;
 
-struct Box {
-    int x0, y0, x1, y1;
-    bool Overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
-    int Area() const { return (x1 - x0) * (y1 - y0); }
-};
+using Box = testing::PictureBox;
 
 // Straight into the fight, as the menu's Play does, with no reward panels, then idle.
 constexpr const char* kPlayScript = R"(
@@ -110,13 +106,7 @@ protected:
         EXPECT_TRUE(picture.ok()) << name;
         return picture;
     }
-    engine::Vector2 OnPicture(engine::Vector3 world) {
-        std::vector<engine::Camera*> cameras;
-        engine::CollectCameras(scene(), cameras);
-        WorldView view;
-        view.camera = cameras.empty() ? nullptr : cameras.front();
-        return view.camera ? view.ToPainter(world) : engine::Vector2{-1, -1};
-    }
+    engine::Vector2 OnPicture(engine::Vector3 world) { return testing::OnPicture(scene(), world); }
     // The picture's box of a sprite drawn in Tiled mode at its size.
     Box BoxOf(const engine::SpriteRenderer& s) {
         const engine::Transform& t = s.transform();
@@ -132,19 +122,7 @@ protected:
     }
     // The picture's box of a UI graphic, from the UI's draw list.
     std::optional<Box> BoxOf(const engine::Graphic* graphic) {
-        for (const engine::UiDrawItem& item : app->ui().drawList()) {
-            if (item.graphic != graphic) {
-                continue;
-            }
-            const engine::Rect& r = item.rect;
-            engine::Vector2 a = item.toCanvas.Apply({r.x, r.y}) * item.scaleFactor;
-            engine::Vector2 b =
-                item.toCanvas.Apply({r.x + r.width, r.y + r.height}) * item.scaleFactor;
-            return Box{
-                static_cast<int>(std::min(a.x, b.x)), static_cast<int>(1920 - std::max(a.y, b.y)),
-                static_cast<int>(std::max(a.x, b.x)), static_cast<int>(1920 - std::min(a.y, b.y))};
-        }
-        return std::nullopt;
+        return testing::UiBoxOf(app->ui(), graphic);
     }
     // A component of the HUD's object at `path` under it.
     template <class T>

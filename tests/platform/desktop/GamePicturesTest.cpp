@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 
+#include "PictureBoxes.h"
 #include "PngPicture.h"
 #include "app/Application.h"
 #include "combat/CombatManager.h"
@@ -22,7 +23,6 @@
 #include "platform/desktop/Offscreen.h"
 #include "platform/desktop/SceneRenderer.h"
 #include "platform/desktop/SdlLibraries.h"
-#include "platform/desktop/WorldView.h"
 #include "support/TempDir.h"
 
 namespace desktop {
@@ -31,9 +31,7 @@ namespace {
 using testing::PngPicture;
 using testing::Rgba;
 
-struct Box {
-    int x0, y0, x1, y1;
-};
+using Box = testing::PictureBox;
 
 // Opens the test panel once the fight runs, keeps it a second, closes it.
 constexpr const char* kPanelScript = R"(
@@ -89,29 +87,9 @@ protected:
         return picture;
     }
     // Where the world camera draws a world point, in picture pixels.
-    engine::Vector2 OnPicture(engine::Vector3 world) {
-        std::vector<engine::Camera*> cameras;
-        engine::CollectCameras(scene(), cameras);
-        WorldView view;
-        view.camera = cameras.empty() ? nullptr : cameras.front();
-        return view.camera ? view.ToPainter(world) : engine::Vector2{-1, -1};
-    }
+    engine::Vector2 OnPicture(engine::Vector3 world) { return testing::OnPicture(scene(), world); }
     // The picture's box around a text of the UI, from the UI's draw list.
-    std::optional<Box> BoxOf(const engine::Text* text) {
-        for (const engine::UiDrawItem& item : app->ui().drawList()) {
-            if (item.graphic != text) {
-                continue;
-            }
-            const engine::Rect& r = item.rect;
-            engine::Vector2 a = item.toCanvas.Apply({r.x, r.y}) * item.scaleFactor;
-            engine::Vector2 b =
-                item.toCanvas.Apply({r.x + r.width, r.y + r.height}) * item.scaleFactor;
-            return Box{
-                static_cast<int>(std::min(a.x, b.x)), static_cast<int>(1920 - std::max(a.y, b.y)),
-                static_cast<int>(std::max(a.x, b.x)), static_cast<int>(1920 - std::min(a.y, b.y))};
-        }
-        return std::nullopt;
-    }
+    std::optional<Box> BoxOf(const engine::Text* text) { return testing::UiBoxOf(app->ui(), text); }
     // The colour most of row `y` has: the sky, ground or page behind whatever stands there.
     static Rgba Behind(const PngPicture& p, int y) {
         std::map<uint32_t, int> counts;
