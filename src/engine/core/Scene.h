@@ -89,7 +89,7 @@ private:
     // after the frame's destroys, never during a pass.
     void Listen(Component& component);    // it became active and enabled
     void Unlisten(Component& component);  // it stopped being so, or is destroyed
-    static void ClearSlot(std::vector<Component*>& list, size_t& slot);
+    static void ClearSlot(std::vector<Component*>& list, uint32_t& slot);
     void DetachFromParent(GameObject& object);
     // Destroys are batched: objects leave their parents' lists and are freed together
     // when the outermost destroy ends, so destroying N siblings costs O(N), not O(N^2).
@@ -98,8 +98,8 @@ private:
     void FinishDestroys();
     static void EraseDestroyed(std::vector<GameObject*>& list);
     void CompactBehaviours();
-    template <class Hook>
-    void ForEachRunning(Hook hook, bool requireStarted);
+    // Runs one frame pass in list order, each stretch of one type by that type's runner.
+    void RunPass(FramePasses::Pass pass);
     template <class Match>
     GameObject* FirstActive(Match match, bool rootsOnly) const;
 
@@ -119,7 +119,9 @@ private:
     mutable std::vector<GameObject*> find_stack_;
     mutable bool finding_ = false;
     std::vector<ObjectId> active_changes_;  // GameObject::RefreshActive's kept list
-    std::vector<Component*> behaviours_;    // active, enabled, with frame hooks; null = gone
+    // Per pass: the active and enabled components with that hook, in the order they were
+    // enabled; null = gone.
+    std::vector<Component*> behaviours_[FramePasses::kCount];
     bool behaviours_holes_ = false;
     std::vector<Component*> start_queue_;  // enabled since the last Start pass; null = gone
     struct PendingDestroy {

@@ -399,7 +399,11 @@ class TypeBuilder {
 public:
     TypeBuilder(TypeRegistry& registry, TypeInfo& info) : registry_(registry), info_(info) {
         if constexpr (std::is_base_of_v<Component, T>) {
-            info.create_ = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
+            info.create_ = []() -> std::unique_ptr<Component> {
+                auto made = std::make_unique<T>();
+                made->template BindFramePasses<T>();
+                return made;
+            };
             info.cast_ = [](Component& c) -> void* { return dynamic_cast<T*>(&c); };
         }
     }
