@@ -8,6 +8,8 @@ GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(s
     auto transform = std::make_unique<Transform>();
     transform->game_object_ = this;
     transform_ = transform.get();
+    // Most objects have a few components: the list is made once, not grown for each.
+    components_.reserve(kUsualComponents);
     components_.push_back(std::move(transform));
 }
 

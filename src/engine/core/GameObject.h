@@ -85,11 +85,14 @@ public:
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Room for `count` components in all, so adding them allocates no larger list.
+    void ReserveComponents(size_t count) { components_.reserve(count); }
 
 private:
     friend class Scene;
     friend class Transform;
     GameObject(Scene& scene, std::string name);
+    static constexpr size_t kUsualComponents = 4;
 
     void Attach(std::unique_ptr<Component> component);
     void SetParentInternal(GameObject* parent);

@@ -66,6 +66,14 @@ public:
         return it == services_.end() ? nullptr : static_cast<T*>(it->second);
     }
 
+    // Room an operation on the scene keeps between calls (the work lists of a copy), so
+    // that once warm it allocates nothing for its own bookkeeping; made and read by that
+    // operation alone.
+    struct Scratch {
+        virtual ~Scratch() = default;
+    };
+    std::unique_ptr<Scratch>& copyScratch() { return copy_scratch_; }
+
     TaskScheduler& tasks() { return tasks_; }
     // The frame timing the engine keeps; what components read as Time.
     Time& time() { return time_; }
@@ -133,6 +141,7 @@ private:
     std::vector<GameObject*> doomed_;         // destroyed, in tree order, not freed yet
     std::vector<GameObject*> dirty_parents_;  // lists that still hold destroyed children
     bool roots_dirty_ = false;
+    std::unique_ptr<Scratch> copy_scratch_;
     TaskScheduler tasks_;
     Time time_;
     std::unordered_map<std::type_index, void*> services_;
