@@ -122,6 +122,7 @@ private:
     Transform* transform_ = nullptr;
     std::string name_;
     std::string tag_ = "Untagged";
+    Transform own_transform_;  // transform_, and the first of components_
 };
 
 template <class T>
