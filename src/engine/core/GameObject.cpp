@@ -4,14 +4,23 @@
 
 namespace engine {
 
-GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {
+GameObject::GameObject(Scene& scene, std::string name, ComponentList components,
+                       std::vector<GameObject*> children)
+    : scene_(&scene),
+      children_(std::move(children)),
+      components_(std::move(components)),
+      name_(std::move(name)) {
+    children_.clear();
+    components_.clear();
     // The Transform lives inside the object (one allocation less for each object made);
     // the list holds it like any other component but never deletes it (see below).
     own_transform_.game_object_ = this;
     transform_ = &own_transform_;
     // Most objects have a few components: the list is made once, not grown for each.
     // Reserved first, so that nothing can throw while the list holds the member.
-    components_.reserve(kUsualComponents);
+    if (components_.capacity() < kUsualComponents) {
+        components_.reserve(kUsualComponents);
+    }
     components_.emplace_back(&own_transform_);
 }
 
@@ -24,6 +33,21 @@ GameObject::~GameObject() {
     if (!components_.empty() && components_.front().get() == &own_transform_) {
         (void)components_.front().release();
     }
+}
+
+void GameObject::ReleaseLists(ComponentList& components, std::vector<GameObject*>& children) {
+    for (auto& c : components_) {
+        c->Retire();
+    }
+    if (!components_.empty() && components_.front().get() == &own_transform_) {
+        (void)components_.front().release();
+    }
+    components_.clear();  // front to back, as the list's own destructor goes
+    children_.clear();
+    components = std::move(components_);
+    children = std::move(children_);
+    components_.clear();  // moved from: empty, stated
+    children_.clear();
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {

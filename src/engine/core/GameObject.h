@@ -91,7 +91,13 @@ public:
 private:
     friend class Scene;
     friend class Transform;
-    GameObject(Scene& scene, std::string name);
+    using ComponentList = std::vector<std::unique_ptr<Component>>;
+    // `components` and `children`: empty lists whose room is reused (a destroyed
+    // object's), or none.
+    GameObject(Scene& scene, std::string name, ComponentList components = {},
+               std::vector<GameObject*> children = {});
+    // Destroys the components as the destructor would, and hands back the emptied lists.
+    void ReleaseLists(ComponentList& components, std::vector<GameObject*>& children);
     static constexpr size_t kUsualComponents = 4;
 
     void Attach(std::unique_ptr<Component> component);

@@ -93,13 +93,26 @@ GameObject& Scene::CreateGameObject(std::string name, GameObject* parent, bool a
         // What a destroy batch fills grows with the objects, not in the batch, where
         // growing copies it while the scene is out of cache.
         free_object_slots_.reserve(objects_.capacity());
+        spare_component_lists_.reserve(objects_.capacity());
+        spare_child_lists_.reserve(objects_.capacity());
         doomed_.reserve(objects_.capacity());
         pending_destroy_.reserve(objects_.capacity());
     }
     void* storage = object_chunks_[slot / kObjectsPerChunk][slot % kObjectsPerChunk].bytes;
+    GameObject::ComponentList components;
+    if (!spare_component_lists_.empty()) {
+        components = std::move(spare_component_lists_.back());
+        spare_component_lists_.pop_back();
+    }
+    std::vector<GameObject*> children;
+    if (!spare_child_lists_.empty()) {
+        children = std::move(spare_child_lists_.back());
+        spare_child_lists_.pop_back();
+    }
     GameObject* made = nullptr;
     try {
-        made = new (storage) GameObject(*this, std::move(name));
+        made = new (storage)
+            GameObject(*this, std::move(name), std::move(components), std::move(children));
     } catch (...) {
         free_object_slots_.push_back(slot);
         throw;
@@ -332,7 +345,17 @@ void Scene::FinishDestroys() {
         // may create objects (and grow the table).
         const size_t slot = o->scene_slot_;
         objects_[slot] = nullptr;
+        GameObject::ComponentList components;
+        std::vector<GameObject*> children;
+        o->ReleaseLists(components, children);
         o->~GameObject();
+        // Kept for the objects made next; lists that never held room are not worth it.
+        if (components.capacity() > 0) {
+            spare_component_lists_.push_back(std::move(components));
+        }
+        if (children.capacity() > 0) {
+            spare_child_lists_.push_back(std::move(children));
+        }
         free_object_slots_.push_back(slot);
         --object_count_;
     }

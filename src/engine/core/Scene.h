@@ -121,6 +121,9 @@ private:
     std::vector<std::unique_ptr<ObjectStorage[]>> object_chunks_;
     std::vector<GameObject*> objects_;
     std::vector<size_t> free_object_slots_;
+    // The emptied lists of destroyed objects, whose room new objects take over.
+    std::vector<GameObject::ComponentList> spare_component_lists_;
+    std::vector<std::vector<GameObject*>> spare_child_lists_;
     size_t object_count_ = 0;
     std::vector<GameObject*> roots_;
     // The walk of FirstActive, kept so a lookup allocates nothing once warm.
