@@ -288,8 +288,9 @@ std::string SymbolName(void* address) {
     return name;
 }
 
-// The layer of an allocation: the namespace of the innermost frame of our own code; or
-// a first load of content (decoded once, then kept), wherever it was asked for.
+// The layer of an allocation: the namespace of the innermost frame of our own code, or
+// the Lua VM when it allocated running a script; or a first load of content (decoded
+// once, then kept), wherever it was asked for.
 std::string LayerOf(const std::vector<std::string>& names) {
     static const char* const kFirstLoads[] = {"DecodeAsset", "LoadSkeletonData",
                                               "BuiltinResources::LoadTexture",
@@ -304,6 +305,10 @@ std::string LayerOf(const std::vector<std::string>& names) {
     static const char* const kLayers[] = {
         "combat::", "luahost::", "luagame::", "engine::", "desktop::"};
     for (const std::string& name : names) {
+        // What the Lua VM allocates while it runs the scripts.
+        if (name.rfind("lua_", 0) == 0 || name.rfind("luaL_", 0) == 0) {
+            return "Lua scripts";
+        }
         for (const char* layer : kLayers) {
             if (name.rfind(layer, 0) == 0) {
                 return std::string(layer, std::char_traits<char>::length(layer) - 2);
@@ -694,7 +699,8 @@ int main(int argc, char** argv) {
             "everything counted (spawns included): %.2f\n",
             g_minute_allocations);
         std::printf(
-            "  by layer (the innermost frame of our own code; first loads of content apart), "
+            "  by layer (the innermost frame of our own code or the Lua VM; first loads of content "
+            "apart), "
             "per frame:");
         for (const auto& [layer, count] : g_minute_sites.byLayer) {
             std::printf(" %s %.2f;", layer.c_str(), static_cast<double>(count) / 3600);
