@@ -303,7 +303,7 @@ std::string LayerOf(const std::vector<std::string>& names) {
         }
     }
     static const char* const kLayers[] = {
-        "combat::", "luahost::", "luagame::", "engine::", "desktop::"};
+        "combat::", "autoplay::", "luahost::", "luagame::", "engine::", "desktop::"};
     for (const std::string& name : names) {
         // What the Lua VM allocates while it runs the scripts.
         if (name.rfind("lua_", 0) == 0 || name.rfind("luaL_", 0) == 0) {
