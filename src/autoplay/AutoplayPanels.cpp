@@ -7,7 +7,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Text.h"
 #include "engine/log/Log.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
@@ -233,12 +232,12 @@ std::optional<AutoplayPanels::Drag> AutoplayPanels::LookForDrag(uint32_t draw) c
             if (inFront()) {
                 cards.push_back({point, halfWidth});
             }
-        } else if (const auto* area = object.GetComponent<luagame::CPlayedCardOnDrop>()) {
-            const engine::Image* shows = area->receivingImage.Get();
-            if (shows && shows->overrideSprite()) {
-                return std::nullopt;  // a card lies on a bonus already
-            }
+        } else if (object.GetComponent<luagame::CPlayedCardOnDrop>()) {
             areas.push_back({point, halfWidth});
+        } else if (const auto* image = dynamic_cast<const engine::Image*>(item.graphic);
+                   image && image->overrideSprite() && object.parent() &&
+                   object.parent()->GetComponent<luagame::CPlayedCardOnDrop>()) {
+            return std::nullopt;  // an area shows a card's picture: a card lies there already
         } else if (const auto* text = dynamic_cast<const engine::Text*>(item.graphic)) {
             if (!text->text().empty() && !UnderButton(object)) {
                 texts.push_back({text->text(), point});
