@@ -7,11 +7,11 @@
 namespace autoplay {
 namespace {
 
-// The game's Lua state while the registry's LuaManager holds one.
+// The game's Lua state while the registry's LuaManager holds one, and its start.
 AutoplayPanels::Scripts ScriptsOf(luagame::Application& app) {
-    return [&app]() -> lua_State* {
+    return [&app] {
         luahost::LuaManager* lua = app.luaManager();
-        return lua ? lua->state().Raw() : nullptr;
+        return AutoplayPanels::ScriptsNow{lua ? lua->state().Raw() : nullptr, app.restarts()};
     };
 }
 

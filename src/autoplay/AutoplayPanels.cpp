@@ -113,16 +113,16 @@ void AutoplayPanels::Look(std::vector<Shown>& shown) const {
 }
 
 const PlayWords* AutoplayPanels::Words() {
-    lua_State* L = scripts_ ? scripts_() : nullptr;
-    if (!L) {
+    const ScriptsNow now = scripts_ ? scripts_() : ScriptsNow{};
+    if (!now.state) {
         return nullptr;  // no scripts yet, nor a panel of theirs
     }
-    if (!words_read_ || L != words_from_) {
-        // New scripts (a reload makes a new state): their guide may say otherwise.
+    if (!words_read_ || now.state != words_from_.state || now.start != words_from_.start) {
+        // New scripts (a reload starts them again): their guide may say otherwise.
         words_read_ = true;
-        words_from_ = L;
+        words_from_ = now;
         words_.reset();
-        engine::Outcome<PlayWords> read = ReadPlayWords(L);
+        engine::Outcome<PlayWords> read = ReadPlayWords(now.state);
         if (read) {
             words_ = std::move(read.value());
         } else {

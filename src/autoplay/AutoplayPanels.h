@@ -37,8 +37,13 @@ public:
         uint32_t seed = 20261225;
     };
 
-    // The game's Lua state now (null while there is none), where the play guide is read.
-    using Scripts = std::function<lua_State*()>;
+    // The game's scripts now, where the play guide is read: their Lua state (null while
+    // there is none) and a number that changes whenever they start again (a reload).
+    struct ScriptsNow {
+        lua_State* state = nullptr;
+        int start = 0;
+    };
+    using Scripts = std::function<ScriptsNow()>;
 
     AutoplayPanels(engine::Engine& engine, Scripts scripts, Settings settings);
     AutoplayPanels(engine::Engine& engine, Scripts scripts)
@@ -105,7 +110,7 @@ private:
     FightView fight_;
     // The words and the Lua state they were read from.
     std::optional<PlayWords> words_;
-    const lua_State* words_from_ = nullptr;
+    ScriptsNow words_from_;
     bool words_read_ = false;
 };
 
