@@ -1,6 +1,8 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <typeinfo>
 
 #include "engine/core/Scene.h"
@@ -50,11 +52,13 @@ void UiSystem::Register(Canvas& canvas) {
         canvases_.push_back(&canvas);
     }
     stale_ = true;
+    structure_ = true;
 }
 
 void UiSystem::Unregister(Canvas& canvas) {
     std::erase(canvases_, &canvas);
     stale_ = true;
+    structure_ = true;
 }
 
 const Canvas* UiSystem::RootCanvasOf(const GameObject& object) const {
@@ -69,7 +73,6 @@ const Canvas* UiSystem::RootCanvasOf(const GameObject& object) const {
 
 void UiSystem::Refresh() {
     stale_ = false;
-    items_.clear();
     roots_.clear();
     for (Canvas* c : canvases_) {
         if (c->IsActiveAndEnabled() && c->isRootCanvas()) {
@@ -83,6 +86,14 @@ void UiSystem::Refresh() {
             std::swap(roots_[j - 1], roots_[j]);
         }
     }
+    if (walked_ && !structure_ && Unchanged()) {
+        return;
+    }
+    items_.clear();
+    nodes_.clear();
+    watched_components_.clear();
+    watched_children_.clear();
+    roots_seen_.clear();
     needs_sort_ = false;
     for (Canvas* canvas : roots_) {
         float scale = canvas->ScaleFor(screen_);
@@ -94,17 +105,181 @@ void UiSystem::Refresh() {
             rt->DriveSize(size);
             pivot = rt->pivot;
         }
+        roots_seen_.push_back({canvas, canvas->Id(), canvas->sortingOrder, screen_,
+                               canvas->referenceResolution, canvas->matchWidthOrHeight});
         WalkState state;
         state.matrix = Affine2::Translate({pivot.x * size.x, pivot.y * size.y});
         state.rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
         state.sortKey = canvas->sortingOrder;
-        Walk(canvas->gameObject(), state, *canvas, true);
+        Walk(canvas->gameObject(), state, *canvas, true, -1);
     }
     if (needs_sort_) {
         // Nested canvases that sort themselves: by key, tree order kept within a key.
         std::sort(items_.begin(), items_.end(), [](const UiDrawItem& a, const UiDrawItem& b) {
             return a.sortKey != b.sortKey ? a.sortKey < b.sortKey : a.treeOrder < b.treeOrder;
         });
+    }
+    walked_ = true;
+    structure_ = false;
+    BuildHitBoxes();
+    ++draw_version_;
+}
+
+bool UiSystem::Unchanged() {
+    // Sorted lists no longer follow the walk's order; those canvases take the full walk.
+    if (needs_sort_ || roots_.size() != roots_seen_.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < roots_.size(); ++i) {
+        const RootSeen& seen = roots_seen_[i];
+        const Canvas& c = *roots_[i];
+        if (&c != seen.canvas || c.Id() != seen.id || c.sortingOrder != seen.sortingOrder ||
+            !(screen_ == seen.screen) || !(c.referenceResolution == seen.referenceResolution) ||
+            c.matchWidthOrHeight != seen.match) {
+            return false;
+        }
+    }
+    // Objects are reached through their parents' checked child lists (roots through the
+    // checked canvases), so every pointer below is to the object the walk saw.
+    bool meshes = false;
+    size_t item = 0, root = 0;
+    for (Node& node : nodes_) {
+        GameObject& object = *node.object;
+        if (node.isRoot &&
+            (root >= roots_.size() || node.object != &roots_[root++]->gameObject())) {
+            return false;
+        }
+        const auto& components = object.components();
+        if (components.size() != node.componentCount) {
+            return false;
+        }
+        const Watched* watched = &watched_components_[node.firstComponent];
+        for (size_t k = 0; k < components.size(); ++k) {
+            const Component& c = *components[k];
+            if (c.Id() != watched[k].id ||
+                ((watched[k].roles & ~kRectRole) && c.enabled() != watched[k].flag)) {
+                return false;
+            }
+        }
+        const Rect& parentRect = node.parent < 0 ? node.state.rect : nodes_[node.parent].state.rect;
+        if (!node.isRoot) {
+            const Transform& t = object.transform();
+            if (!(t.localPosition() == node.position) || !(t.localScale() == node.scale) ||
+                t.localRotation() != node.rotation) {
+                return false;
+            }
+            if (node.rt && (node.present & kLayoutRole)) {
+                for (size_t k = 0; k < components.size(); ++k) {
+                    if ((watched[k].roles & kLayoutRole) && watched[k].flag) {
+                        static_cast<LayoutGroup*>(components[k].get())->Fit(*node.rt, parentRect);
+                    }
+                }
+            }
+        }
+        if (node.rt &&
+            (!(node.rt->anchorMin == node.anchorMin) || !(node.rt->anchorMax == node.anchorMax) ||
+             !(node.rt->pivot == node.pivot) || !(node.rt->sizeDelta == node.sizeDelta))) {
+            return false;
+        }
+        if (node.present & (kLayoutRole | kGroupRole | kFilterRole | kCanvasRole)) {
+            for (size_t k = 0; k < components.size(); ++k) {
+                if ((watched[k].roles & kLayoutRole) && watched[k].flag) {
+                    static_cast<LayoutGroup*>(components[k].get())->Arrange(node.state.rect);
+                }
+            }
+            WalkState state = node.parent < 0 ? node.state : nodes_[node.parent].state;
+            if (node.isRoot) {
+                state.alpha = 1;
+                state.blocks = state.interactable = true;
+                state.filtered = false;
+                state.sortKey = roots_[root - 1]->sortingOrder;
+            }
+            ApplyGroups(object, state, node.isRoot);
+            if (needs_sort_ || state.alpha != node.state.alpha ||
+                state.blocks != node.state.blocks ||
+                state.interactable != node.state.interactable ||
+                state.filtered != node.state.filtered || state.sortKey != node.state.sortKey) {
+                return false;
+            }
+        }
+        if (node.present & kGraphicRole) {
+            for (size_t k = 0; k < components.size(); ++k) {
+                if (!(watched[k].roles & kGraphicRole) || !watched[k].flag) {
+                    continue;
+                }
+                auto* graphic = static_cast<Graphic*>(components[k].get());
+                if (watched[k].roles & kImageRole) {
+                    auto* image = static_cast<Image*>(graphic);
+                    image->Resolve(image->sprite_, resolve_sprite_, sprite_generation_);
+                    image->Resolve(image->override_, resolve_sprite_, sprite_generation_);
+                }
+                meshes = graphic->RefreshMesh(node.state.rect) || meshes;
+                if (item >= items_.size()) {
+                    return false;
+                }
+                const UiDrawItem& drawn = items_[item++];
+                Color color = graphic->GetColor();
+                color.a *= node.state.alpha;
+                if (drawn.graphic != graphic || !(drawn.color == color) ||
+                    drawn.raycastTarget != (graphic->raycastTarget && node.state.blocks)) {
+                    return false;
+                }
+            }
+        }
+        const auto& children = object.children();
+        if (children.size() != node.childCount) {
+            return false;
+        }
+        const Watched* seen = &watched_children_[node.firstChild];
+        for (size_t k = 0; k < children.size(); ++k) {
+            if (children[k]->Id() != seen[k].id ||
+                children[k]->activeInHierarchy() != seen[k].flag) {
+                return false;
+            }
+        }
+    }
+    if (item != items_.size() || root != roots_.size()) {
+        return false;
+    }
+    if (meshes) {
+        ++draw_version_;
+    }
+    return true;
+}
+
+void UiSystem::BuildHitBoxes() {
+    hit_boxes_.clear();
+    constexpr float kHuge = std::numeric_limits<float>::max();
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const UiDrawItem& item = items_[i];
+        if (!item.raycastTarget || !item.invertible) {
+            continue;
+        }
+        const Rect& r = item.rect;
+        float x0 = kHuge, y0 = kHuge, x1 = -kHuge, y1 = -kHuge;
+        bool finite = true;
+        for (Vector2 corner : {Vector2{r.x, r.y}, Vector2{r.x, r.yMax()},
+                               Vector2{r.xMax(), r.yMax()}, Vector2{r.xMax(), r.y}}) {
+            const Vector2 p = item.toCanvas.Apply(corner);
+            finite = finite && std::isfinite(p.x * item.scaleFactor) &&
+                     std::isfinite(p.y * item.scaleFactor);
+            x0 = std::min(x0, p.x * item.scaleFactor);
+            y0 = std::min(y0, p.y * item.scaleFactor);
+            x1 = std::max(x1, p.x * item.scaleFactor);
+            y1 = std::max(y1, p.y * item.scaleFactor);
+        }
+        // The exact test maps the point back through the inverse, whose rounding differs
+        // from this forward map: the box is a little larger, never smaller. A box out of
+        // float range stays a candidate everywhere and the exact test decides.
+        float margin =
+            0.01f + 1e-4f * std::max({std::fabs(x0), std::fabs(y0), std::fabs(x1), std::fabs(y1)});
+        if (!finite) {
+            x0 = y0 = -kHuge;
+            x1 = y1 = kHuge;
+            margin = 0;
+        }
+        hit_boxes_.push_back(
+            {x0 - margin, y0 - margin, x1 + margin, y1 + margin, static_cast<uint32_t>(i)});
     }
 }
 
@@ -128,19 +303,54 @@ uint8_t UiSystem::RolesOf(const Component& component) const {
     return roles;
 }
 
-void UiSystem::Walk(GameObject& object, const WalkState& parent, const Canvas& root, bool isRoot) {
+void UiSystem::ApplyGroups(const GameObject& object, WalkState& state, bool isRoot) {
+    for (const auto& c : object.components()) {
+        Component* component = c.get();
+        const uint8_t roles = RolesOf(*component);
+        if (roles & kGroupRole) {
+            auto* group = static_cast<CanvasGroup*>(component);
+            if (!group->enabled()) {
+                continue;
+            }
+            if (group->ignoreParentGroups) {
+                state.alpha = group->alpha;
+                state.blocks = group->blocksRaycasts;
+                state.interactable = group->interactable;
+            } else {
+                state.alpha *= group->alpha;
+                state.blocks = state.blocks && group->blocksRaycasts;
+                state.interactable = state.interactable && group->interactable;
+            }
+        } else if (roles & kFilterRole) {
+            state.filtered = state.filtered || component->enabled();
+        } else if (roles & kCanvasRole) {
+            auto* nested = static_cast<Canvas*>(component);
+            if (!isRoot && nested->enabled() && nested->overrideSorting) {
+                state.sortKey = nested->sortingOrder;
+                needs_sort_ = true;
+            }
+        }
+    }
+}
+
+void UiSystem::Walk(GameObject& object, const WalkState& parent, const Canvas& root, bool isRoot,
+                    int parentNode) {
+    const auto self = static_cast<int>(nodes_.size());
+    nodes_.emplace_back();
     WalkState state = parent;
     RectTransform* rt = nullptr;
     uint8_t present = 0;  // the roles of all the object's components
+    const auto firstComponent = static_cast<uint32_t>(watched_components_.size());
     for (const auto& c : object.components()) {
         const uint8_t roles = RolesOf(*c);
         present |= roles;
         if (!rt && (roles & kRectRole)) {
             rt = static_cast<RectTransform*>(c.get());
         }
+        watched_components_.push_back({c->Id(), c->enabled(), roles});
     }
+    const Transform& t = object.transform();
     if (!isRoot) {
-        const Transform& t = object.transform();
         Vector3 p = t.localPosition(), s = t.localScale();
         state.matrix = parent.matrix * Affine2::Trs({p.x, p.y}, t.localRotation(), {s.x, s.y});
         if (rt) {
@@ -158,6 +368,9 @@ void UiSystem::Walk(GameObject& object, const WalkState& parent, const Canvas& r
                 rt->sizeDelta.y + parent.rect.height * (rt->anchorMax.y - rt->anchorMin.y)};
             state.rect = {-rt->pivot.x * size.x, -rt->pivot.y * size.y, size.x, size.y};
         }
+    } else {
+        // The root's rectangle comes from the canvas; the pass read this one's pivot.
+        rt = object.GetComponent<RectTransform>();
     }
     if (present & (kLayoutRole | kGroupRole | kFilterRole | kCanvasRole)) {
         // Layout groups place the children before the children are walked.
@@ -168,33 +381,27 @@ void UiSystem::Walk(GameObject& object, const WalkState& parent, const Canvas& r
                 }
             }
         }
-        for (const auto& c : object.components()) {
-            Component* component = c.get();
-            const uint8_t roles = RolesOf(*component);
-            if (roles & kGroupRole) {
-                auto* group = static_cast<CanvasGroup*>(component);
-                if (!group->enabled()) {
-                    continue;
-                }
-                if (group->ignoreParentGroups) {
-                    state.alpha = group->alpha;
-                    state.blocks = group->blocksRaycasts;
-                    state.interactable = group->interactable;
-                } else {
-                    state.alpha *= group->alpha;
-                    state.blocks = state.blocks && group->blocksRaycasts;
-                    state.interactable = state.interactable && group->interactable;
-                }
-            } else if (roles & kFilterRole) {
-                state.filtered = state.filtered || component->enabled();
-            } else if (roles & kCanvasRole) {
-                auto* nested = static_cast<Canvas*>(component);
-                if (!isRoot && nested->enabled() && nested->overrideSorting) {
-                    state.sortKey = nested->sortingOrder;
-                    needs_sort_ = true;
-                }
-            }
+        ApplyGroups(object, state, isRoot);
+    }
+    {
+        Node& node = nodes_[static_cast<size_t>(self)];
+        node.object = &object;
+        node.rt = rt;
+        node.parent = parentNode;
+        node.firstComponent = firstComponent;
+        node.componentCount = static_cast<uint32_t>(watched_components_.size()) - firstComponent;
+        node.present = present;
+        node.isRoot = isRoot;
+        node.position = t.localPosition();
+        node.scale = t.localScale();
+        node.rotation = t.localRotation();
+        if (rt) {
+            node.anchorMin = rt->anchorMin;
+            node.anchorMax = rt->anchorMax;
+            node.pivot = rt->pivot;
+            node.sizeDelta = rt->sizeDelta;
         }
+        node.state = state;
     }
     if (present & kGraphicRole) {
         // Hit tests map screen points back through this.
@@ -235,9 +442,16 @@ void UiSystem::Walk(GameObject& object, const WalkState& parent, const Canvas& r
             item.treeOrder = static_cast<int>(items_.size()) - 1;
         }
     }
+    const auto firstChild = static_cast<uint32_t>(watched_children_.size());
+    for (GameObject* child : object.children()) {
+        watched_children_.push_back({child->Id(), child->activeInHierarchy(), 0});
+    }
+    nodes_[static_cast<size_t>(self)].firstChild = firstChild;
+    nodes_[static_cast<size_t>(self)].childCount =
+        static_cast<uint32_t>(watched_children_.size()) - firstChild;
     for (GameObject* child : object.children()) {
         if (child->activeInHierarchy()) {
-            Walk(*child, state, root, false);
+            Walk(*child, state, root, false, self);
         }
     }
 }
@@ -287,8 +501,10 @@ bool UiSystem::HitTest(size_t index, Vector2 screen, RaycastResult& hit) const {
 
 RaycastResult UiSystem::Raycast(Vector2 screen) const {
     RaycastResult hit;
-    for (size_t i = items_.size(); i-- > 0;) {
-        if (HitTest(i, screen, hit)) {
+    for (size_t i = hit_boxes_.size(); i-- > 0;) {
+        const HitBox& box = hit_boxes_[i];
+        if (screen.x >= box.x0 && screen.x <= box.x1 && screen.y >= box.y0 && screen.y <= box.y1 &&
+            HitTest(box.item, screen, hit)) {
             return hit;
         }
     }
@@ -298,8 +514,10 @@ RaycastResult UiSystem::Raycast(Vector2 screen) const {
 void UiSystem::RaycastAll(Vector2 screen, std::vector<RaycastResult>& out) const {
     out.clear();
     RaycastResult hit;
-    for (size_t i = items_.size(); i-- > 0;) {
-        if (HitTest(i, screen, hit)) {
+    for (size_t i = hit_boxes_.size(); i-- > 0;) {
+        const HitBox& box = hit_boxes_[i];
+        if (screen.x >= box.x0 && screen.x <= box.x1 && screen.y >= box.y0 && screen.y <= box.y1 &&
+            HitTest(box.item, screen, hit)) {
             out.push_back(hit);
         }
     }

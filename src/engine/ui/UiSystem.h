@@ -111,6 +111,9 @@ public:
     // Set when something may have changed since the last pass (events sent).
     void MarkStale() { stale_ = true; }
     bool stale() const { return stale_; }
+    // Counts the passes that changed what is drawn: the draw list or a mesh. A renderer
+    // that keeps geometry from the last pass rebuilds it only when this moved.
+    uint64_t drawVersion() const { return draw_version_; }
 
 private:
     struct WalkState {
@@ -133,12 +136,59 @@ private:
         kImageRole = 64,
     };
     uint8_t RolesOf(const Component& component) const;
-    void Walk(GameObject& object, const WalkState& parent, const Canvas& root, bool isRoot);
+    void Walk(GameObject& object, const WalkState& parent, const Canvas& root, bool isRoot,
+              int parentNode);
+    // The canvas groups, ray-cast filters and nested canvases on `object`, into `state`.
+    void ApplyGroups(const GameObject& object, WalkState& state, bool isRoot);
+    // Whether every input the last full walk read is still what it saw; runs the same
+    // layouts, sprite lookups and mesh checks the walk would, so an idle pass ends here.
+    bool Unchanged();
+    // Screen boxes of the items that can be hit, for a hit test that reads little.
+    void BuildHitBoxes();
     bool HitTest(size_t index, Vector2 screen, RaycastResult& hit) const;
     bool CanvasPoint(const Canvas& root, Vector2 screen, Vector3& canvasLocal) const;
 
+    // What the last full walk read of one object, in walk order.
+    struct Node {
+        GameObject* object = nullptr;
+        RectTransform* rt = nullptr;  // the one the walk used; null: parent's rect passed on
+        int parent = -1;              // node index; -1 for a root canvas's object
+        uint32_t firstComponent = 0, componentCount = 0;  // into watched_components_
+        uint32_t firstChild = 0, childCount = 0;          // into watched_children_
+        uint8_t present = 0;
+        bool isRoot = false;
+        Vector3 position, scale;
+        float rotation = 0;
+        Vector2 anchorMin, anchorMax, pivot, sizeDelta;
+        WalkState state;  // its matrix, rectangle, groups, filters and sorting key
+    };
+    struct Watched {
+        ObjectId id;
+        bool flag;  // a component's enabled, a child's active-in-hierarchy
+        uint8_t roles;
+    };
+    struct RootSeen {
+        Canvas* canvas;
+        ObjectId id;
+        int sortingOrder;
+        Vector2 screen;
+        Vector2 referenceResolution;
+        float match;
+    };
+    struct HitBox {
+        float x0, y0, x1, y1;  // screen pixels, a little larger than the item
+        uint32_t item;
+    };
+
     Engine& engine_;
     Vector2 screen_{1080, 1920};
+    std::vector<Node> nodes_;
+    std::vector<Watched> watched_components_, watched_children_;
+    std::vector<RootSeen> roots_seen_;
+    std::vector<HitBox> hit_boxes_;
+    bool walked_ = false;    // nodes_ describe the current draw list
+    bool structure_ = true;  // canvases came or went since the last full walk
+    uint64_t draw_version_ = 0;
     std::vector<Canvas*> canvases_;
     std::vector<Canvas*> roots_;  // reused by each pass
     std::vector<UiDrawItem> items_;
