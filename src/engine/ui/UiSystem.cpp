@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <typeinfo>
 
@@ -110,7 +111,7 @@ void UiSystem::Refresh() {
         WalkState state;
         state.matrix = Affine2::Translate({pivot.x * size.x, pivot.y * size.y});
         state.rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
-        state.sortKey = canvas->sortingOrder;
+        state.groups.sortKey = canvas->sortingOrder;
         Walk(canvas->gameObject(), state, *canvas, true, -1);
     }
     if (needs_sort_) {
@@ -123,6 +124,14 @@ void UiSystem::Refresh() {
     structure_ = false;
     BuildHitBoxes();
     ++draw_version_;
+}
+
+uint8_t UiSystem::FlagsOf(const Component& component, uint8_t roles) {
+    uint8_t flags = component.enabled() ? kEnabledFlag : 0;
+    if ((roles & kGraphicRole) && static_cast<const Graphic&>(component).raycastTarget) {
+        flags |= kRaycastFlag;
+    }
+    return flags;
 }
 
 bool UiSystem::Unchanged() {
@@ -156,55 +165,51 @@ bool UiSystem::Unchanged() {
         const Watched* watched = &watched_components_[node.firstComponent];
         for (size_t k = 0; k < components.size(); ++k) {
             const Component& c = *components[k];
-            if (c.Id() != watched[k].id ||
-                ((watched[k].roles & ~kRectRole) && c.enabled() != watched[k].flag)) {
+            if (c.Id() != watched[k].id || ((watched[k].roles & ~kRectRole) &&
+                                            FlagsOf(c, watched[k].roles) != watched[k].flags)) {
                 return false;
             }
         }
-        const Rect& parentRect = node.parent < 0 ? node.state.rect : nodes_[node.parent].state.rect;
+        const Rect& parentRect = node.parent < 0 ? node.area : nodes_[node.parent].area;
         if (!node.isRoot) {
             const Transform& t = object.transform();
-            if (!(t.localPosition() == node.position) || !(t.localScale() == node.scale) ||
-                t.localRotation() != node.rotation) {
+            const TransformInputs now{t.localPosition(), t.localScale(), t.localRotation()};
+            if (std::memcmp(&now, &node.transform, sizeof now) != 0) {
                 return false;
             }
             if (node.rt && (node.present & kLayoutRole)) {
                 for (size_t k = 0; k < components.size(); ++k) {
-                    if ((watched[k].roles & kLayoutRole) && watched[k].flag) {
+                    if ((watched[k].roles & kLayoutRole) && (watched[k].flags & kEnabledFlag)) {
                         static_cast<LayoutGroup*>(components[k].get())->Fit(*node.rt, parentRect);
                     }
                 }
             }
         }
-        if (node.rt &&
-            (!(node.rt->anchorMin == node.anchorMin) || !(node.rt->anchorMax == node.anchorMax) ||
-             !(node.rt->pivot == node.pivot) || !(node.rt->sizeDelta == node.sizeDelta))) {
-            return false;
+        if (node.rt) {
+            const RectTransform& rt = *node.rt;
+            const RectInputs now{rt.anchorMin, rt.anchorMax, rt.pivot, rt.sizeDelta};
+            if (std::memcmp(&now, &node.rect, sizeof now) != 0) {
+                return false;
+            }
         }
         if (node.present & (kLayoutRole | kGroupRole | kFilterRole | kCanvasRole)) {
             for (size_t k = 0; k < components.size(); ++k) {
-                if ((watched[k].roles & kLayoutRole) && watched[k].flag) {
-                    static_cast<LayoutGroup*>(components[k].get())->Arrange(node.state.rect);
+                if ((watched[k].roles & kLayoutRole) && (watched[k].flags & kEnabledFlag)) {
+                    static_cast<LayoutGroup*>(components[k].get())->Arrange(node.area);
                 }
             }
-            WalkState state = node.parent < 0 ? node.state : nodes_[node.parent].state;
+            GroupState groups = node.parent < 0 ? GroupState{} : nodes_[node.parent].groups;
             if (node.isRoot) {
-                state.alpha = 1;
-                state.blocks = state.interactable = true;
-                state.filtered = false;
-                state.sortKey = roots_[root - 1]->sortingOrder;
+                groups.sortKey = roots_[root - 1]->sortingOrder;
             }
-            ApplyGroups(object, state, node.isRoot);
-            if (needs_sort_ || state.alpha != node.state.alpha ||
-                state.blocks != node.state.blocks ||
-                state.interactable != node.state.interactable ||
-                state.filtered != node.state.filtered || state.sortKey != node.state.sortKey) {
+            ApplyGroups(object, groups, node.isRoot);
+            if (needs_sort_ || !(groups == node.groups)) {
                 return false;
             }
         }
         if (node.present & kGraphicRole) {
             for (size_t k = 0; k < components.size(); ++k) {
-                if (!(watched[k].roles & kGraphicRole) || !watched[k].flag) {
+                if (!(watched[k].roles & kGraphicRole) || !(watched[k].flags & kEnabledFlag)) {
                     continue;
                 }
                 auto* graphic = static_cast<Graphic*>(components[k].get());
@@ -213,17 +218,17 @@ bool UiSystem::Unchanged() {
                     image->Resolve(image->sprite_, resolve_sprite_, sprite_generation_);
                     image->Resolve(image->override_, resolve_sprite_, sprite_generation_);
                 }
-                meshes = graphic->RefreshMesh(node.state.rect) || meshes;
-                if (item >= items_.size()) {
-                    return false;
+                // The mesh was built from the colour the item holds, so an unchanged mesh
+                // means an unchanged item colour.
+                if (graphic->RefreshMesh(node.area)) {
+                    meshes = true;
+                    Color color = graphic->GetColor();
+                    color.a *= node.groups.alpha;
+                    if (item >= items_.size() || !(items_[item].color == color)) {
+                        return false;
+                    }
                 }
-                const UiDrawItem& drawn = items_[item++];
-                Color color = graphic->GetColor();
-                color.a *= node.state.alpha;
-                if (drawn.graphic != graphic || !(drawn.color == color) ||
-                    drawn.raycastTarget != (graphic->raycastTarget && node.state.blocks)) {
-                    return false;
-                }
+                ++item;
             }
         }
         const auto& children = object.children();
@@ -233,7 +238,7 @@ bool UiSystem::Unchanged() {
         const Watched* seen = &watched_children_[node.firstChild];
         for (size_t k = 0; k < children.size(); ++k) {
             if (children[k]->Id() != seen[k].id ||
-                children[k]->activeInHierarchy() != seen[k].flag) {
+                children[k]->activeInHierarchy() != (seen[k].flags != 0)) {
                 return false;
             }
         }
@@ -303,7 +308,7 @@ uint8_t UiSystem::RolesOf(const Component& component) const {
     return roles;
 }
 
-void UiSystem::ApplyGroups(const GameObject& object, WalkState& state, bool isRoot) {
+void UiSystem::ApplyGroups(const GameObject& object, GroupState& state, bool isRoot) {
     for (const auto& c : object.components()) {
         Component* component = c.get();
         const uint8_t roles = RolesOf(*component);
@@ -347,7 +352,7 @@ void UiSystem::Walk(GameObject& object, const WalkState& parent, const Canvas& r
         if (!rt && (roles & kRectRole)) {
             rt = static_cast<RectTransform*>(c.get());
         }
-        watched_components_.push_back({c->Id(), c->enabled(), roles});
+        watched_components_.push_back({c->Id(), FlagsOf(*c, roles), roles});
     }
     const Transform& t = object.transform();
     if (!isRoot) {
@@ -381,7 +386,7 @@ void UiSystem::Walk(GameObject& object, const WalkState& parent, const Canvas& r
                 }
             }
         }
-        ApplyGroups(object, state, isRoot);
+        ApplyGroups(object, state.groups, isRoot);
     }
     {
         Node& node = nodes_[static_cast<size_t>(self)];
@@ -392,16 +397,12 @@ void UiSystem::Walk(GameObject& object, const WalkState& parent, const Canvas& r
         node.componentCount = static_cast<uint32_t>(watched_components_.size()) - firstComponent;
         node.present = present;
         node.isRoot = isRoot;
-        node.position = t.localPosition();
-        node.scale = t.localScale();
-        node.rotation = t.localRotation();
+        node.transform = {t.localPosition(), t.localScale(), t.localRotation()};
         if (rt) {
-            node.anchorMin = rt->anchorMin;
-            node.anchorMax = rt->anchorMax;
-            node.pivot = rt->pivot;
-            node.sizeDelta = rt->sizeDelta;
+            node.rect = {rt->anchorMin, rt->anchorMax, rt->pivot, rt->sizeDelta};
         }
-        node.state = state;
+        node.area = state.rect;
+        node.groups = state.groups;
     }
     if (present & kGraphicRole) {
         // Hit tests map screen points back through this.
@@ -430,21 +431,22 @@ void UiSystem::Walk(GameObject& object, const WalkState& parent, const Canvas& r
             item.fromCanvas = inverse;
             item.invertible = invertible;
             item.rect = state.rect;
-            item.alpha = state.alpha;
+            item.alpha = state.groups.alpha;
             Color color = graphic->GetColor();
-            color.a *= state.alpha;
+            color.a *= state.groups.alpha;
             item.color = color;
             item.scaleFactor = root.scaleFactor();
-            item.raycastTarget = graphic->raycastTarget && state.blocks;
-            item.interactable = state.interactable;
-            item.filtered = state.filtered;
-            item.sortKey = state.sortKey;
+            item.raycastTarget = graphic->raycastTarget && state.groups.blocks;
+            item.interactable = state.groups.interactable;
+            item.filtered = state.groups.filtered;
+            item.sortKey = state.groups.sortKey;
             item.treeOrder = static_cast<int>(items_.size()) - 1;
         }
     }
     const auto firstChild = static_cast<uint32_t>(watched_children_.size());
     for (GameObject* child : object.children()) {
-        watched_children_.push_back({child->Id(), child->activeInHierarchy(), 0});
+        watched_children_.push_back(
+            {child->Id(), static_cast<uint8_t>(child->activeInHierarchy() ? 1 : 0), 0});
     }
     nodes_[static_cast<size_t>(self)].firstChild = firstChild;
     nodes_[static_cast<size_t>(self)].childCount =

@@ -116,14 +116,19 @@ public:
     uint64_t drawVersion() const { return draw_version_; }
 
 private:
-    struct WalkState {
-        Affine2 matrix;
-        Rect rect;
+    // What canvas groups, ray-cast filters and nested canvases hand down a subtree.
+    struct GroupState {
         float alpha = 1;
         bool blocks = true;
         bool interactable = true;
         bool filtered = false;
         int sortKey = 0;
+        friend bool operator==(const GroupState&, const GroupState&) = default;
+    };
+    struct WalkState {
+        Affine2 matrix;
+        Rect rect;
+        GroupState groups;
     };
     // What a component is to the pass, by its exact type.
     enum : uint8_t {
@@ -139,15 +144,25 @@ private:
     void Walk(GameObject& object, const WalkState& parent, const Canvas& root, bool isRoot,
               int parentNode);
     // The canvas groups, ray-cast filters and nested canvases on `object`, into `state`.
-    void ApplyGroups(const GameObject& object, WalkState& state, bool isRoot);
+    void ApplyGroups(const GameObject& object, GroupState& state, bool isRoot);
     // Whether every input the last full walk read is still what it saw; runs the same
     // layouts, sprite lookups and mesh checks the walk would, so an idle pass ends here.
     bool Unchanged();
+    static uint8_t FlagsOf(const Component& component, uint8_t roles);
     // Screen boxes of the items that can be hit, for a hit test that reads little.
     void BuildHitBoxes();
     bool HitTest(size_t index, Vector2 screen, RaycastResult& hit) const;
     bool CanvasPoint(const Canvas& root, Vector2 screen, Vector3& canvasLocal) const;
 
+    // Compared bit for bit: a value that stays NaN is no change, and -0 for 0 costs no
+    // more than one extra walk.
+    struct TransformInputs {
+        Vector3 position, scale;
+        float rotation = 0;
+    };
+    struct RectInputs {
+        Vector2 anchorMin, anchorMax, pivot, sizeDelta;
+    };
     // What the last full walk read of one object, in walk order.
     struct Node {
         GameObject* object = nullptr;
@@ -157,16 +172,18 @@ private:
         uint32_t firstChild = 0, childCount = 0;          // into watched_children_
         uint8_t present = 0;
         bool isRoot = false;
-        Vector3 position, scale;
-        float rotation = 0;
-        Vector2 anchorMin, anchorMax, pivot, sizeDelta;
-        WalkState state;  // its matrix, rectangle, groups, filters and sorting key
+        TransformInputs transform;
+        RectInputs rect;
+        Rect area;  // its rectangle as laid out
+        GroupState groups;
     };
     struct Watched {
         ObjectId id;
-        bool flag;  // a component's enabled, a child's active-in-hierarchy
+        // A component's enabled (and a graphic's raycastTarget), a child's active flag.
+        uint8_t flags;
         uint8_t roles;
     };
+    static constexpr uint8_t kEnabledFlag = 1, kRaycastFlag = 2;
     struct RootSeen {
         Canvas* canvas;
         ObjectId id;
