@@ -135,8 +135,7 @@ uint8_t UiSystem::FlagsOf(const Component& component, uint8_t roles) {
 }
 
 bool UiSystem::Unchanged() {
-    // Sorted lists no longer follow the walk's order; those canvases take the full walk.
-    if (needs_sort_ || roots_.size() != roots_seen_.size()) {
+    if (roots_.size() != roots_seen_.size()) {
         return false;
     }
     for (size_t i = 0; i < roots_.size(); ++i) {
@@ -203,7 +202,7 @@ bool UiSystem::Unchanged() {
                 groups.sortKey = roots_[root - 1]->sortingOrder;
             }
             ApplyGroups(object, groups, node.isRoot);
-            if (needs_sort_ || !(groups == node.groups)) {
+            if (!(groups == node.groups)) {
                 return false;
             }
         }
@@ -224,7 +223,8 @@ bool UiSystem::Unchanged() {
                     meshes = true;
                     Color color = graphic->GetColor();
                     color.a *= node.groups.alpha;
-                    if (item >= items_.size() || !(items_[item].color == color)) {
+                    // A sorted list no longer follows the walk's order: walk again.
+                    if (needs_sort_ || item >= items_.size() || !(items_[item].color == color)) {
                         return false;
                     }
                 }
