@@ -60,12 +60,13 @@ private:
     // Rebuilds when needed; true when it did.
     bool RefreshMesh(const Rect& rect);
 
-    Color color_{1, 1, 1, 1};
-    UiMesh mesh_;
+    // What every canvas pass reads comes first, near the flag above; the mesh last.
     bool dirty_ = true;
+    Color color_{1, 1, 1, 1};
     Rect mesh_rect_;
     Color mesh_color_;
     uint64_t mesh_key_ = 0;
+    UiMesh mesh_;
 };
 
 }  // namespace engine

@@ -1,8 +1,8 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <typeinfo>
 
@@ -15,6 +15,20 @@
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
+namespace {
+
+// Bit for bit, and without a branch per value: non-zero when they differ.
+uint32_t Differ(float a, float b) {
+    return std::bit_cast<uint32_t>(a) ^ std::bit_cast<uint32_t>(b);
+}
+uint32_t Differ(Vector2 a, Vector2 b) {
+    return Differ(a.x, b.x) | Differ(a.y, b.y);
+}
+uint32_t Differ(Vector3 a, Vector3 b) {
+    return Differ(a.x, b.x) | Differ(a.y, b.y) | Differ(a.z, b.z);
+}
+
+}  // namespace
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine), events_(*this, engine.time()) {
     engine.scene().Provide<UiSystem>(this);
@@ -163,31 +177,65 @@ bool UiSystem::Unchanged() {
         }
         const Watched* watched = &watched_components_[node.firstComponent];
         for (size_t k = 0; k < components.size(); ++k) {
-            const Component& c = *components[k];
-            if (c.Id() != watched[k].id || ((watched[k].roles & ~kRectRole) &&
-                                            FlagsOf(c, watched[k].roles) != watched[k].flags)) {
+            Component& c = *components[k];
+            const Watched& w = watched[k];
+            if (c.Id() != w.id) {
                 return false;
             }
+            if (!(w.roles & ~kRectRole)) {
+                continue;
+            }
+            if (FlagsOf(c, w.roles) != w.flags) {
+                return false;
+            }
+            if (!(w.roles & kGraphicRole) || !(w.flags & kEnabledFlag)) {
+                continue;
+            }
+            auto& graphic = static_cast<Graphic&>(c);
+            if (w.roles & kImageRole) {
+                auto& image = static_cast<Image&>(graphic);
+                if (!image.sprite_.name.empty()) {
+                    image.Resolve(image.sprite_, resolve_sprite_, sprite_generation_);
+                }
+                if (!image.override_.name.empty()) {
+                    image.Resolve(image.override_, resolve_sprite_, sprite_generation_);
+                }
+            }
+            // The mesh was built from the colour the item holds, so an unchanged mesh
+            // means an unchanged item colour.
+            if (graphic.RefreshMesh(node.area)) {
+                meshes = true;
+                Color color = graphic.GetColor();
+                color.a *= node.groups.alpha;
+                // A sorted list no longer follows the walk's order: walk again.
+                if (needs_sort_ || item >= items_.size() || !(items_[item].color == color)) {
+                    return false;
+                }
+            }
+            ++item;
         }
-        const Rect& parentRect = node.parent < 0 ? node.area : nodes_[node.parent].area;
         if (!node.isRoot) {
             const Transform& t = object.transform();
-            const TransformInputs now{t.localPosition(), t.localScale(), t.localRotation()};
-            if (std::memcmp(&now, &node.transform, sizeof now) != 0) {
+            const TransformInputs& was = node.transform;
+            const Vector3 p = t.localPosition(), s = t.localScale();
+            if (Differ(p, was.position) | Differ(s, was.scale) |
+                Differ(t.localRotation(), was.rotation)) {
                 return false;
             }
             if (node.rt && (node.present & kLayoutRole)) {
                 for (size_t k = 0; k < components.size(); ++k) {
                     if ((watched[k].roles & kLayoutRole) && (watched[k].flags & kEnabledFlag)) {
-                        static_cast<LayoutGroup*>(components[k].get())->Fit(*node.rt, parentRect);
+                        static_cast<LayoutGroup*>(components[k].get())
+                            ->Fit(*node.rt, nodes_[node.parent].area);
                     }
                 }
             }
         }
         if (node.rt) {
             const RectTransform& rt = *node.rt;
-            const RectInputs now{rt.anchorMin, rt.anchorMax, rt.pivot, rt.sizeDelta};
-            if (std::memcmp(&now, &node.rect, sizeof now) != 0) {
+            const RectInputs& was = node.rect;
+            if (Differ(rt.anchorMin, was.anchorMin) | Differ(rt.anchorMax, was.anchorMax) |
+                Differ(rt.pivot, was.pivot) | Differ(rt.sizeDelta, was.sizeDelta)) {
                 return false;
             }
         }
@@ -204,31 +252,6 @@ bool UiSystem::Unchanged() {
             ApplyGroups(object, groups, node.isRoot);
             if (!(groups == node.groups)) {
                 return false;
-            }
-        }
-        if (node.present & kGraphicRole) {
-            for (size_t k = 0; k < components.size(); ++k) {
-                if (!(watched[k].roles & kGraphicRole) || !(watched[k].flags & kEnabledFlag)) {
-                    continue;
-                }
-                auto* graphic = static_cast<Graphic*>(components[k].get());
-                if (watched[k].roles & kImageRole) {
-                    auto* image = static_cast<Image*>(graphic);
-                    image->Resolve(image->sprite_, resolve_sprite_, sprite_generation_);
-                    image->Resolve(image->override_, resolve_sprite_, sprite_generation_);
-                }
-                // The mesh was built from the colour the item holds, so an unchanged mesh
-                // means an unchanged item colour.
-                if (graphic->RefreshMesh(node.area)) {
-                    meshes = true;
-                    Color color = graphic->GetColor();
-                    color.a *= node.groups.alpha;
-                    // A sorted list no longer follows the walk's order: walk again.
-                    if (needs_sort_ || item >= items_.size() || !(items_[item].color == color)) {
-                        return false;
-                    }
-                }
-                ++item;
             }
         }
         const auto& children = object.children();
