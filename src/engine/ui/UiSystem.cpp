@@ -140,6 +140,18 @@ void UiSystem::Refresh() {
     ++draw_version_;
 }
 
+void UiSystem::ResolveSprites(Image& image) const {
+    // A lookup repeated with the same names at the same generation finds what it found.
+    if (image.resolved_revision_ == image.revision_ &&
+        image.resolved_generation_ == sprite_generation_) {
+        return;
+    }
+    image.Resolve(image.sprite_, resolve_sprite_, sprite_generation_);
+    image.Resolve(image.override_, resolve_sprite_, sprite_generation_);
+    image.resolved_revision_ = image.revision_;
+    image.resolved_generation_ = sprite_generation_;
+}
+
 uint8_t UiSystem::FlagsOf(const Component& component, uint8_t roles) {
     uint8_t flags = component.enabled() ? kEnabledFlag : 0;
     if ((roles & kGraphicRole) && static_cast<const Graphic&>(component).raycastTarget) {
@@ -176,7 +188,8 @@ bool UiSystem::Unchanged() {
             return false;
         }
         const Watched* watched = &watched_components_[node.firstComponent];
-        for (size_t k = 0; k < components.size(); ++k) {
+        // The first is the object's Transform, which it keeps for life.
+        for (size_t k = 1; k < components.size(); ++k) {
             Component& c = *components[k];
             const Watched& w = watched[k];
             if (c.Id() != w.id) {
@@ -193,13 +206,7 @@ bool UiSystem::Unchanged() {
             }
             auto& graphic = static_cast<Graphic&>(c);
             if (w.roles & kImageRole) {
-                auto& image = static_cast<Image&>(graphic);
-                if (!image.sprite_.name.empty()) {
-                    image.Resolve(image.sprite_, resolve_sprite_, sprite_generation_);
-                }
-                if (!image.override_.name.empty()) {
-                    image.Resolve(image.override_, resolve_sprite_, sprite_generation_);
-                }
+                ResolveSprites(static_cast<Image&>(graphic));
             }
             // The mesh was built from the colour the item holds, so an unchanged mesh
             // means an unchanged item colour.
@@ -441,9 +448,7 @@ void UiSystem::Walk(GameObject& object, const WalkState& parent, const Canvas& r
                 continue;
             }
             if (roles & kImageRole) {
-                auto* image = static_cast<Image*>(graphic);
-                image->Resolve(image->sprite_, resolve_sprite_, sprite_generation_);
-                image->Resolve(image->override_, resolve_sprite_, sprite_generation_);
+                ResolveSprites(*static_cast<Image*>(graphic));
             }
             graphic->RefreshMesh(state.rect);
             UiDrawItem& item = items_.emplace_back();

@@ -36,6 +36,7 @@ namespace engine {
 
 class Canvas;
 class Graphic;
+class Image;
 class RectTransform;
 
 struct UiDrawItem {
@@ -149,6 +150,7 @@ private:
     // layouts, sprite lookups and mesh checks the walk would, so an idle pass ends here.
     bool Unchanged();
     static uint8_t FlagsOf(const Component& component, uint8_t roles);
+    void ResolveSprites(Image& image) const;
     // Screen boxes of the items that can be hit, for a hit test that reads little.
     void BuildHitBoxes();
     bool HitTest(size_t index, Vector2 screen, RaycastResult& hit) const;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,20 @@ TEST(CanvasPassTest, EveryChangeAPassReadsReachesTheDrawList) {
         {"a group's alpha", [](Tree& t) { t.list->GetComponent<CanvasGroup>()->alpha = 0.25f; }},
         {"a group lets the pointer through",
          [](Tree& t) { t.list->GetComponent<CanvasGroup>()->blocksRaycasts = false; }},
+        {"a sprite set",
+         [](Tree& t) {
+             auto sprite = std::make_shared<Sprite>();
+             sprite->name = "dot";
+             t.icons[1]->GetComponent<Image>()->SetSprite(sprite);
+         },
+         false},
+        {"an image filled in part",
+         [](Tree& t) {
+             auto* image = t.icons[2]->GetComponent<Image>();
+             image->filled = true;
+             image->SetFillAmount(0.5f);
+         },
+         false},
         {"a text changed", [](Tree& t) { t.label->GetComponent<Text>()->SetText("two"); }, false},
         {"a font size", [](Tree& t) { t.label->GetComponent<Text>()->fontSize = 48; }, false},
     };
@@ -211,6 +227,49 @@ TEST(CanvasPassTest, EveryChangeAPassReadsReachesTheDrawList) {
         EXPECT_EQ(t.ui.drawVersion(), settled);
         EXPECT_EQ(Snapshot(t.ui), scratch);
     }
+}
+
+// Sprite names are looked up once per name and per generation, not in every pass, and
+// what a later lookup finds reaches the mesh.
+TEST(CanvasPassTest, SpriteNamesAreLookedUpOnceAndFoundAfterInvalidation) {
+    Tree t;
+    std::map<std::string, SpritePtr> known;
+    int lookups = 0;
+    t.ui.SetSpriteResolver([&](const std::string& name) {
+        ++lookups;
+        auto it = known.find(name);
+        return it == known.end() ? nullptr : it->second;
+    });
+    auto* image = t.icons[1]->GetComponent<Image>();
+    image->SetSpriteName("star");
+    for (int i = 0; i < 3; ++i) {
+        t.ui.Refresh();
+    }
+    EXPECT_EQ(lookups, 1);
+    EXPECT_EQ(image->sprite(), nullptr);
+
+    auto star = std::make_shared<Sprite>();
+    star->name = "star";
+    star->width = star->height = 10;
+    known["star"] = star;
+    t.ui.Refresh();
+    EXPECT_EQ(image->sprite(), nullptr) << "a failed name waits for new sprites";
+    const uint64_t before = t.ui.drawVersion();
+    t.ui.InvalidateSprites();
+    t.ui.Refresh();
+    EXPECT_EQ(image->sprite(), star);
+    EXPECT_GT(t.ui.drawVersion(), before) << "the mesh follows the new sprite";
+    EXPECT_EQ(lookups, 2);
+
+    image->SetOverrideSpriteName("moon");  // unknown: the colour is drawn over nothing
+    t.ui.Refresh();
+    t.ui.Refresh();
+    EXPECT_EQ(lookups, 3);
+    EXPECT_EQ(image->activeSprite(), nullptr);
+    image->SetOverrideSpriteName("");
+    t.ui.Refresh();
+    EXPECT_EQ(image->activeSprite(), star.get());
+    EXPECT_EQ(lookups, 3);
 }
 
 // The hit test only looks closely at elements whose screen box holds the point: the
