@@ -1,8 +1,8 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <typeinfo>
 
@@ -19,7 +19,10 @@ namespace {
 
 // Bit for bit, and without a branch per value: non-zero when they differ.
 uint32_t Differ(float a, float b) {
-    return std::bit_cast<uint32_t>(a) ^ std::bit_cast<uint32_t>(b);
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x ^ y;
 }
 uint32_t Differ(Vector2 a, Vector2 b) {
     return Differ(a.x, b.x) | Differ(a.y, b.y);
