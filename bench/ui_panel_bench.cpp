@@ -283,7 +283,8 @@ struct TiledCanvas {
             const float y = (static_cast<float>(i / columns) + 0.5f) * cell.y - 960;
             go.transform().SetLocalPosition({x, y, 0});
             go.AddComponent<engine::Image>();
-            screenRects.push_back({x + 540 - cell.x / 2, y + 960 - cell.y / 2, cell.x, cell.y});
+            const float left = x + 540 - cell.x / 2, bottom = y + 960 - cell.y / 2;
+            screenBoxes.push_back({left, bottom, left + cell.x, bottom + cell.y});
         }
         ui.Refresh();
         std::mt19937 random(5);
@@ -296,7 +297,12 @@ struct TiledCanvas {
     engine::UiSystem ui{engine};
     int columns = 0, rows = 0;
     Vector2 cell;
-    std::vector<engine::Rect> screenRects;  // in drawing order
+    // The elements' screen rectangles in drawing order, by their edges, so that the scan
+    // compares and adds nothing.
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    std::vector<Box> screenBoxes;
     std::vector<Vector2> points;
 };
 
@@ -347,8 +353,9 @@ void BM_PointerEventAgainstScan(benchmark::State& state) {
         [&] {
             const Vector2 p = c.points[reference++ & 1023];
             int hit = -1;
-            for (size_t k = c.screenRects.size(); k-- > 0;) {
-                if (c.screenRects[k].Contains(p)) {
+            for (size_t k = c.screenBoxes.size(); k-- > 0;) {
+                const TiledCanvas::Box& b = c.screenBoxes[k];
+                if (p.x >= b.x0 && p.x <= b.x1 && p.y >= b.y0 && p.y <= b.y1) {
                     hit = static_cast<int>(k);
                     break;
                 }

@@ -287,6 +287,7 @@ bool UiSystem::Unchanged() {
 
 void UiSystem::BuildHitBoxes() {
     hit_boxes_.clear();
+    hit_items_.clear();
     constexpr float kHuge = std::numeric_limits<float>::max();
     for (size_t i = 0; i < items_.size(); ++i) {
         const UiDrawItem& item = items_[i];
@@ -316,8 +317,8 @@ void UiSystem::BuildHitBoxes() {
             x1 = y1 = kHuge;
             margin = 0;
         }
-        hit_boxes_.push_back(
-            {x0 - margin, y0 - margin, x1 + margin, y1 + margin, static_cast<uint32_t>(i)});
+        hit_boxes_.push_back({x0 - margin, y0 - margin, x1 + margin, y1 + margin});
+        hit_items_.push_back(static_cast<uint32_t>(i));
     }
 }
 
@@ -532,12 +533,24 @@ bool UiSystem::HitTest(size_t index, Vector2 screen, RaycastResult& hit) const {
     return true;
 }
 
+size_t UiSystem::NextCandidate(size_t end, Vector2 screen) const {
+    // A tight scan over local copies: nothing in it can change the boxes.
+    const HitBox* boxes = hit_boxes_.data();
+    const float x = screen.x, y = screen.y;
+    for (size_t i = end; i-- > 0;) {
+        const HitBox& b = boxes[i];
+        if (x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1) {
+            return i;
+        }
+    }
+    return kNoCandidate;
+}
+
 RaycastResult UiSystem::Raycast(Vector2 screen) const {
     RaycastResult hit;
-    for (size_t i = hit_boxes_.size(); i-- > 0;) {
-        const HitBox& box = hit_boxes_[i];
-        if (screen.x >= box.x0 && screen.x <= box.x1 && screen.y >= box.y0 && screen.y <= box.y1 &&
-            HitTest(box.item, screen, hit)) {
+    for (size_t i = NextCandidate(hit_boxes_.size(), screen); i != kNoCandidate;
+         i = NextCandidate(i, screen)) {
+        if (HitTest(hit_items_[i], screen, hit)) {
             return hit;
         }
     }
@@ -547,10 +560,9 @@ RaycastResult UiSystem::Raycast(Vector2 screen) const {
 void UiSystem::RaycastAll(Vector2 screen, std::vector<RaycastResult>& out) const {
     out.clear();
     RaycastResult hit;
-    for (size_t i = hit_boxes_.size(); i-- > 0;) {
-        const HitBox& box = hit_boxes_[i];
-        if (screen.x >= box.x0 && screen.x <= box.x1 && screen.y >= box.y0 && screen.y <= box.y1 &&
-            HitTest(box.item, screen, hit)) {
+    for (size_t i = NextCandidate(hit_boxes_.size(), screen); i != kNoCandidate;
+         i = NextCandidate(i, screen)) {
+        if (HitTest(hit_items_[i], screen, hit)) {
             out.push_back(hit);
         }
     }

@@ -153,6 +153,9 @@ private:
     void ResolveSprites(Image& image) const;
     // Screen boxes of the items that can be hit, for a hit test that reads little.
     void BuildHitBoxes();
+    // The last box before `end` that holds the point, or kNoCandidate.
+    size_t NextCandidate(size_t end, Vector2 screen) const;
+    static constexpr size_t kNoCandidate = static_cast<size_t>(-1);
     bool HitTest(size_t index, Vector2 screen, RaycastResult& hit) const;
     bool CanvasPoint(const Canvas& root, Vector2 screen, Vector3& canvasLocal) const;
 
@@ -196,7 +199,6 @@ private:
     };
     struct HitBox {
         float x0, y0, x1, y1;  // screen pixels, a little larger than the item
-        uint32_t item;
     };
 
     Engine& engine_;
@@ -205,8 +207,9 @@ private:
     std::vector<Watched> watched_components_, watched_children_;
     std::vector<RootSeen> roots_seen_;
     std::vector<HitBox> hit_boxes_;
-    bool walked_ = false;    // nodes_ describe the current draw list
-    bool structure_ = true;  // canvases came or went since the last full walk
+    std::vector<uint32_t> hit_items_;  // the draw item of each box, kept apart for a dense scan
+    bool walked_ = false;              // nodes_ describe the current draw list
+    bool structure_ = true;            // canvases came or went since the last full walk
     uint64_t draw_version_ = 0;
     std::vector<Canvas*> canvases_;
     std::vector<Canvas*> roots_;  // reused by each pass
