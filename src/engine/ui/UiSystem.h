@@ -84,7 +84,10 @@ public:
 
     // The canvas pass: layout groups, rectangles, meshes and drawing order of every
     // enabled canvas. Runs in the Render phase and before pointer events are handled;
-    // allocates nothing once the lists have grown to the UI's size.
+    // allocates nothing once the lists have grown to the UI's size. When nothing it read
+    // last time has changed (the fields are plain, so it compares them), it keeps the
+    // draw list and only runs the layouts, sprite lookups and mesh checks; any change
+    // walks the trees again.
     void Refresh();
     const std::vector<UiDrawItem>& drawList() const { return items_; }
 
