@@ -8,11 +8,17 @@ namespace combat {
 
 void SkillManager::Awake() {
     _instance = this;
+    if (CombatServices* services = CombatServices::Find(scene())) {
+        services->skillsSlot().Set(this, *this);
+    }
 }
 
 void SkillManager::OnDestroy() {
     if (_instance.Get() == this) {
         _instance.Reset();
+    }
+    if (CombatServices* services = CombatServices::Find(scene())) {
+        services->skillsSlot().Clear(this);
     }
 }
 

@@ -58,6 +58,7 @@ public:
     void RemoveEvent();
     void ExcTriggerEnter(engine::Collider2D* coll, bool isAttackArea) override;
     void BeAttackedHandle(RoleBase* beRB) override;
+    void TakeStrike(RoleBase* beRB, int side) override;
     void BeSkillAttack(CollisionData* cd) override;
 
     const char* AnimationOf(CharacterState state) const;

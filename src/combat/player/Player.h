@@ -90,6 +90,10 @@ public:
     void Update() override;
     void FixedUpdate() override;
 
+    // The manager, or the scene's one when the template left the field unset.
+    MonsterManager* Manager() const;
+    int StrikeSide() const override { return curDirection; }
+
     virtual void OnOperation(int type);
     void ExcOperAction(int type, bool IsDodge);
     void MovePlayer(bool isLeft);

@@ -1,7 +1,7 @@
 #include "combat/player/PlayerBuffs.h"
 
+#include "combat/CombatServices.h"
 #include "combat/NumberText.h"
-#include "combat/SkillManager.h"
 #include "combat/player/Player.h"
 #include "combat/skills/SkillLog.h"
 #include "engine/anim/SkeletonAnimation.h"
@@ -49,7 +49,7 @@ void Buff_CaptainShield::ShowAnimation(bool IsShow) {
 }
 
 bool Buff_CaptainShield::UseOnce() {
-    SkillManager* skills = SkillManager::Instance();
+    SkillRecords* skills = CombatServices::SkillsOf(*this);
     if (!skills || !skills->ExcDefenseBuff()) {
         return false;
     }
@@ -68,7 +68,7 @@ bool Buff_CaptainShield::UseOnce() {
 
 void Buff_CaptainShield::CloseBuff() {
     ShowAnimation(false);
-    if (SkillManager* skills = SkillManager::Instance()) {
+    if (SkillRecords* skills = CombatServices::SkillsOf(*this)) {
         skills->RemoveSkill(skillId);
     }
     SetEnabled(false);
@@ -123,7 +123,7 @@ void Buff_WoverineSerum::Update() {
 }
 
 void Buff_WoverineSerum::Heal() {
-    SkillManager* skills = SkillManager::Instance();
+    SkillRecords* skills = CombatServices::SkillsOf(*this);
     if (!skills) {
         return;
     }
