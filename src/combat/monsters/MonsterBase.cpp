@@ -1,17 +1,11 @@
 #include "combat/monsters/MonsterBase.h"
 
-#include "combat/monsters/MonsterManager.h"
-
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider2D.h"
 
 namespace combat {
-
-MonsterManager* MonsterBase::Manager() const {
-    return ManagerOf(*this);
-}
 
 bool MonsterBase::IsBeSkillGoAttacking(uint64_t goHashCode) const {
     return std::find(beSkillAttackList.begin(), beSkillAttackList.end(), goHashCode) !=

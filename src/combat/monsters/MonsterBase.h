@@ -11,8 +11,6 @@ namespace combat {
 
 class MonsterBase : public RoleBase {
 public:
-    // The manager, or the scene's one when the template left the field unset.
-    MonsterManager* Manager() const;
     MonsterBase() { beSkillAttackList.reserve(kRemembered); }
     const char* TypeName() const override { return "MonsterBase"; }
 

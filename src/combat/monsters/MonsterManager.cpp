@@ -8,7 +8,6 @@
 #include "combat/FightFlags.h"
 #include "combat/RoleBase.h"
 #include "combat/monsters/MonsterBase.h"
-#include "combat/monsters/Monsters.h"
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
 #include "engine/reflect/Instantiate.h"
@@ -31,6 +30,11 @@ void RemoveFirst(List& list, const engine::Object* target) {
     if (it != list.end()) {
         list.erase(it);
     }
+}
+
+// The object as a role: the hero's and the monsters' own classes stand above this file.
+RoleBase* AsRole(engine::ObjectId id) {
+    return dynamic_cast<RoleBase*>(engine::ObjectTable::Resolve(id));
 }
 
 template <class List>
@@ -73,8 +77,7 @@ void MonsterManager::OnDestroy() {
 }
 
 RoleBase* MonsterManager::Hero() const {
-    // Resolved as a role: the hero's own class stands above the monsters.
-    return dynamic_cast<RoleBase*>(engine::ObjectTable::Resolve(player.Id()));
+    return AsRole(player.Id());
 }
 
 float MonsterManager::PlayerX() const {
@@ -179,11 +182,11 @@ void MonsterManager::AddMonster(bool isLeft, int tempIdx) {
     for (size_t i = 0; i < kinds.size(); ++i) {
         RoleBase* original = nullptr;
         if (kinds[i] == 2) {
-            original = monster2.Get();
+            original = AsRole(monster2.Id());
         } else if (kinds[i] == 1) {
-            original = monster1.Get();
+            original = AsRole(monster1.Id());
         } else {
-            original = monster3.Get();
+            original = AsRole(monster3.Id());
         }
         if (!original) {
             engine::Log::Error("MonsterManager: no template for monster kind " +

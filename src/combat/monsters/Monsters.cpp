@@ -58,6 +58,10 @@ void MonsterController::RemoveEvent() {
     listened_.Reset();
 }
 
+MonsterManager* MonsterController::Manager() const {
+    return ManagerOf(*this);
+}
+
 float MonsterController::HeroX() const {
     const MonsterManager* monsters = Manager();
     return monsters ? monsters->PlayerX() : 0.0f;

@@ -2,7 +2,6 @@
 
 #include "combat/CombatServices.h"
 #include "combat/NumberText.h"
-#include "combat/player/Player.h"
 #include "combat/skills/SkillLog.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/core/GameObject.h"
@@ -11,9 +10,9 @@
 
 namespace combat {
 
-Player* HeroOf(const engine::Component& buff) {
+BuffHolder* HeroOf(const engine::Component& buff) {
     for (engine::Transform* t = &buff.transform(); t; t = t->parent()) {
-        if (auto* hero = t->gameObject().GetComponent<Player>()) {
+        if (auto* hero = t->gameObject().GetComponent<BuffHolder>()) {
             return hero;
         }
     }
@@ -32,7 +31,7 @@ void Buff_CaptainShield::ShowAnimation(bool IsShow) {
     if (!aura) {
         return;
     }
-    Player* hero = HeroOf(*this);
+    BuffHolder* hero = HeroOf(*this);
     if (IsShow) {
         aura->SetAnimation(1, "animation", true);
         TotCount = CurCount = 3;
@@ -57,7 +56,7 @@ bool Buff_CaptainShield::UseOnce() {
     NoteSkillUse(*this, &SkillUses::shieldUses,
                  "the shield cancels a hit, " + std::to_string(CurCount < 0 ? 0 : CurCount) +
                      " of " + std::to_string(TotCount) + " left");
-    if (Player* hero = HeroOf(*this)) {
+    if (BuffHolder* hero = HeroOf(*this)) {
         hero->UpdateSkillUseProgress(skillId, TotCount, CurCount);
     }
     if (CurCount <= 0) {
