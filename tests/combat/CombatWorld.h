@@ -16,8 +16,8 @@
 #include "combat/CombatManager.h"
 #include "combat/CombatPanelManager.h"
 #include "combat/CombatServices.h"
-#include "combat/EffectManager.h"
 #include "combat/CombatTypes.h"
+#include "combat/EffectManager.h"
 #include "combat/SkillManager.h"
 #include "combat/monsters/MonsterManager.h"
 #include "combat/monsters/Monsters.h"
@@ -119,9 +119,10 @@ struct CombatWorld {
         return done();
     }
 
-    MonsterManager& monsters() { return *MonsterManager::Instance(); }
-    CombatManager& combat() { return *CombatManager::Instance(); }
-    CombatPanelManager& hud() { return *CombatPanelManager::Instance(); }
+    // The fight's parts, as they find each other: through the services.
+    MonsterManager& monsters() { return *services->monsters(); }
+    CombatManager& combat() { return dynamic_cast<CombatManager&>(*services->fight()); }
+    CombatPanelManager& hud() { return dynamic_cast<CombatPanelManager&>(*services->hud()); }
     Player& hero() { return *combat().player.Get(); }
     std::vector<RoleBase*> Living() {
         std::vector<RoleBase*> list;
