@@ -16,7 +16,8 @@ namespace combat {
 
 class RoleBase;
 
-// A strike of the hero's side that landed on a monster.
+// A strike of the hero's side that landed on a monster: his swing, or a skill's
+// projectile (`side` then is the monster's side of him).
 struct HitLanded {
     RoleBase* target = nullptr;
     int side = 1;          // the side struck toward: 1 left, 2 right

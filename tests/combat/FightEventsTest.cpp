@@ -81,6 +81,8 @@ TEST(FightEventsTest, TheHerosSwingCarriesItsSideWhateverTheSharedFieldSays) {
     HeardWorld w;
     Player& hero = w.hero();
     RoleBase* fox = w.Fox(-1.5f);
+    w.Frames(1);                   // its stats are set
+    fox->TotHP = fox->HP = 10000;  // and it lives through the swing
     const double before = fox->HP;
     w.hud().OnClick(1);
     // A script writes the shared field between the swing and its contact.
@@ -93,6 +95,20 @@ TEST(FightEventsTest, TheHerosSwingCarriesItsSideWhateverTheSharedFieldSays) {
     EXPECT_FALSE(w.hits[0].bySkill);
     EXPECT_EQ(w.services->strikesLanded, 1);
     EXPECT_EQ(w.sounds.back(), "2") << "the landed strike's sound";
+
+    // A skill's projectile is heard apart: neither a strike of his nor its sound.
+    engine::GameObject& shot =
+        w.engine.scene().CreateGameObject("Shot", &w.monsters().gameObject());
+    auto& data = shot.AddComponent<CollisionData>();
+    data.attackValue = 7;
+    const size_t sounds = w.sounds.size();
+    dynamic_cast<MonsterBase*>(fox)->BeSkillAttack(&data);
+    ASSERT_EQ(w.hits.size(), 2u);
+    EXPECT_TRUE(w.hits[1].bySkill);
+    EXPECT_EQ(w.hits[1].side, 1);
+    EXPECT_EQ(w.hits[1].amount, 7);
+    EXPECT_EQ(w.services->strikesLanded, 1);
+    EXPECT_EQ(w.sounds.size(), sounds);
 }
 
 TEST(FightEventsTest, AKillAndTheHerosFallReachTheRecordTheCameraAndTheHud) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "combat/CollisionHandle.h"
+#include "combat/CombatServices.h"
 #include "combat/FightFlags.h"
 #include "combat/NumberText.h"
 #include "combat/monsters/MonsterManager.h"
@@ -272,7 +273,16 @@ void MonsterController::BeSkillAttack(CollisionData* cd) {
     }
     TakeHit(cd->HitDamage());
     AddBeSkillAttackState(cd);
-    ShowHurtText(NumberText("-", cd->attackValue + cd->skillAddAttackVal));
+    const double shown = cd->attackValue + cd->skillAddAttackVal;
+    if (CombatServices* services = CombatServices::Find(scene())) {
+        HitLanded hit;
+        hit.target = this;
+        hit.side = LocalX() < HeroX() ? 1 : 2;
+        hit.amount = shown;
+        hit.bySkill = true;
+        services->events().Publish(hit);
+    }
+    ShowHurtText(NumberText("-", shown));
     UpdateHp();
     if (cd->IsAttackOneTarget) {
         cd->gameObject().SetActive(false);
