@@ -11,7 +11,7 @@
 
 #include "combat/FightParts.h"
 #include "combat/Skill.h"
-#include "combat/lua/SkillNumbers.h"
+#include "combat/SkillNumbers.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
