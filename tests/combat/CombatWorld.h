@@ -96,7 +96,7 @@ struct CombatWorld {
         root = loaded.value();
         root->SetActive(true);
         // The skills' numbers, which the game reads from the scripts' skill table.
-        if (SkillManager* skills = SkillManager::Instance()) {
+        if (auto* skills = dynamic_cast<SkillManager*>(services->skills())) {
             testsupport::ContentState L =
                 testsupport::RunContentScripts(R"(require "Logic/Skills")");
             skills->SetNumbers(ReadSkillNumbers(L.get()));
