@@ -100,15 +100,14 @@ struct Fight {
                 lua->CallFunction("Combat.Start", {})) {
                 asked = true;
             }
-            combat::MonsterManager* m = combat::MonsterManager::Instance();
-            if (m && combat::CombatManager::Instance() &&
-                combat::CombatManager::Instance()->curLevel >= 1 && m->MonsterList.size() >= 2) {
+            combat::MonsterManager* m = services().monsters();
+            if (m && services().fight() && services().fight()->CurrentLevel() >= 1 &&
+                m->MonsterList.size() >= 2) {
                 break;
             }
             Frame();
         }
-        if (!combat::MonsterManager::Instance() ||
-            combat::MonsterManager::Instance()->MonsterList.empty()) {
+        if (!services().monsters() || services().monsters()->MonsterList.empty()) {
             std::fprintf(stderr, "the fight did not start\n");
             std::exit(1);
         }
@@ -133,6 +132,16 @@ struct Fight {
     void Frame() { app->RunFrame(); }
     engine::Scene& scene() { return app->engine().scene(); }
 
+    // The fight's parts, found as the fight's own code finds them.
+    combat::CombatServices& services() { return app->combat().services(); }
+    combat::MonsterManager& monsters() { return *services().monsters(); }
+    combat::CombatManager& combat() {
+        return dynamic_cast<combat::CombatManager&>(*services().fight());
+    }
+    combat::SkillManager& skills() {
+        return dynamic_cast<combat::SkillManager&>(*services().skills());
+    }
+
     std::unique_ptr<luagame::Application> app;
     std::optional<autoplay::AutoPlayer> player;  // goes before the application
 };
@@ -140,7 +149,7 @@ struct Fight {
 // The worst case at `scale` x the counts, lined up and fighting.
 struct WorstCase {
     explicit WorstCase(int scale) : fight("worst" + std::to_string(scale), false), scale(scale) {
-        combat::MonsterManager& m = *combat::MonsterManager::Instance();
+        combat::MonsterManager& m = fight.monsters();
         combat::Player& hero = *m.player.Get();
         hero.TotHP = hero.HP = 1e12;  // the hero must not die while measured
         m.maxAliveForSpawn = 3 * scale;
@@ -171,7 +180,7 @@ struct WorstCase {
         monsters = m.MonsterList.size();
     }
     void ShowTexts() {
-        combat::EffectManager& effects = *combat::CombatManager::Instance()->effectManager.Get();
+        combat::EffectManager& effects = *fight.combat().effectManager.Get();
         for (int i = 0; i < 10 * scale; ++i) {
             std::string text = std::to_string(100 + i);
             text.insert(0, 1, '-');
@@ -283,8 +292,8 @@ void BM_AutoplayMinute(benchmark::State& state) {
 // falling attacks warn and fall while measured.
 struct SkillMoment {
     explicit SkillMoment(int scale) : w(scale) {
-        PutTheMonkeyInFront();
-        combat::SkillManager& skills = *combat::SkillManager::Instance();
+        PutTheMonkeyInFront(w.fight.monsters());
+        combat::SkillManager& skills = w.fight.skills();
         skills.AddSkill(7, 2, "Gempower", 0, 1000, 2, "");
         skills.AddSkill(8, 2, "Telepathy", 0, 0, 0, "");
         skills.AddSkill(9, 3, "WoverineSerum", 1, 0, 1, "");
@@ -296,21 +305,21 @@ struct SkillMoment {
         }
     }
     void Drive() {
-        combat::Player& hero = *combat::MonsterManager::Instance()->player.Get();
+        combat::Player& hero = *w.fight.monsters().player.Get();
         hero.TotHP = hero.HP = 1e12;
-        for (const auto& ref : combat::MonsterManager::Instance()->MonsterList) {
+        for (const auto& ref : w.fight.monsters().MonsterList) {
             if (combat::RoleBase* m = ref.Get()) {
                 m->TotHP = m->HP = 1e12;  // the nine stay nine
             }
         }
-        PutTheMonkeyInFront();  // the hero's hops reorder the line now and then
+        PutTheMonkeyInFront(w.fight.monsters());  // the hero's hops reorder the line now and then
         if (frame % 18 == 0) {
             hero.OnOperation(frame % 36 == 0 ? 1 : 2);
         }
         if (frame % 80 == 0) {
             hero.ReleaseSkillThorsHammer();
         }
-        combat::SkillManager& skills = *combat::SkillManager::Instance();
+        combat::SkillManager& skills = w.fight.skills();
         if (!skills.ExcDefenseBuff()) {
             skills.AddSkill(10, 3, "CaptainShield", 0, 0, 0, "");
         }
@@ -323,8 +332,7 @@ struct SkillMoment {
     }
 
     // Swaps the places of a monkey and the monster nearest the hero on its side.
-    static void PutTheMonkeyInFront() {
-        combat::MonsterManager& m = *combat::MonsterManager::Instance();
+    static void PutTheMonkeyInFront(combat::MonsterManager& m) {
         const float px = m.PlayerX();
         combat::RoleBase* monkey = nullptr;
         for (const auto& ref : m.MonsterList) {
@@ -353,10 +361,9 @@ struct SkillMoment {
         }
     }
     // The monkey's falling attacks on the field now, each also noted in `seen`.
-    static int LiveFallingAttacks(std::set<engine::ObjectId>& seen) {
+    static int LiveFallingAttacks(combat::MonsterManager& m, std::set<engine::ObjectId>& seen) {
         int live = 0;
-        for (engine::GameObject* child :
-             combat::MonsterManager::Instance()->gameObject().children()) {
+        for (engine::GameObject* child : m.gameObject().children()) {
             if (!child->IsDestroying() && child->activeSelf() &&
                 child->GetComponent<combat::Monster2Kill>()) {
                 ++live;
@@ -431,7 +438,7 @@ void RunSkillMoment(benchmark::State& state, int scale) {
                 maxOther = std::max(maxOther, made);
             }
         }
-        if (SkillMoment::LiveFallingAttacks(liveFalls) > 0) {
+        if (SkillMoment::LiveFallingAttacks(moment.w.fight.monsters(), liveFalls) > 0) {
             ++liveFallFrames;
         }
         state.ResumeTiming();
@@ -439,7 +446,7 @@ void RunSkillMoment(benchmark::State& state, int scale) {
     ads.Unsubscribe(subscription);
     moment.w.fight.app->engine().RemoveHook(hook);
     SkillFigures& f = g_skill_measured[scale];
-    f.monsters = combat::MonsterManager::Instance()->MonsterList.size();
+    f.monsters = moment.w.fight.monsters().MonsterList.size();
     f.frames = static_cast<double>(state.iterations());
     f.quietFrames = static_cast<double>(quiet) / f.frames;
     f.quietAllocations = quiet ? static_cast<double>(quietAllocations) / quiet : 0;

@@ -3,11 +3,9 @@
 #include <cstdio>
 
 #include "audio/SoundManager.h"
-#include "combat/CombatManager.h"
 #include "combat/CombatTypes.h"
-#include "combat/SkillManager.h"
+#include "combat/RoleBase.h"
 #include "combat/lua/CombatLua.h"
-#include "combat/player/Player.h"
 #include "luahost/registry/ManagerRegistry.h"
 #include "util/Util.h"
 
@@ -76,10 +74,10 @@ void CombatHost::FillSummary(FightSummary& summary) const {
     summary.died = services_->deaths > 0;
     services_->skillUses.FillEntries(summary.skillUses);
     summary.skills.clear();
-    if (const SkillManager* skills = SkillManager::Instance()) {
+    if (const SkillRecords* skills = services_->skills()) {
         // As GetPlayerHaveSkillIds() writes them, into the kept string.
-        for (const auto& [id, skill] : skills->skillDic) {
-            if (id >= 1 && id <= 12) {
+        for (int id = 1; id <= 12; ++id) {
+            if (skills->HasSkill(id)) {
                 char text[8];
                 const int n = std::snprintf(text, sizeof text, "%d,", id);
                 summary.skills.append(text, static_cast<size_t>(n));
@@ -88,9 +86,9 @@ void CombatHost::FillSummary(FightSummary& summary) const {
     }
     summary.level = 0;
     summary.heroHP = 0;
-    if (const CombatManager* combat = CombatManager::Instance()) {
-        summary.level = combat->curLevel;
-        if (const Player* hero = combat->player.Get()) {
+    if (const FightLevel* fight = services_->fight()) {
+        summary.level = fight->CurrentLevel();
+        if (const RoleBase* hero = fight->Hero()) {
             summary.heroHP = hero->HP;
         }
     }

@@ -11,6 +11,9 @@ namespace combat {
 
 void SkillManager::Awake() {
     _instance = this;
+    if (CombatServices* services = CombatServices::Find(scene())) {
+        services->skillsSlot().Set(this, *this);
+    }
     ReadNumbers();
 }
 
@@ -44,6 +47,9 @@ const SkillNumbers::Row* SkillManager::Numbers(int id) {
 void SkillManager::OnDestroy() {
     if (_instance.Get() == this) {
         _instance.Reset();
+    }
+    if (CombatServices* services = CombatServices::Find(scene())) {
+        services->skillsSlot().Clear(this);
     }
 }
 

@@ -96,7 +96,7 @@ struct CombatWorld {
         root = loaded.value();
         root->SetActive(true);
         // The skills' numbers, which the game reads from the scripts' skill table.
-        if (SkillManager* skills = SkillManager::Instance()) {
+        if (auto* skills = dynamic_cast<SkillManager*>(services->skills())) {
             testsupport::ContentState L =
                 testsupport::RunContentScripts(R"(require "Logic/Skills")");
             skills->SetNumbers(ReadSkillNumbers(L.get()));
@@ -126,9 +126,10 @@ struct CombatWorld {
         return done();
     }
 
-    MonsterManager& monsters() { return *MonsterManager::Instance(); }
-    CombatManager& combat() { return *CombatManager::Instance(); }
-    CombatPanelManager& hud() { return *CombatPanelManager::Instance(); }
+    // The fight's parts, as they find each other: through the services.
+    MonsterManager& monsters() { return *services->monsters(); }
+    CombatManager& combat() { return dynamic_cast<CombatManager&>(*services->fight()); }
+    CombatPanelManager& hud() { return dynamic_cast<CombatPanelManager&>(*services->hud()); }
     Player& hero() { return *combat().player.Get(); }
     std::vector<RoleBase*> Living() {
         std::vector<RoleBase*> list;

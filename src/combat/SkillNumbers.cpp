@@ -1,4 +1,4 @@
-#include "combat/lua/SkillNumbers.h"
+#include "combat/SkillNumbers.h"
 
 #include <lua.hpp>
 

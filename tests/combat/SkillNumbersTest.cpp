@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "combat/SkillNumbers.h"
 #include "combat/SkillWorld.h"
-#include "combat/lua/SkillNumbers.h"
 #include "engine/log/Log.h"
 #include "support/ContentScripts.h"
 
