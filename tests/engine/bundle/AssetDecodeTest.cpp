@@ -10,6 +10,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/bundle/Material.h"
 #include "engine/bundle/Texture.h"
+#include "engine/log/Log.h"
 #include "support/MediaFiles.h"
 
 #define STB_IMAGE_WRITE_STATIC
@@ -118,6 +119,38 @@ TEST(AssetDecodeTest, AFailureGivesItsOwnReasonNotTheLastOne) {
     EXPECT_EQ(first.rfind("a.png: damaged PNG image (", 0), 0u) << first;
     EXPECT_EQ(first.find("unreadable image data"), std::string::npos) << first;
     EXPECT_EQ(second, "b.png: damaged PNG image (unreadable image data)");
+}
+
+// A texture read for later: its size from the header at once, its pixels decoded at the
+// first use. Image data damaged past the header is found only then: logged, and no pixels.
+TEST(AssetDecodeTest, ReadPngDecodesAtFirstUseAndADamageFoundThenLeavesNoPixels) {
+    Bytes good = Png(2, 2, 3, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
+    auto eager = DecodePng(good, "tile.png");
+    auto lazy = ReadPng(good, "tile.png");
+    ASSERT_TRUE(lazy.ok()) << lazy.error();
+    const Texture& t = *lazy.value();
+    EXPECT_EQ(t.width, 2);
+    EXPECT_EQ(t.height, 2);
+    EXPECT_TRUE(t.rgba.empty());
+    EXPECT_EQ(t.Pixels(), eager.value()->rgba);
+    EXPECT_EQ(&t.Pixels(), &t.rgba);
+
+    Bytes cut(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
+    auto refused = ReadPng(cut, "cut.png");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "cut.png: damaged PNG image (the file ends inside a chunk)");
+
+    Bytes flipped = Png(8, 8, 4, std::vector<uint8_t>(8 * 8 * 4, 7));
+    flipped[flipped.size() / 2] ^= 0xff;
+    for (const Bytes& damaged : {flipped, ReservedBlockPng()}) {
+        auto read = ReadPng(damaged, "panel.png");
+        ASSERT_TRUE(read.ok()) << read.error();
+        CapturedLog log;
+        EXPECT_TRUE(read.value()->Pixels().empty());
+        EXPECT_TRUE(read.value()->Pixels().empty());
+        EXPECT_EQ(log.Count("cannot draw panel.png: damaged PNG image ("), 1u);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot draw panel.png"));
+    }
 }
 
 TEST(AssetDecodeTest, WavSampleFormatsBecome16Bit) {
