@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <future>
 #include <optional>
 
 #include "app/Application.h"
@@ -22,15 +24,23 @@ class SdlWindowSession : public WindowSession {
 public:
     SdlWindowSession(std::unique_ptr<DesktopWindow> window) : window_(std::move(window)) {}
 
-    void OpenAudio(luagame::Application& app) override {
-        auto device = std::make_unique<MixerAudio>();
-        if (!device->ok()) {
-            engine::Log::Warning("no audio device (" + device->error() +
-                                 "); the game plays in silence on the null back end");
-            return;
+    ~SdlWindowSession() override {
+        if (opening_.valid()) {
+            opening_.wait();  // the device closes with it
         }
-        mixer_ = device.get();
-        app.audio().SetBackend(std::move(device));
+    }
+
+    // Finding no sound device can take SDL a tenth of a second and more (it tries every
+    // sound system in turn), so the device opens on a worker while the first frames are
+    // drawn, and becomes the back end at the first frame after: a looping voice (the
+    // music) started meanwhile goes on on it.
+    void OpenAudio(luagame::Application& app) override {
+#ifdef __EMSCRIPTEN__
+        UseAudio(app, std::make_unique<MixerAudio>());
+#else
+        (void)app;
+        opening_ = std::async(std::launch::async, [] { return std::make_unique<MixerAudio>(); });
+#endif
     }
 
     void DrawAndPresent(engine::Scene& scene) override {
@@ -40,6 +50,10 @@ public:
 
     void PumpEvents(luagame::Application& app,
                     const std::function<void(bool focused)>& onFocus) override {
+        if (opening_.valid() &&
+            opening_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            UseAudio(app, opening_.get());
+        }
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             CopyErrorReport(app, event);
@@ -70,6 +84,7 @@ public:
     }
 
     void PauseAudio(bool paused) override {
+        held_ = paused;
         // The application's audio back end, which outlives the window's events.
         if (mixer_) {
             mixer_->PauseAll(paused);
@@ -77,6 +92,19 @@ public:
     }
 
 private:
+    void UseAudio(luagame::Application& app, std::unique_ptr<MixerAudio> device) {
+        if (!device->ok()) {
+            engine::Log::Warning("no audio device (" + device->error() +
+                                 "); the game plays in silence on the null back end");
+            return;
+        }
+        mixer_ = device.get();
+        if (held_) {
+            mixer_->PauseAll(true);
+        }
+        app.audio().SetBackend(std::move(device));
+    }
+
     // A key C, click or tap on the error screen copies its report.
     static void CopyErrorReport(luagame::Application& app, const SDL_Event& event) {
         luagame::ErrorScreen* screen = app.errorScreen();
@@ -104,7 +132,9 @@ private:
     std::unique_ptr<DesktopWindow> window_;
     SceneRenderer renderer_;
     SdlInput input_;
+    std::future<std::unique_ptr<MixerAudio>> opening_;
     MixerAudio* mixer_ = nullptr;
+    bool held_ = false;  // the window is away
 };
 
 class SdlPictureTaker : public PictureTaker {
