@@ -87,8 +87,9 @@ fs::path BuiltinResources::Find(const std::string& path,
 }
 
 engine::AudioClipPtr BuiltinResources::LoadAudioClip(const std::string& path) {
-    return LoadCached(clips_, path, Find(path, {".wav", ".ogg"}),
-                      [&](const auto& bytes) { return engine::DecodeAudio(bytes, StemOf(path)); });
+    return LoadCached(clips_, path, Find(path, {".wav", ".ogg"}), [&](std::vector<uint8_t> bytes) {
+        return engine::ReadAudio(std::move(bytes), StemOf(path));
+    });
 }
 
 engine::TexturePtr BuiltinResources::LoadTexture(const std::string& path) {

@@ -50,12 +50,17 @@ MixerAudio::~MixerAudio() {
 }
 
 Mix_Chunk* MixerAudio::ChunkFor(const engine::AudioClipPtr& clip) {
-    if (!clip || clip->channels <= 0 || clip->frequency <= 0 || clip->samples.empty()) {
+    if (!clip || clip->channels <= 0 || clip->frequency <= 0) {
         return nullptr;
     }
     auto found = chunks_.find(clip.get());
     if (found != chunks_.end() && !found->second->clip.expired()) {
         return &found->second->chunk;
+    }
+    // Converted here, at its first play, when it was read unconverted.
+    const std::vector<int16_t>& samples = clip->Samples();
+    if (samples.empty()) {
+        return nullptr;
     }
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip->channels), clip->frequency,
@@ -65,9 +70,9 @@ Mix_Chunk* MixerAudio::ChunkFor(const engine::AudioClipPtr& clip) {
     }
     auto chunk = std::make_unique<Chunk>();
     chunk->clip = clip;
-    const size_t bytes = clip->samples.size() * sizeof(int16_t);
+    const size_t bytes = samples.size() * sizeof(int16_t);
     chunk->audio.resize(bytes * static_cast<size_t>(std::max(1, cvt.len_mult)));
-    std::memcpy(chunk->audio.data(), clip->samples.data(), bytes);
+    std::memcpy(chunk->audio.data(), samples.data(), bytes);
     if (cvt.needed) {
         cvt.buf = chunk->audio.data();
         cvt.len = static_cast<int>(bytes);

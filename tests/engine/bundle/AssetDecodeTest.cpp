@@ -184,6 +184,33 @@ TEST(AssetDecodeTest, WavSampleFormatsBecome16Bit) {
     EXPECT_DOUBLE_EQ(stereo.value()->length(), 1.0);
 }
 
+// A WAV clip read for later: its format and length from the header at once (what the
+// null back end and the scripts ask), its samples converted at the first use; a bad header
+// is still an error at once. Ogg Vorbis is decoded at once.
+TEST(AssetDecodeTest, ReadAudioConvertsAWavAtFirstUse) {
+    Bytes wav = testing_media::Wav(2, 8000, 8, Bytes{128, 255, 0, 128, 255, 0});
+    auto eager = DecodeWav(wav, "hit.wav");
+    auto lazy = ReadAudio(wav, "hit.wav");
+    ASSERT_TRUE(lazy.ok()) << lazy.error();
+    const AudioClip& clip = *lazy.value();
+    EXPECT_EQ(clip.channels, 2);
+    EXPECT_EQ(clip.frequency, 8000);
+    EXPECT_TRUE(clip.samples.empty());
+    EXPECT_EQ(clip.frames(), 3);
+    EXPECT_DOUBLE_EQ(clip.length(), eager.value()->length());
+    EXPECT_EQ(clip.Samples(), eager.value()->samples);
+    EXPECT_EQ(clip.frames(), 3);
+
+    Bytes cutFormat(wav.begin(), wav.begin() + 30);
+    auto refused = ReadAudio(cutFormat, "cut.wav");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), DecodeWav(cutFormat, "cut.wav").error());
+
+    auto ogg = ReadAudio(testing_media::Ogg(1, 8000, 0.25), "music.ogg");
+    ASSERT_TRUE(ogg.ok()) << ogg.error();
+    EXPECT_FALSE(ogg.value()->samples.empty());
+}
+
 TEST(AssetDecodeTest, DamagedWavFilesAreErrors) {
     Bytes good = testing_media::Wav(1, 8000, 16, Bytes(100, 1));
     Bytes lyingData = good;
