@@ -25,8 +25,11 @@ public:
     SdlWindowSession(std::unique_ptr<DesktopWindow> window) : window_(std::move(window)) {}
 
     ~SdlWindowSession() override {
+        // A run shorter than the device's opening still says when there was none.
         if (opening_.valid()) {
-            opening_.wait();  // the device closes with it
+            if (std::unique_ptr<MixerAudio> device = opening_.get(); !device->ok()) {
+                WarnNoDevice(*device);
+            }
         }
     }
 
@@ -92,10 +95,14 @@ public:
     }
 
 private:
+    static void WarnNoDevice(const MixerAudio& device) {
+        engine::Log::Warning("no audio device (" + device.error() +
+                             "); the game plays in silence on the null back end");
+    }
+
     void UseAudio(luagame::Application& app, std::unique_ptr<MixerAudio> device) {
         if (!device->ok()) {
-            engine::Log::Warning("no audio device (" + device->error() +
-                                 "); the game plays in silence on the null back end");
+            WarnNoDevice(*device);
             return;
         }
         mixer_ = device.get();
