@@ -1,7 +1,9 @@
 #pragma once
 // Child processes for the benchmarks that time the built binary as a whole: each run is
-// one process started with posix_spawn and reaped with wait4, so its wall time, CPU time
-// and peak RSS are the child's own, from just before the spawn to just after it exits.
+// one process, started through bench_child_rusage (built beside the benchmarks), which
+// reaps it with wait4 and reports its wall time, CPU time and peak RSS. The kernel counts
+// into a child's peak RSS the memory of the process it was started from, up to its exec:
+// started straight from a benchmark, a small program would show the benchmark's size.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -36,11 +38,20 @@ inline ChildRun RunChild(const std::vector<std::string>& args,
                          const std::vector<std::string>& env = {}, const std::string& mark = "") {
     using Clock = std::chrono::steady_clock;
     ChildRun run;
+    std::error_code ec;
+    const std::string launcher =
+        (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "bench_child_rusage")
+            .string();
+    if (ec || ::access(launcher.c_str(), X_OK) != 0) {
+        run.output = "no " + launcher + " (built with the benchmarks)";
+        return run;
+    }
     std::vector<std::string> environment = env;
     for (char** e = environ; *e; ++e) {
         environment.emplace_back(*e);
     }
     std::vector<char*> argv, envp;
+    argv.push_back(const_cast<char*>(launcher.c_str()));
     for (const std::string& a : args) {
         argv.push_back(const_cast<char*>(a.c_str()));
     }
@@ -49,22 +60,30 @@ inline ChildRun RunChild(const std::vector<std::string>& args,
         envp.push_back(const_cast<char*>(e.c_str()));
     }
     envp.push_back(nullptr);
-    int fds[2];
+    int fds[2], report[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
+        return run;
+    }
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
         return run;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, report[1], 3);
     const auto start = Clock::now();
     pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    int spawned = posix_spawn(&pid, launcher.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
+    ::close(report[1]);
     if (spawned != 0) {
         ::close(fds[0]);
-        run.output = "cannot start " + args[0];
+        ::close(report[0]);
+        run.output = "cannot start " + launcher;
         return run;
     }
     char buffer[4096];
@@ -76,14 +95,20 @@ inline ChildRun RunChild(const std::vector<std::string>& args,
         }
     }
     ::close(fds[0]);
+    std::string line;
+    while ((n = ::read(report[0], buffer, sizeof buffer)) > 0) {
+        line.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(report[0]);
     int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    run.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-    run.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
-    run.peakKb = usage.ru_maxrss;
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ::waitpid(pid, &status, 0);
+    int code = -1;
+    if (std::sscanf(line.c_str(), "%d %lf %lf %ld", &code, &run.wallMs, &run.cpuMs, &run.peakKb) ==
+        4) {
+        run.code = code;
+    } else {
+        run.output += "\n(no report from bench_child_rusage)";
+    }
     return run;
 }
 

@@ -55,7 +55,9 @@ target_link_libraries(luagame_host PUBLIC luagame_luahost)
 
 # The desktop front end draws the same way into the page's canvas (SDL's WebGL renderer).
 file(GLOB_RECURSE DESKTOP_SOURCES CONFIGURE_DEPENDS src/platform/desktop/*.cpp)
-list(REMOVE_ITEM DESKTOP_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/desktop/main.cpp)
+# The page links the window library in: nothing to load beside the binary.
+list(REMOVE_ITEM DESKTOP_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/desktop/main.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/desktop/WindowLibraryLoader.cpp)
 add_library(luagame_desktop STATIC ${DESKTOP_SOURCES})
 target_link_libraries(luagame_desktop PUBLIC luagame_host)
 

@@ -363,6 +363,8 @@ std::string Application::InstallPackagedContent(const std::string& applicationFo
 }
 
 void Application::ConfigureLuaHost(luahost::LuaManager& lua) {
+    // The game never reads the listing of what is bound: --dump-lua-api makes its own.
+    lua.state().KeepApiListing(false);
     lua.AddBinder([this](lua_State* L) {
         luahost::BindEngine(L, *engine_, *prefs_);
         BindUtil(L, UtilLuaContext{folders_, &random_, &engine_->scene(), nullptr});
@@ -395,6 +397,7 @@ void Application::StartScript() {
 std::string Application::LuaApiListing() {
     luahost::LuaManager lua;
     ConfigureLuaHost(lua);
+    lua.state().KeepApiListing(true);
     lua.OpenState();
     return lua.DumpLuaApi(LuaApiGuide());
 }

@@ -191,6 +191,7 @@ ClassBinderBase::ClassBinderBase(lua_State* L, std::string name, const void* tag
     PushClassTable(L, name_);
     lua_pop(L, 1);
     if (ApiListing* api = ApiOf(L)) {
+        listed_ = true;
         api->AddClass(name_);
     }
     if (!instances || PushMetatable(L, tag)) {

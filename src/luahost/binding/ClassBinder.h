@@ -146,12 +146,15 @@ protected:
     }
     // Records one listing entry per line of `signatures`; they become the last entries.
     void Record(ApiListing::Kind kind, const std::string& signatures);
+    // The state keeps an API listing: only then are the signature texts made.
+    bool listed() const { return listed_; }
     // Gives the last entries (the class while there are none) their line of meaning.
     void DocLast(const char* text);
 
     lua_State* L_;
     std::string name_;
     const void* tag_;
+    bool listed_ = false;
     std::vector<std::pair<ApiListing::Kind, std::string>> last_;
 };
 
@@ -353,11 +356,17 @@ private:
 
     template <class F>
     std::string SignatureOf(const char* name, bool method) {
+        if (!listed()) {
+            return {};
+        }
         std::string prefix = name_ + (method ? ":" : ".");
         return prefix + detail::SignatureText<F>(L_, name, method) + "\n";
     }
     template <auto Getter>
     std::string PropertyText(const char* name, bool writable) {
+        if (!listed()) {
+            return {};
+        }
         std::string type;
         if constexpr (std::is_member_object_pointer_v<decltype(Getter)>) {
             type = ResultName<decltype(std::declval<T&>().*Getter)>(L_);
@@ -368,11 +377,17 @@ private:
     }
     template <auto Getter>
     std::string StaticFieldText(const char* name, bool writable) {
+        if (!listed()) {
+            return {};
+        }
         std::string type = ResultName<typename detail::FnTraits<decltype(Getter)>::Ret>(L_);
         return name_ + "." + name + ": " + type + (writable ? "" : " (read-only)");
     }
     template <class G>
     std::string CallablePropertyText(const char* name, bool writable) {
+        if (!listed()) {
+            return {};
+        }
         std::string type = ResultName<typename detail::FnTraits<G>::Ret>(L_);
         return name_ + "." + name + ": " + type + (writable ? "" : " (read-only)");
     }

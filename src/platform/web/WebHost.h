@@ -11,10 +11,8 @@
 #include "app/Application.h"
 #include "app/InputRecording.h"
 #include "autoplay/AutoPlayer.h"
-#include "platform/desktop/DesktopWindow.h"
-#include "platform/desktop/FontLibrary.h"
 #include "platform/desktop/FrontEnd.h"
-#include "platform/desktop/SdlLibraries.h"
+#include "platform/desktop/WindowLibrary.h"
 
 namespace web {
 
@@ -40,9 +38,8 @@ public:
     int PrefInt(const std::string& key, int def);
 
 private:
-    desktop::SdlLibraries sdl_;
-    desktop::FontLibrary fonts_;
-    std::unique_ptr<desktop::DesktopWindow> window_;
+    std::unique_ptr<desktop::WindowLibrary> library_;
+    std::unique_ptr<desktop::WindowSession> window_;
     std::unique_ptr<luagame::Application> app_;
     std::optional<autoplay::AutoPlayer> autoplay_;  // --autoplay; goes before the application
     std::unique_ptr<desktop::FrontEnd> front_end_;
