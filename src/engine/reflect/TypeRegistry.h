@@ -50,6 +50,14 @@ public:
     // Leaves the field unchanged and says why when the value does not fit.
     virtual bool Set(void* owner, const FieldType& type, const FieldValue& value,
                      std::string& error) const = 0;
+    // Number fields read and written as plain numbers, with no FieldValue between: what
+    // script access uses when HasNumberAccess(). The same checks as Set.
+    virtual bool HasNumberAccess() const { return false; }
+    virtual double GetNumber(const void* owner) const;
+    virtual bool SetNumber(void* owner, const FieldType& type, double value,
+                           std::string& error) const {
+        return Set(owner, type, FieldValue(value), error);
+    }
 };
 
 class FieldInfo {
@@ -65,6 +73,12 @@ public:
     FieldValue Get(const void* owner) const { return access_->Get(owner, type_); }
     bool Set(void* owner, const FieldValue& value, std::string& error) const {
         return access_->Set(owner, type_, value, error);
+    }
+    // An int, float or double data member, read and written as a number below.
+    bool HasNumberAccess() const { return access_->HasNumberAccess(); }
+    double GetNumber(const void* owner) const { return access_->GetNumber(owner); }
+    bool SetNumber(void* owner, double value, std::string& error) const {
+        return access_->SetNumber(owner, type_, value, error);
     }
 
 private:
@@ -126,7 +140,15 @@ public:
     TypeInfo& Define(std::string name, std::type_index type);
     EnumInfo& DefineEnum(std::string name, std::type_index type);
 
+    // Moves on with every registration, so whoever keeps pointers to types and fields
+    // can tell when they may have moved.
+    uint64_t Generation() const { return generation_; }
+
 private:
+    template <class T>
+    friend class TypeBuilder;
+
+    uint64_t generation_ = 0;
     struct NameHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -166,6 +188,8 @@ struct VectorElement<std::vector<E, A>> {
 bool NumberOf(const FieldValue& value, double& out);
 // "expected <what>, got <kind of value>".
 std::string Mismatch(const FieldType& type, const FieldValue& value);
+// An int field takes whole numbers within its range only.
+bool IntFromNumber(double number, const FieldType& t, int& out, std::string& error);
 [[noreturn]] void Unregistered(const char* what, const std::string& field);
 
 template <class M>
@@ -264,15 +288,11 @@ bool FromValue(const FieldValue& v, const FieldType& t, M& out, std::string& err
     using Element = typename VectorElement<M>::type;
     double number = 0;
     if constexpr (std::is_same_v<M, int>) {
-        // Range first: converting an out-of-range double to int is undefined.
-        if (!NumberOf(v, number) ||
-            !(number >= std::numeric_limits<int>::min() &&
-              number <= std::numeric_limits<int>::max()) ||
-            number != std::trunc(number)) {
+        if (!NumberOf(v, number)) {
             error = Mismatch(t, v);
             return false;
         }
-        out = static_cast<int>(number);
+        return IntFromNumber(number, t, out, error);
     } else if constexpr (std::is_same_v<M, float> || std::is_same_v<M, double>) {
         if (!NumberOf(v, number)) {
             error = Mismatch(t, v);
@@ -354,8 +374,30 @@ bool FromValue(const FieldValue& v, const FieldType& t, M& out, std::string& err
 
 template <class T, class M>
 class MemberAccess final : public FieldAccess {
+    static constexpr bool kNumber =
+        std::is_same_v<M, int> || std::is_same_v<M, float> || std::is_same_v<M, double>;
+
 public:
     explicit MemberAccess(M T::*member) : member_(member) {}
+    bool HasNumberAccess() const override { return kNumber; }
+    double GetNumber(const void* owner) const override {
+        if constexpr (kNumber) {
+            return static_cast<double>(static_cast<const T*>(owner)->*member_);
+        } else {
+            return FieldAccess::GetNumber(owner);
+        }
+    }
+    bool SetNumber(void* owner, const FieldType& type, double value,
+                   std::string& error) const override {
+        if constexpr (std::is_same_v<M, int>) {
+            return IntFromNumber(value, type, static_cast<T*>(owner)->*member_, error);
+        } else if constexpr (kNumber) {
+            static_cast<T*>(owner)->*member_ = static_cast<M>(value);
+            return true;
+        } else {
+            return FieldAccess::SetNumber(owner, type, value, error);
+        }
+    }
     FieldValue Get(const void* owner, const FieldType& type) const override {
         return ToValue<M>(static_cast<const T*>(owner)->*member_, type);
     }
@@ -406,6 +448,7 @@ public:
 
     template <class M>
     TypeBuilder& Field(std::string name, M T::*member) {
+        ++registry_.generation_;
         FieldType type = reflect_detail::MakeType<M>(registry_, name);
         info_.fields_.emplace_back(std::move(name), std::move(type),
                                    std::make_unique<reflect_detail::MemberAccess<T, M>>(member));
@@ -415,6 +458,7 @@ public:
     // A field read and written through a getter and a setter.
     template <class R, class P>
     TypeBuilder& Property(std::string name, R (T::*get)() const, void (T::*set)(P)) {
+        ++registry_.generation_;
         using M = std::remove_cvref_t<R>;
         FieldType type = reflect_detail::MakeType<M>(registry_, name);
         using Access = reflect_detail::PropertyAccess<T, M, decltype(get), decltype(set)>;

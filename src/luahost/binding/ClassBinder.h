@@ -46,6 +46,9 @@ namespace detail {
 struct PropertyEntry {
     const void* owner = nullptr;
     bool valueSelf = false;  // the object is the userdata's own memory (value classes)
+    // False for a data member of a trivially copyable type: reading or writing it runs
+    // no code that could call into Lua, so it needs no look for a refused call after.
+    bool mayCallLua = true;
     int (*get)(lua_State* L, const PropertyEntry* entry, void* self) = nullptr;
     int (*set)(lua_State* L, const PropertyEntry* entry, void* self) = nullptr;  // value at 3
 };
@@ -254,6 +257,7 @@ public:
         auto* entry = NewEntry<detail::PropertyEntry>();
         entry->owner = detail::TagOf<T>();
         entry->valueSelf = !HandleType<T>;
+        entry->mayCallLua = !PlainMember<Getter, Setter>();
         entry->get = &detail::GetWith<T, Getter>;
         if constexpr (!std::is_null_pointer_v<decltype(Setter)>) {
             entry->set = &detail::SetWith<T, Setter>;
@@ -341,6 +345,18 @@ public:
 
 private:
     detail::ClassInfo* ClassInfo() { return Info(); }
+
+    template <auto Getter, auto Setter>
+    static constexpr bool PlainMember() {
+        if constexpr (std::is_member_object_pointer_v<decltype(Getter)> &&
+                      (std::is_null_pointer_v<decltype(Setter)> ||
+                       std::is_member_object_pointer_v<decltype(Setter)>)) {
+            using V = std::remove_cvref_t<decltype(std::declval<T&>().*Getter)>;
+            return std::is_trivially_copyable_v<V>;
+        } else {
+            return false;
+        }
+    }
 
     template <class... A>
     static T Construct(A... args) {

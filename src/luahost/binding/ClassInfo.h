@@ -4,7 +4,9 @@
 // - handle classes (HandleTraits specialized): the userdata holds only an id, resolved
 //   on every use, so a destroyed object is a clear Lua error and never a dangling pointer.
 // Each class has a metatable kept in the registry under its type tag; mt[1] is its
-// ClassInfo, mt[2] the identity cache of handle classes (id -> userdata, weak values).
+// ClassInfo, mt[2] the identity cache of handle classes (id -> userdata, weak values),
+// mt[3] the members (name -> method or property entry), mt[4] the methods as an array
+// for MemberSlot::method.
 
 #include <atomic>
 #include <concepts>
@@ -47,6 +49,17 @@ const void* TagOf() {
     return &TypeTag<std::remove_cv_t<T>>::id;
 }
 
+struct PropertyEntry;
+
+// A bound member found by the address of its name. Lua keeps one string per content, and
+// the class's members table keeps every member name alive, so a key string at the same
+// address is that name.
+struct MemberSlot {
+    const char* key = nullptr;
+    const PropertyEntry* property = nullptr;  // null for a method
+    int method = 0;                           // the method's index in the methods array
+};
+
 struct ClassInfo {
     static constexpr uint64_t kMagic = 0x4c7561486f737431;  // marks our own userdata
     uint64_t magic = kMagic;
@@ -64,7 +77,25 @@ struct ClassInfo {
     int (*dynamicGet)(lua_State* L, void* self, const void* context) = nullptr;
     bool (*dynamicSet)(lua_State* L, void* self, const void* context) = nullptr;
     const void* dynamicContext = nullptr;
+    // Every bound member by its name's address (open addressing, a power of two in size),
+    // built from the members table on first access after the binding changed it.
+    mutable std::vector<MemberSlot> members;
+    mutable bool membersChanged = true;
 };
+
+inline const MemberSlot* FindMember(const ClassInfo& info, const char* key) {
+    const size_t mask = info.members.size() - 1;
+    const uintptr_t bits = reinterpret_cast<uintptr_t>(key);
+    for (size_t i = ((bits >> 3) ^ (bits >> 11)) & mask;; i = (i + 1) & mask) {
+        const MemberSlot& slot = info.members[i];
+        if (slot.key == key) {
+            return &slot;
+        }
+        if (!slot.key) {
+            return nullptr;
+        }
+    }
+}
 
 struct HandleBox {
     uint64_t id;

@@ -2,10 +2,12 @@
 // with no binding of its own comes to Lua as a Component whose reflected fields read and
 // write by name; a bound component type gets its reflected fields next to its bound ones.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "engine/reflect/TypeRegistry.h"
 #include "luahost/binding/ClassBinder.h"
@@ -96,6 +98,24 @@ void PushField(lua_State* L, const FieldValue& value, const FieldType& type) {
     lua_pushnil(L);
 }
 
+// Timers, intervals and speeds: a NaN or infinite one never comes due (and no scene file
+// can hold one either).
+bool FiniteFor(const FieldType& type, double number, std::string& error) {
+    const bool isFloat = type.kind == FieldKind::Float;
+    if ((isFloat || type.kind == FieldKind::Double) &&
+        !(std::fabs(number) <=
+          (isFloat ? std::numeric_limits<float>::max() : std::numeric_limits<double>::max()))) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.14g", std::isnan(number) ? NAN : number);
+        error = std::string("expected a finite number, got ") + text;
+        if (std::isfinite(number)) {
+            error += " (beyond a float)";
+        }
+        return false;
+    }
+    return true;
+}
+
 // The Lua value at `index` as a field value for `type`; the reflection checks the rest.
 // Returns false with `error` for a value no field of that type could take.
 bool ToField(lua_State* L, int index, const FieldType& type, FieldValue& out, std::string& error) {
@@ -112,18 +132,7 @@ bool ToField(lua_State* L, int index, const FieldType& type, FieldValue& out, st
             return true;
         case LUA_TNUMBER: {
             const double number = lua_tonumber(L, index);
-            // Timers, intervals and speeds: a NaN or infinite one never comes due (and no
-            // scene file can hold one either).
-            const bool isFloat = type.kind == FieldKind::Float;
-            if ((isFloat || type.kind == FieldKind::Double) &&
-                !(std::fabs(number) <= (isFloat ? std::numeric_limits<float>::max()
-                                                : std::numeric_limits<double>::max()))) {
-                char text[32];
-                std::snprintf(text, sizeof text, "%.14g", std::isnan(number) ? NAN : number);
-                error = std::string("expected a finite number, got ") + text;
-                if (std::isfinite(number)) {
-                    error += " (beyond a float)";
-                }
+            if (!FiniteFor(type, number, error)) {
                 return false;
             }
             out = number;
@@ -216,45 +225,97 @@ bool ToField(lua_State* L, int index, const FieldType& type, FieldValue& out, st
     return false;
 }
 
-// The reflected type of `c` and `c` as an object of it, or null when c's type has no
-// reflected fields.
-const TypeInfo* ReflectedType(const void* context, Component& c, void*& owner) {
-    const TypeInfo* type = static_cast<const TypeRegistry*>(context)->Of(c);
+// The fields scripts used lately, by the addresses of the component's type name (static
+// text) and of the key (a Lua string, kept alive in `keys` once here), so that a field
+// is found by name once and then reached at once. Dropped whenever the registry changes.
+struct FieldCache {
+    struct Slot {
+        const char* typeName = nullptr;
+        const char* key = nullptr;
+        const TypeInfo* type = nullptr;
+        const engine::FieldInfo* field = nullptr;
+        bool number = false;  // an int, float or double field read and written as a number
+    };
+    static constexpr size_t kSlots = 64;
+
+    const TypeRegistry* types = nullptr;
+    uint64_t generation = 0;
+    int keysRef = LUA_NOREF;  // registry table whose keys are the names in the slots
+    Slot slots[kSlots];
+};
+
+// The field the key at index 2 names on `c`, with `c` as an object of its type in
+// `owner`; null when c's type has no reflected fields. Throws for a missing field.
+const FieldCache::Slot* FindField(lua_State* L, const void* context, Component& c, void*& owner) {
+    auto* cache = static_cast<FieldCache*>(const_cast<void*>(context));
+    const char* typeName = c.TypeName();
+    const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr;
+    if (cache->generation != cache->types->Generation()) {
+        std::fill(std::begin(cache->slots), std::end(cache->slots), FieldCache::Slot{});
+        cache->generation = cache->types->Generation();
+    }
+    const uintptr_t bits =
+        reinterpret_cast<uintptr_t>(typeName) * 31 + reinterpret_cast<uintptr_t>(key);
+    FieldCache::Slot& slot = cache->slots[((bits >> 3) ^ (bits >> 11)) % FieldCache::kSlots];
+    if (key && slot.key == key && slot.typeName == typeName) {
+        if ((owner = slot.type->Cast(c))) {
+            return &slot;
+        }
+    }
+    const TypeInfo* type = cache->types->Of(c);
     owner = type ? type->Cast(c) : nullptr;
-    return owner ? type : nullptr;
+    if (!owner) {
+        return nullptr;
+    }
+    const engine::FieldInfo* f = key ? type->FindField(key) : nullptr;
+    if (!f) {
+        throw ScriptError(type->name() + " has no field '" + KeyText(L) + "'");
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cache->keysRef);
+    lua_pushvalue(L, 2);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    const FieldKind kind = f->type().kind;
+    slot = {typeName, key, type, f,
+            f->HasNumberAccess() &&
+                (kind == FieldKind::Int || kind == FieldKind::Float || kind == FieldKind::Double)};
+    return &slot;
 }
 
 int GetReflected(lua_State* L, Component& c, const void* context) {
     void* owner = nullptr;
-    const TypeInfo* type = ReflectedType(context, c, owner);
-    if (!type) {
+    const FieldCache::Slot* slot = FindField(L, context, c, owner);
+    if (!slot) {
         return 0;
     }
-    const engine::FieldInfo* f =
-        lua_type(L, 2) == LUA_TSTRING ? type->FindField(lua_tostring(L, 2)) : nullptr;
-    if (!f) {
-        throw ScriptError(type->name() + " has no field '" + KeyText(L) + "'");
+    if (slot->number) {
+        lua_pushnumber(L, slot->field->GetNumber(owner));
+    } else {
+        PushField(L, slot->field->Get(owner), slot->field->type());
     }
-    PushField(L, f->Get(owner), f->type());
     return 1;
 }
 
 bool SetReflected(lua_State* L, Component& c, const void* context) {
     void* owner = nullptr;
-    const TypeInfo* type = ReflectedType(context, c, owner);
-    if (!type) {
+    const FieldCache::Slot* slot = FindField(L, context, c, owner);
+    if (!slot) {
         return false;
     }
-    const engine::FieldInfo* f =
-        lua_type(L, 2) == LUA_TSTRING ? type->FindField(lua_tostring(L, 2)) : nullptr;
-    if (!f) {
-        throw ScriptError(type->name() + " has no field '" + KeyText(L) + "'");
-    }
-    FieldValue value;
+    const engine::FieldInfo* f = slot->field;
     std::string error;
-    if (!ToField(L, 3, f->type(), value, error) || !f->Set(owner, value, error)) {
-        throw ScriptError("bad value for field '" + f->name() + "' of " + type->name() + " (" +
-                          error + ")");
+    bool done = false;
+    if (slot->number && lua_type(L, 3) == LUA_TNUMBER) {
+        const double number = lua_tonumber(L, 3);
+        done = FiniteFor(f->type(), number, error) && f->SetNumber(owner, number, error);
+    } else {
+        FieldValue value;
+        done = ToField(L, 3, f->type(), value, error) && f->Set(owner, value, error);
+    }
+    if (!done) {
+        throw ScriptError("bad value for field '" + f->name() + "' of " + slot->type->name() +
+                          " (" + error + ")");
     }
     return true;
 }
@@ -293,11 +354,19 @@ std::string LuaTypeName(const FieldType& type) {
 }  // namespace
 
 void BindReflectedFields(lua_State* L, const engine::TypeRegistry& types) {
+    // Kept in the registry until the state closes; nothing in it needs destroying.
+    static_assert(std::is_trivially_destructible_v<FieldCache>);
+    auto* cache = new (lua_newuserdata(L, sizeof(FieldCache))) FieldCache();
+    luaL_ref(L, LUA_REGISTRYINDEX);
+    cache->types = &types;
+    cache->generation = types.Generation();
+    lua_newtable(L);
+    cache->keysRef = luaL_ref(L, LUA_REGISTRYINDEX);
     ClassBinder<Component>(L, "Component")
         .Doc(
             "A part of a scene object; every component type inherits from it. Its serialised "
             "fields read and write by name.")
-        .DynamicMembers<&GetReflected, &SetReflected>(&types);
+        .DynamicMembers<&GetReflected, &SetReflected>(cache);
     ApiListing* api = ApiOf(L);
     if (!api) {
         return;
