@@ -146,11 +146,6 @@ std::string FieldType::Describe() const {
     return "?";
 }
 
-double FieldAccess::GetNumber(const void* owner) const {
-    (void)owner;
-    return 0;
-}
-
 namespace reflect_detail {
 
 bool NumberOf(const FieldValue& value, double& out) {

@@ -50,13 +50,11 @@ public:
     // Leaves the field unchanged and says why when the value does not fit.
     virtual bool Set(void* owner, const FieldType& type, const FieldValue& value,
                      std::string& error) const = 0;
-    // Number fields read and written as plain numbers, with no FieldValue between: what
-    // script access uses when HasNumberAccess(). The same checks as Set.
-    virtual bool HasNumberAccess() const { return false; }
-    virtual double GetNumber(const void* owner) const;
-    virtual bool SetNumber(void* owner, const FieldType& type, double value,
-                           std::string& error) const {
-        return Set(owner, type, FieldValue(value), error);
+    // The address of the field in `owner` when it is an int, float or double data member
+    // (which script access then reads and writes in place), else null.
+    virtual void* NumberMember(void* owner) const {
+        (void)owner;
+        return nullptr;
     }
 };
 
@@ -74,12 +72,8 @@ public:
     bool Set(void* owner, const FieldValue& value, std::string& error) const {
         return access_->Set(owner, type_, value, error);
     }
-    // An int, float or double data member, read and written as a number below.
-    bool HasNumberAccess() const { return access_->HasNumberAccess(); }
-    double GetNumber(const void* owner) const { return access_->GetNumber(owner); }
-    bool SetNumber(void* owner, double value, std::string& error) const {
-        return access_->SetNumber(owner, type_, value, error);
-    }
+    // See FieldAccess::NumberMember.
+    void* NumberMember(void* owner) const { return access_->NumberMember(owner); }
 
 private:
     template <class T>
@@ -379,23 +373,12 @@ class MemberAccess final : public FieldAccess {
 
 public:
     explicit MemberAccess(M T::*member) : member_(member) {}
-    bool HasNumberAccess() const override { return kNumber; }
-    double GetNumber(const void* owner) const override {
+    void* NumberMember(void* owner) const override {
         if constexpr (kNumber) {
-            return static_cast<double>(static_cast<const T*>(owner)->*member_);
+            return &(static_cast<T*>(owner)->*member_);
         } else {
-            return FieldAccess::GetNumber(owner);
-        }
-    }
-    bool SetNumber(void* owner, const FieldType& type, double value,
-                   std::string& error) const override {
-        if constexpr (std::is_same_v<M, int>) {
-            return IntFromNumber(value, type, static_cast<T*>(owner)->*member_, error);
-        } else if constexpr (kNumber) {
-            static_cast<T*>(owner)->*member_ = static_cast<M>(value);
-            return true;
-        } else {
-            return FieldAccess::SetNumber(owner, type, value, error);
+            (void)owner;
+            return nullptr;
         }
     }
     FieldValue Get(const void* owner, const FieldType& type) const override {

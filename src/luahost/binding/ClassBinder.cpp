@@ -77,37 +77,44 @@ void IndexMembers(lua_State* L, const ClassInfo* info) {
     info->membersChanged = false;
 }
 
-const MemberSlot* FindMember(lua_State* L, const ClassInfo* info) {
+// The key at index 2 when it is a string, else null.
+const char* StringKey(lua_State* L) {
+    return lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr;
+}
+
+// The bound member named `key` (members have string keys only).
+const MemberSlot* FindMember(lua_State* L, const ClassInfo* info, const char* key) {
+    if (!key) {
+        return nullptr;
+    }
     if (info->membersChanged) {
         IndexMembers(L, info);
     }
-    return FindMember(*info, lua_tostring(L, 2));
+    return FindMember(*info, key);
 }
 
 // __index of instances once a class has properties or dynamic members: upvalues
-// members, info, methods. Its only code that might call into Lua is a property's
-// getter or a dynamic member's, so only those are followed by the look for a refusal.
+// members, info, methods. Its only code that might call into Lua is a property's getter
+// or a dynamic member's: a property's is followed by the look for a refused call, a
+// dynamic member makes its own (see DynamicMembers).
 int IndexBody(lua_State* L) {
     auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
-    // Members have string keys only: any other key goes to the dynamic members.
-    if (lua_type(L, 2) == LUA_TSTRING) {
-        if (const MemberSlot* member = FindMember(L, info)) {
-            if (!member->property) {
-                lua_rawgeti(L, lua_upvalueindex(3), member->method);
-                return 1;
-            }
-            const PropertyEntry* entry = member->property;
-            const int results = entry->get(L, entry, PropertySelf(L, entry, info));
-            if (entry->mayCallLua) {
-                ThrowIfCallRefused(L);
-            }
-            return results;
+    const char* key = StringKey(L);
+    if (const MemberSlot* member = FindMember(L, info, key)) {
+        if (!member->property) {
+            lua_rawgeti(L, lua_upvalueindex(3), member->method);
+            return 1;
         }
+        const PropertyEntry* entry = member->property;
+        const int results = entry->get(L, entry, PropertySelf(L, entry, info));
+        if (entry->mayCallLua) {
+            ThrowIfCallRefused(L);
+        }
+        return results;
     }
     if (const ClassInfo* owner = DynamicOwner(info)) {
         const int found =
-            owner->dynamicGet(L, SelfAs(L, 1, info, owner->tag), owner->dynamicContext);
-        ThrowIfCallRefused(L);
+            owner->dynamicGet(L, SelfAs(L, 1, info, owner->tag), key, owner->dynamicContext);
         if (found > 0) {
             return 1;
         }
@@ -119,12 +126,12 @@ int IndexBody(lua_State* L) {
 // __newindex of instances: upvalues members, info, methods.
 int NewIndexBody(lua_State* L) {
     auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
-    const MemberSlot* member = lua_type(L, 2) == LUA_TSTRING ? FindMember(L, info) : nullptr;
+    const char* key = StringKey(L);
+    const MemberSlot* member = FindMember(L, info, key);
     if (!member) {
         if (const ClassInfo* owner = DynamicOwner(info)) {
             const bool done =
-                owner->dynamicSet(L, SelfAs(L, 1, info, owner->tag), owner->dynamicContext);
-            ThrowIfCallRefused(L);
+                owner->dynamicSet(L, SelfAs(L, 1, info, owner->tag), key, owner->dynamicContext);
             if (done) {
                 return 0;
             }

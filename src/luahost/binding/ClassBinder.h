@@ -316,19 +316,22 @@ public:
     }
 
     // Members looked up by name when no bound member has the name, for this class and
-    // the classes derived from it. Get(L, self, context) pushes the value of the key at
-    // index 2 and returns 1, or returns 0 when it has no such member (read as nil);
-    // Set(L, self, context) assigns the value at index 3 and returns false when it has
-    // no such member. Both may throw ScriptError. Handle classes only.
-    template <int (*Get)(lua_State*, T&, const void*), bool (*Set)(lua_State*, T&, const void*)>
+    // the classes derived from it. Get(L, self, key, context) pushes the value of the key
+    // at index 2 and returns 1, or returns 0 when it has no such member (read as nil);
+    // Set(L, self, key, context) assigns the value at index 3 and returns false when it
+    // has no such member. `key` is the key's text when it is a string, else null. Both
+    // may throw ScriptError, and call detail::ThrowIfCallRefused after any code of theirs
+    // that may call into Lua. Handle classes only.
+    template <int (*Get)(lua_State*, T&, const char*, const void*),
+              bool (*Set)(lua_State*, T&, const char*, const void*)>
     ClassBinder& DynamicMembers(const void* context) {
         static_assert(HandleType<T>, "dynamic members are for handle classes");
         detail::ClassInfo* info = ClassInfo();
-        info->dynamicGet = [](lua_State* L, void* self, const void* ctx) {
-            return Get(L, *static_cast<T*>(self), ctx);
+        info->dynamicGet = [](lua_State* L, void* self, const char* key, const void* ctx) {
+            return Get(L, *static_cast<T*>(self), key, ctx);
         };
-        info->dynamicSet = [](lua_State* L, void* self, const void* ctx) {
-            return Set(L, *static_cast<T*>(self), ctx);
+        info->dynamicSet = [](lua_State* L, void* self, const char* key, const void* ctx) {
+            return Set(L, *static_cast<T*>(self), key, ctx);
         };
         info->dynamicContext = context;
         UseIndexFunction();

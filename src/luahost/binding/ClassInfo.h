@@ -73,9 +73,10 @@ struct ClassInfo {
     std::string (*describe)(uint64_t) = nullptr;
     bool handle = false;
     // Members found by name at access time, after the bound ones (see
-    // ClassBinder::DynamicMembers); `self` is the object as this class.
-    int (*dynamicGet)(lua_State* L, void* self, const void* context) = nullptr;
-    bool (*dynamicSet)(lua_State* L, void* self, const void* context) = nullptr;
+    // ClassBinder::DynamicMembers); `self` is the object as this class, `key` the key at
+    // index 2 when it is a string (else null).
+    int (*dynamicGet)(lua_State* L, void* self, const char* key, const void* context) = nullptr;
+    bool (*dynamicSet)(lua_State* L, void* self, const char* key, const void* context) = nullptr;
     const void* dynamicContext = nullptr;
     // Every bound member by its name's address (open addressing, a power of two in size),
     // built from the members table on first access after the binding changed it.

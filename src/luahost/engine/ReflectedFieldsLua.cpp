@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 #include "engine/reflect/TypeRegistry.h"
 #include "luahost/binding/ClassBinder.h"
@@ -225,16 +226,22 @@ bool ToField(lua_State* L, int index, const FieldType& type, FieldValue& out, st
     return false;
 }
 
-// The fields scripts used lately, by the addresses of the component's type name (static
-// text) and of the key (a Lua string, kept alive in `keys` once here), so that a field
-// is found by name once and then reached at once. Dropped whenever the registry changes.
+// The fields scripts used lately, by the component's C++ type and the address of the key
+// (a Lua string, kept alive in `keys` once here), so that a field is found by name once
+// and then reached at once. A component's type and with it its script name
+// (TypeName() gives a type's own text) and the places of the reflected type's part and
+// of its number members in it are the same for every object of its C++ type. Dropped
+// whenever the registry changes.
 struct FieldCache {
     struct Slot {
-        const char* typeName = nullptr;
+        const std::type_info* dynamicType = nullptr;
         const char* key = nullptr;
+        // Of the number member (kind Int, Float or Double), else of the reflected type's
+        // part, from the Component part.
+        ptrdiff_t offset = 0;
+        FieldKind number = FieldKind::Bool;  // Bool: not read and written in place
         const TypeInfo* type = nullptr;
         const engine::FieldInfo* field = nullptr;
-        bool number = false;  // an int, float or double field read and written as a number
     };
     static constexpr size_t kSlots = 64;
 
@@ -244,26 +251,16 @@ struct FieldCache {
     Slot slots[kSlots];
 };
 
-// The field the key at index 2 names on `c`, with `c` as an object of its type in
-// `owner`; null when c's type has no reflected fields. Throws for a missing field.
-const FieldCache::Slot* FindField(lua_State* L, const void* context, Component& c, void*& owner) {
-    auto* cache = static_cast<FieldCache*>(const_cast<void*>(context));
-    const char* typeName = c.TypeName();
-    const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr;
-    if (cache->generation != cache->types->Generation()) {
-        std::fill(std::begin(cache->slots), std::end(cache->slots), FieldCache::Slot{});
-        cache->generation = cache->types->Generation();
-    }
-    const uintptr_t bits =
-        reinterpret_cast<uintptr_t>(typeName) * 31 + reinterpret_cast<uintptr_t>(key);
-    FieldCache::Slot& slot = cache->slots[((bits >> 3) ^ (bits >> 11)) % FieldCache::kSlots];
-    if (key && slot.key == key && slot.typeName == typeName) {
-        if ((owner = slot.type->Cast(c))) {
-            return &slot;
-        }
-    }
-    const TypeInfo* type = cache->types->Of(c);
-    owner = type ? type->Cast(c) : nullptr;
+bool InPlace(const FieldCache::Slot& slot) {
+    return slot.number != FieldKind::Bool;
+}
+
+// FindField past its common case: finds the field by name and fills `slot` with it.
+[[gnu::noinline]] const FieldCache::Slot* FillSlot(lua_State* L, const char* key, FieldCache& cache,
+                                                   FieldCache::Slot& slot, Component& c,
+                                                   void*& at) {
+    const TypeInfo* type = cache.types->Of(c);
+    void* owner = type ? type->Cast(c) : nullptr;
     if (!owner) {
         return nullptr;
     }
@@ -271,48 +268,121 @@ const FieldCache::Slot* FindField(lua_State* L, const void* context, Component& 
     if (!f) {
         throw ScriptError(type->name() + " has no field '" + KeyText(L) + "'");
     }
-    lua_rawgeti(L, LUA_REGISTRYINDEX, cache->keysRef);
+    if (cache.generation != cache.types->Generation()) {
+        std::fill(std::begin(cache.slots), std::end(cache.slots), FieldCache::Slot{});
+        cache.generation = cache.types->Generation();
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cache.keysRef);
     lua_pushvalue(L, 2);
     lua_pushboolean(L, 1);
     lua_rawset(L, -3);
     lua_pop(L, 1);
     const FieldKind kind = f->type().kind;
-    slot = {typeName, key, type, f,
-            f->HasNumberAccess() &&
-                (kind == FieldKind::Int || kind == FieldKind::Float || kind == FieldKind::Double)};
+    void* member = f->NumberMember(owner);
+    const bool inPlace =
+        member && (kind == FieldKind::Int || kind == FieldKind::Float || kind == FieldKind::Double);
+    at = inPlace ? member : owner;
+    slot = {&typeid(c),
+            key,
+            static_cast<char*>(at) - reinterpret_cast<char*>(&c),
+            inPlace ? kind : FieldKind::Bool,
+            type,
+            f};
     return &slot;
 }
 
-int GetReflected(lua_State* L, Component& c, const void* context) {
-    void* owner = nullptr;
-    const FieldCache::Slot* slot = FindField(L, context, c, owner);
+// The field `key` names on `c`, with `at` pointing at its number member (in place) or at
+// `c` as an object of its reflected type; null when c's type has no reflected fields.
+// Throws for a missing field.
+const FieldCache::Slot* FindField(lua_State* L, const char* key, const void* context, Component& c,
+                                  void*& at) {
+    auto* cache = static_cast<FieldCache*>(const_cast<void*>(context));
+    const std::type_info* dynamicType = &typeid(c);
+    const uintptr_t bits =
+        (reinterpret_cast<uintptr_t>(dynamicType) >> 3) ^ (reinterpret_cast<uintptr_t>(key) >> 4);
+    FieldCache::Slot& slot = cache->slots[bits % FieldCache::kSlots];
+    if (slot.key == key && slot.dynamicType == dynamicType && key &&
+        cache->generation == cache->types->Generation()) {
+        at = reinterpret_cast<char*>(&c) + slot.offset;
+        return &slot;
+    }
+    return FillSlot(L, key, *cache, slot, c, at);
+}
+
+// A dynamic member runs without Guarded's look for a refused call into Lua: the
+// reflection's getters and setters (not the number members) may make one.
+int GetReflected(lua_State* L, Component& c, const char* key, const void* context) {
+    void* at = nullptr;
+    const FieldCache::Slot* slot = FindField(L, key, context, c, at);
     if (!slot) {
         return 0;
     }
-    if (slot->number) {
-        lua_pushnumber(L, slot->field->GetNumber(owner));
-    } else {
-        PushField(L, slot->field->Get(owner), slot->field->type());
+    switch (slot->number) {
+        case FieldKind::Int:
+            lua_pushnumber(L, *static_cast<const int*>(at));
+            return 1;
+        case FieldKind::Float:
+            lua_pushnumber(L, *static_cast<const float*>(at));
+            return 1;
+        case FieldKind::Double:
+            lua_pushnumber(L, *static_cast<const double*>(at));
+            return 1;
+        default:
+            break;
     }
+    PushField(L, slot->field->Get(at), slot->field->type());
+    ThrowIfCallRefused(L);
     return 1;
 }
 
-bool SetReflected(lua_State* L, Component& c, const void* context) {
-    void* owner = nullptr;
-    const FieldCache::Slot* slot = FindField(L, context, c, owner);
+// A number that fits the number member at once; anything else takes the reflection's
+// way, which also words the error.
+bool SetInPlace(lua_State* L, const FieldCache::Slot& slot, void* at) {
+    if (!InPlace(slot) || lua_type(L, 3) != LUA_TNUMBER) {
+        return false;
+    }
+    const double number = lua_tonumber(L, 3);
+    switch (slot.number) {
+        case FieldKind::Int:
+            if (number >= std::numeric_limits<int>::min() &&
+                number <= std::numeric_limits<int>::max() && number == std::trunc(number)) {
+                *static_cast<int*>(at) = static_cast<int>(number);
+                return true;
+            }
+            return false;
+        case FieldKind::Float:
+            if (std::fabs(number) <= std::numeric_limits<float>::max()) {
+                *static_cast<float*>(at) = static_cast<float>(number);
+                return true;
+            }
+            return false;
+        case FieldKind::Double:
+            if (std::fabs(number) <= std::numeric_limits<double>::max()) {
+                *static_cast<double*>(at) = number;
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+bool SetReflected(lua_State* L, Component& c, const char* key, const void* context) {
+    void* at = nullptr;
+    const FieldCache::Slot* slot = FindField(L, key, context, c, at);
     if (!slot) {
         return false;
     }
-    const engine::FieldInfo* f = slot->field;
-    std::string error;
-    bool done = false;
-    if (slot->number && lua_type(L, 3) == LUA_TNUMBER) {
-        const double number = lua_tonumber(L, 3);
-        done = FiniteFor(f->type(), number, error) && f->SetNumber(owner, number, error);
-    } else {
-        FieldValue value;
-        done = ToField(L, 3, f->type(), value, error) && f->Set(owner, value, error);
+    if (SetInPlace(L, *slot, at)) {
+        return true;
     }
+    const engine::FieldInfo* f = slot->field;
+    // The whole object of the reflected type, not the number member alone.
+    void* owner = InPlace(*slot) ? slot->type->Cast(c) : at;
+    FieldValue value;
+    std::string error;
+    const bool done = ToField(L, 3, f->type(), value, error) && f->Set(owner, value, error);
+    ThrowIfCallRefused(L);
     if (!done) {
         throw ScriptError("bad value for field '" + f->name() + "' of " + slot->type->name() +
                           " (" + error + ")");
