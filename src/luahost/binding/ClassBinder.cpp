@@ -59,21 +59,21 @@ void IndexMembers(lua_State* L, const ClassInfo* info) {
         }
         lua_pop(L, 1);
     }
-    size_t size = 4;
-    while (size < 2 * found.size()) {
-        size *= 2;
+    int bits = 2;
+    while ((size_t{1} << bits) < 2 * found.size()) {
+        ++bits;
     }
-    std::vector<MemberSlot> members(size);
-    const size_t mask = size - 1;
+    std::vector<MemberSlot> members(size_t{1} << bits);
+    const size_t mask = members.size() - 1;
     for (const MemberSlot& slot : found) {
-        const uintptr_t bits = reinterpret_cast<uintptr_t>(slot.key);
-        size_t i = ((bits >> 3) ^ (bits >> 11)) & mask;
+        size_t i = MemberHome(slot.key, bits);
         while (members[i].key) {
             i = (i + 1) & mask;
         }
         members[i] = slot;
     }
     info->members = std::move(members);
+    info->memberBits = bits;
     info->membersChanged = false;
 }
 
@@ -93,11 +93,34 @@ const MemberSlot* FindMember(lua_State* L, const ClassInfo* info, const char* ke
     return FindMember(*info, key);
 }
 
-// __index of instances once a class has properties or dynamic members: upvalues
-// members, info, methods. Its only code that might call into Lua is a property's getter
-// or a dynamic member's: a property's is followed by the look for a refused call, a
-// dynamic member makes its own (see DynamicMembers).
+// __index of instances once a class has properties: upvalues members, info, methods. A
+// method, the common case, takes one look in the members table, and so does a name
+// nothing has (nil). Its only code that might call into Lua is a property's getter, which
+// is followed by the look for a refused call.
 int IndexBody(lua_State* L) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    // The only full userdata among the members are property entries.
+    if (auto* entry = static_cast<const PropertyEntry*>(lua_touserdata(L, 3))) {
+        void* self =
+            entry->valueSelf
+                ? lua_touserdata(L, 1)
+                : SelfAs(L, 1,
+                         static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2))),
+                         entry->owner);
+        const int results = entry->get(L, entry, self);
+        if (entry->mayCallLua) {
+            ThrowIfCallRefused(L);
+        }
+        return results;
+    }
+    return 1;
+}
+
+// __index of instances of a class with dynamic members (or a base that has them): the
+// same, but a name is looked up by its address first, as most are dynamic members, which
+// make their own look for a refused call (see DynamicMembers).
+int DynamicIndexBody(lua_State* L) {
     auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
     const char* key = StringKey(L);
     if (const MemberSlot* member = FindMember(L, info, key)) {
@@ -113,9 +136,7 @@ int IndexBody(lua_State* L) {
         return results;
     }
     if (const ClassInfo* owner = DynamicOwner(info)) {
-        const int found =
-            owner->dynamicGet(L, SelfAs(L, 1, info, owner->tag), key, owner->dynamicContext);
-        if (found > 0) {
+        if (owner->dynamicGet(L, SelfAs(L, 1, info, owner->tag), key, owner->dynamicContext) > 0) {
             return 1;
         }
     }
@@ -253,12 +274,33 @@ void MembersChanged(lua_State* L, int metatable) {
 
 // Makes instances' __index the C function that also serves properties.
 void UseIndexFunction(lua_State* L, int metatable) {
+    lua_rawgeti(L, metatable, kInfoSlot);
+    const bool dynamic = DynamicOwner(static_cast<const ClassInfo*>(lua_touserdata(L, -1)));
+    lua_pop(L, 1);
     lua_rawgeti(L, metatable, kMembersSlot);
     lua_rawgeti(L, metatable, kInfoSlot);
     lua_rawgeti(L, metatable, kMethodsSlot);
-    lua_pushcclosure(L, &Guarded<&IndexBody, false>, 3);
+    lua_pushcclosure(L, dynamic ? &Guarded<&DynamicIndexBody, false> : &Guarded<&IndexBody, false>,
+                     3);
     lua_setfield(L, metatable, "__index");
     MembersChanged(L, metatable);
+}
+
+// The same for the classes derived from `info` that have their own __index function
+// already, once `info` has dynamic members.
+void UseDynamicIndexInDerived(lua_State* L, const ClassInfo* info) {
+    for (const ClassInfo* d : info->derived) {
+        if (PushMetatable(L, d->tag)) {
+            lua_getfield(L, -1, "__index");
+            const bool function = lua_iscfunction(L, -1);
+            lua_pop(L, 1);
+            if (function) {
+                UseIndexFunction(L, lua_gettop(L));
+            }
+            lua_pop(L, 1);
+        }
+        UseDynamicIndexInDerived(L, d);
+    }
 }
 
 }  // namespace
@@ -321,6 +363,9 @@ void ClassBinderBase::UseIndexFunction() {
     if (PushMetatable(L_, tag_)) {
         detail::UseIndexFunction(L_, lua_gettop(L_));
         lua_pop(L_, 1);
+    }
+    if (const ClassInfo* info = Info()) {
+        UseDynamicIndexInDerived(L_, info);
     }
 }
 

@@ -81,13 +81,18 @@ struct ClassInfo {
     // Every bound member by its name's address (open addressing, a power of two in size),
     // built from the members table on first access after the binding changed it.
     mutable std::vector<MemberSlot> members;
+    mutable int memberBits = 0;  // members.size() is 2^memberBits
     mutable bool membersChanged = true;
 };
 
+// Where a member name's address starts its search in a table of 2^bits slots.
+inline size_t MemberHome(const char* key, int bits) {
+    return (reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15u) >> (64 - bits);
+}
+
 inline const MemberSlot* FindMember(const ClassInfo& info, const char* key) {
-    const size_t mask = info.members.size() - 1;
-    const uintptr_t bits = reinterpret_cast<uintptr_t>(key);
-    for (size_t i = ((bits >> 3) ^ (bits >> 11)) & mask;; i = (i + 1) & mask) {
+    const size_t mask = (size_t{1} << info.memberBits) - 1;
+    for (size_t i = MemberHome(key, info.memberBits);; i = (i + 1) & mask) {
         const MemberSlot& slot = info.members[i];
         if (slot.key == key) {
             return &slot;
