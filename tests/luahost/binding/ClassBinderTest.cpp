@@ -436,20 +436,24 @@ TEST_F(ClassBinderTest, ACallRefusedInsideAPropertyGetterIsThatReadsError) {
         .Static("SetCallback", [&callback](LuaFunction f) { callback = std::move(f); })
         .Property("deep",
                   [&callback](const Probe&) { return callback.CallAs<int>().value_or(-1); });
+    // The deepest read raises the refusal in its callback, which fails (logged, with the
+    // script's position); the reads above it go on.
     EXPECT_EQ(Run(R"(
-        local p, depth, refusedAt, refused = Probe.New(), 0, nil, nil
+        p, depth = Probe.New(), 0
         Probe.SetCallback(function()
             depth = depth + 1
-            local here = depth
-            local ok, err = pcall(function() return p.deep end)
-            if not ok and not refused then refusedAt, refused = here, err end
-            return 1
+            return p.deep and 1
         end)
         assert(p.deep == 1)
-        assert(refused and refused:find("nested more than 90 deep", 1, true), tostring(refused))
-        assert(refusedAt == depth, "raised at the deepest read")
+        assert(depth > 80 and depth <= 90, depth)
     )"),
               "");
+    bool raised = false;
+    for (const auto& entry : log.Entries()) {
+        raised = raised || (entry.text.find("Lua callback: test:") != std::string::npos &&
+                            entry.text.find("nested more than 90 deep") != std::string::npos);
+    }
+    EXPECT_TRUE(raised) << "the refusal is the deepest read's Lua error, not an unclaimed one";
     callback.Release();
 }
 
