@@ -320,6 +320,8 @@ struct Interleaved {
     double host = 0;
     double raw = 0;
     double ratio = 0;
+    double lowest = 0;  // the spread of the per-batch ratios
+    double highest = 0;
 };
 
 double Median(std::vector<double> values) {
@@ -353,7 +355,8 @@ Interleaved MeasureInterleaved(const Pair& pair, double rawNsPerUnit) {
         rawTimes.push_back(r);
         ratios.push_back(r > 0 ? h / r : 0);
     }
-    return {Median(hostTimes), Median(rawTimes), Median(ratios)};
+    auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
+    return {Median(hostTimes), Median(rawTimes), Median(ratios), *lowest, *highest};
 }
 
 // Under callgrind: each case warmed up (so the JIT has compiled its loop), then its
@@ -471,9 +474,12 @@ int main(int argc, char** argv) {
             std::printf("   (time target <= %.1f)", p.target);
         }
         std::printf("\n");
+        char spread[64];
+        std::snprintf(spread, sizeof spread, " (per-batch ratio %.2f-%.2f)", t.lowest, t.highest);
         std::string note = std::to_string(p.callsPerUnit) +
                            (p.callsPerUnit == 1 ? " call" : " calls") +
                            " per unit; median of 41 interleaved batches";
+        note += spread;
         figures.push_back(
             {p.what, "binding", t.host, "hand-written", t.raw, "ns CPU", p.target, note});
         if (hostIr > 0 && rawIr > 0) {
