@@ -247,7 +247,9 @@ struct FieldCache {
 
     const TypeRegistry* types = nullptr;
     uint64_t generation = 0;
-    int keysRef = LUA_NOREF;  // registry table whose keys are the names in the slots
+    // The registry holds this cache's userdata under its address and, under the address
+    // of `keys`, the table whose keys are the names in the slots.
+    char keys = 0;
     Slot slots[kSlots];
 };
 
@@ -272,7 +274,8 @@ bool InPlace(const FieldCache::Slot& slot) {
         std::fill(std::begin(cache.slots), std::end(cache.slots), FieldCache::Slot{});
         cache.generation = cache.types->Generation();
     }
-    lua_rawgeti(L, LUA_REGISTRYINDEX, cache.keysRef);
+    lua_pushlightuserdata(L, &cache.keys);
+    lua_rawget(L, LUA_REGISTRYINDEX);
     lua_pushvalue(L, 2);
     lua_pushboolean(L, 1);
     lua_rawset(L, -3);
@@ -427,11 +430,14 @@ void BindReflectedFields(lua_State* L, const engine::TypeRegistry& types) {
     // Kept in the registry until the state closes; nothing in it needs destroying.
     static_assert(std::is_trivially_destructible_v<FieldCache>);
     auto* cache = new (lua_newuserdata(L, sizeof(FieldCache))) FieldCache();
-    luaL_ref(L, LUA_REGISTRYINDEX);
     cache->types = &types;
     cache->generation = types.Generation();
+    lua_pushlightuserdata(L, cache);
+    lua_insert(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, &cache->keys);
     lua_newtable(L);
-    cache->keysRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_rawset(L, LUA_REGISTRYINDEX);
     ClassBinder<Component>(L, "Component")
         .Doc(
             "A part of a scene object; every component type inherits from it. Its serialised "
