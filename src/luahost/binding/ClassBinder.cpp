@@ -98,10 +98,10 @@ const MemberSlot* FindMember(lua_State* L, const ClassInfo* info, const char* ke
 // nothing has (nil). Its only code that might call into Lua is a property's getter, which
 // is followed by the look for a refused call.
 int IndexBody(lua_State* L) {
-    lua_pushvalue(L, 2);
+    // The key, at the top, is not needed after: it becomes its member (or nil).
     lua_rawget(L, lua_upvalueindex(1));
     // The only full userdata among the members are property entries.
-    if (auto* entry = static_cast<const PropertyEntry*>(lua_touserdata(L, 3))) {
+    if (auto* entry = static_cast<const PropertyEntry*>(lua_touserdata(L, -1))) {
         void* self =
             entry->valueSelf
                 ? lua_touserdata(L, 1)
