@@ -166,10 +166,23 @@ inline void* ObjectAt(lua_State* L, int index, const void* tag, bool nullable) {
     }
     return ObjectAtSlow(L, index, tag, nullable, info);
 }
+[[noreturn]] void ThrowDestroyed(const ClassInfo* info, uint64_t id);
 // The object behind userdata at `index` whose class is known to be `info`, as the class
 // tagged `owner` (one of info's bases or info itself).
-void* SelfAs(lua_State* L, int index, const ClassInfo* info, const void* owner);
-[[noreturn]] void ThrowDestroyed(const ClassInfo* info, uint64_t id);
+inline void* SelfAs(lua_State* L, int index, const ClassInfo* info, const void* owner) {
+    void* object = lua_touserdata(L, index);
+    if (info->handle) {
+        const uint64_t id = static_cast<HandleBox*>(object)->id;
+        object = info->resolve(id);
+        if (!object) {
+            ThrowDestroyed(info, id);
+        }
+    }
+    for (const ClassInfo* c = info; c->tag != owner; c = c->base) {
+        object = c->upcast(object);
+    }
+    return object;
+}
 
 // Pushes the one userdata of the object (`object` is a T* for the class tagged `tag`).
 // A new userdata gets the most derived bound class the object is an instance of.
