@@ -32,6 +32,13 @@ Painter::Painter(SDL_Renderer* renderer, FontLibrary& fonts, SoftwareRaster* ras
       texts_(renderer, fonts, raster != nullptr),
       textures_(renderer, raster != nullptr) {
     scratch_.reserve(1024);
+    SDL_RendererInfo info{};
+    batching_ = !raster_ && renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    if (batching_) {
+        batch_.vertices.reserve(4096);
+        batch_.indices.reserve(6144);
+    }
 }
 
 SDL_Vertex Painter::Vertex(engine::Vector2 design, engine::Vector2 uv, engine::Color color) const {
@@ -62,6 +69,8 @@ void Painter::Begin(engine::Color background) {
                     static_cast<int>(std::lround(box_.offsetY)),
                     static_cast<int>(std::lround(kDesignWidth * box_.scale)),
                     static_cast<int>(std::lround(kDesignHeight * box_.scale))};
+    design_ = {static_cast<float>(design.x), static_cast<float>(design.y),
+               static_cast<float>(design.w), static_cast<float>(design.h)};
     SDL_RenderSetClipRect(renderer_, &design);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     if (raster_) {
@@ -79,16 +88,23 @@ void Painter::Begin(engine::Color background) {
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     SDL_Color bg = ToSdlColor(background);
-    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-    SDL_RenderFillRect(renderer_, &design);
+    if (design.x <= 0 && design.y <= 0 && design.w >= w && design.h >= h) {
+        // No bars: one clear in the background's colour (a GPU clears without shading).
+        SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+        SDL_RenderClear(renderer_);
+    } else {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+        SDL_RenderFillRect(renderer_, &design);
+    }
     SDL_RenderSetClipRect(renderer_, &design);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void Painter::End() {
+    FlushBatch();
     // SDL batches draw calls; an offscreen surface is read right after this.
     UseSdl();
     SDL_RenderFlush(renderer_);
@@ -114,7 +130,11 @@ void Painter::DrawQuad(SDL_Texture* texture, const Quad& quad, UvRect uv, engine
 }
 
 void Painter::MeshDraw(SDL_Texture* texture, std::span<const uint16_t> indices) {
-    if (scratch_.empty() || indices.size() < 3) {
+    if (scratch_.empty() || indices.size() < 3 || OutsideDesign()) {
+        return;
+    }
+    if (batching_) {
+        AddToBatch(texture, indices);
         return;
     }
     if (RasterTriangles(texture, indices)) {
@@ -131,6 +151,71 @@ void Painter::MeshDraw(SDL_Texture* texture, std::span<const uint16_t> indices) 
         }
     }
     DrawTriangles(texture, indices.subspan(pending));
+}
+
+bool Painter::OutsideDesign() const {
+    float x0 = scratch_.front().position.x, x1 = x0;
+    float y0 = scratch_.front().position.y, y1 = y0;
+    for (const SDL_Vertex& v : scratch_) {
+        x0 = std::min(x0, v.position.x);
+        x1 = std::max(x1, v.position.x);
+        y0 = std::min(y0, v.position.y);
+        y1 = std::max(y1, v.position.y);
+    }
+    // Not-a-number corners fail every comparison and are left to the renderer.
+    return x1 <= design_.x || y1 <= design_.y || x0 >= design_.x + design_.w ||
+           y0 >= design_.y + design_.h;
+}
+
+void Painter::AddToBatch(SDL_Texture* texture, std::span<const uint16_t> indices) {
+    bool opaque = !texture || TextureCache::IsOpaque(texture);
+    for (const SDL_Vertex& v : scratch_) {
+        opaque = opaque && v.color.a == 255;
+    }
+    // SDL takes int indices; a batch stays within 16-bit counts so the driver never splits it.
+    constexpr size_t kMaxVertices = 65535;
+    if (batch_.texture != texture || batch_.opaque != opaque ||
+        batch_.vertices.size() + scratch_.size() > kMaxVertices) {
+        FlushBatch();
+        batch_.texture = texture;
+        batch_.opaque = opaque;
+    }
+    const int base = static_cast<int>(batch_.vertices.size());
+    const size_t count = scratch_.size();
+    batch_.vertices.insert(batch_.vertices.end(), scratch_.begin(), scratch_.end());
+    for (size_t i = 0; i + 3 <= indices.size(); i += 3) {
+        // A triangle naming a vertex the mesh does not have is left out, not the mesh.
+        if (indices[i] >= count || indices[i + 1] >= count || indices[i + 2] >= count) {
+            continue;
+        }
+        for (size_t k = i; k < i + 3; ++k) {
+            batch_.indices.push_back(base + indices[k]);
+        }
+    }
+}
+
+void Painter::FlushBatch() {
+    if (!batch_.indices.empty()) {
+        // An opaque draw replaces what is under it: the same pixels as blending, less work.
+        const SDL_BlendMode mode = batch_.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        if (batch_.texture) {
+            SDL_SetTextureBlendMode(batch_.texture, mode);
+        } else {
+            SDL_SetRenderDrawBlendMode(renderer_, mode);
+        }
+        SDL_RenderGeometry(renderer_, batch_.texture, batch_.vertices.data(),
+                           static_cast<int>(batch_.vertices.size()), batch_.indices.data(),
+                           static_cast<int>(batch_.indices.size()));
+        ++geometryCalls_;
+        if (batch_.texture) {
+            SDL_SetTextureBlendMode(batch_.texture, SDL_BLENDMODE_BLEND);
+        } else {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        }
+    }
+    batch_.vertices.clear();
+    batch_.indices.clear();
+    batch_.texture = nullptr;
 }
 
 bool Painter::RasterTriangles(SDL_Texture* texture, std::span<const uint16_t> indices) {
@@ -176,6 +261,7 @@ void Painter::DrawTriangles(SDL_Texture* texture, std::span<const uint16_t> indi
     SDL_RenderGeometryRaw(renderer_, texture, &v->position.x, stride, &v->color, stride,
                           &v->tex_coord.x, stride, static_cast<int>(scratch_.size()),
                           indices.data(), static_cast<int>(indices.size()), sizeof(uint16_t));
+    ++geometryCalls_;
 }
 
 bool Painter::IsCopyableRect(SDL_Texture* texture, const uint16_t* triangles) {

@@ -4,6 +4,9 @@
 // renderer both draw through one of these, so they show the same picture. The offscreen
 // one also has a software raster over the same pixels: triangles in one colour go to it
 // (many times faster than SDL's software triangles), everything else to SDL, in order.
+// On a renderer that draws on the GPU (or GL in software) a run of draws of one texture
+// goes out as one geometry call, and opaque draws go out without blending. Drawing
+// wholly outside the design area is dropped on every renderer.
 
 #include <SDL.h>
 
@@ -48,6 +51,11 @@ public:
     Painter(SDL_Renderer* renderer, FontLibrary& fonts, SoftwareRaster* raster = nullptr);
 
     SDL_Renderer* renderer() const { return renderer_; }
+    // Whether runs of one texture go out as one geometry call (a renderer that is not
+    // SDL's software one, with no raster beside it).
+    bool batching() const { return batching_; }
+    // Geometry calls made to SDL since construction (batched or not).
+    int64_t geometryCalls() const { return geometryCalls_; }
     TextCache& texts() { return texts_; }
     TextureCache& textures() { return textures_; }
     const Letterbox& letterbox() const { return box_; }
@@ -74,6 +82,12 @@ public:
 
 private:
     SDL_Vertex Vertex(engine::Vector2 design, engine::Vector2 uv, engine::Color color) const;
+    // Whether the mesh being drawn lies wholly outside the design area.
+    bool OutsideDesign() const;
+    // Adds the mesh to the batch, sending the batch first when it is of another texture
+    // or blending.
+    void AddToBatch(SDL_Texture* texture, std::span<const uint16_t> indices);
+    void FlushBatch();
     // Either side's pending drawing goes into the pixels before the other side draws.
     void UseSdl();
     void UseRaster();
@@ -97,6 +111,16 @@ private:
     TextureCache textures_;
     Letterbox box_;
     std::vector<SDL_Vertex> scratch_;  // reused, so a frame allocates nothing
+    SDL_FRect design_{};               // the design area in output pixels, this frame
+    bool batching_ = false;
+    int64_t geometryCalls_ = 0;
+    // The draws not yet sent: one texture (or none), all opaque or all blended.
+    struct Batch {
+        SDL_Texture* texture = nullptr;
+        bool opaque = false;
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+    } batch_;
 };
 
 // A colour as SDL's bytes, channels clamped to 0..1.
