@@ -26,15 +26,20 @@ SDL_Color ToSdlColor(engine::Color c) {
     return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
 }
 
-Painter::Painter(SDL_Renderer* renderer, FontLibrary& fonts, SoftwareRaster* raster)
+Painter::Painter(SDL_Renderer* renderer, FontLibrary& fonts, SoftwareRaster* raster,
+                 Batching batching)
     : renderer_(renderer),
       raster_(raster),
       texts_(renderer, fonts, raster != nullptr),
       textures_(renderer, raster != nullptr) {
     scratch_.reserve(1024);
     SDL_RendererInfo info{};
-    batching_ = !raster_ && renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
-                (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    // SDL's software renderer copies rectangles far faster than it fills triangles, and
+    // the raster draws one-colour meshes itself: both keep draws one by one.
+    batching_ =
+        batching == Batching::Always ||
+        (batching == Batching::Auto && !raster_ && renderer_ &&
+         SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0);
     if (batching_) {
         batch_.vertices.reserve(4096);
         batch_.indices.reserve(6144);

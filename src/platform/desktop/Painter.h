@@ -47,12 +47,15 @@ struct TextStyle {
 
 class Painter {
 public:
+    // How draws go to SDL: batched where the renderer is not SDL's software one and no
+    // raster is given (Auto), or always one by one / always batched.
+    enum class Batching { Auto, Never, Always };
     // `raster`, when given, draws into the pixels `renderer` draws into.
-    Painter(SDL_Renderer* renderer, FontLibrary& fonts, SoftwareRaster* raster = nullptr);
+    Painter(SDL_Renderer* renderer, FontLibrary& fonts, SoftwareRaster* raster = nullptr,
+            Batching batching = Batching::Auto);
 
     SDL_Renderer* renderer() const { return renderer_; }
-    // Whether runs of one texture go out as one geometry call (a renderer that is not
-    // SDL's software one, with no raster beside it).
+    // Whether runs of one texture go out as one geometry call.
     bool batching() const { return batching_; }
     // Geometry calls made to SDL since construction (batched or not).
     int64_t geometryCalls() const { return geometryCalls_; }
