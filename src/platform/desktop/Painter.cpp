@@ -94,10 +94,16 @@ void Painter::Begin(engine::Color background) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_Color bg = ToSdlColor(background);
+    bg.a = 255;
+    background_ = bg;
     if (design.x <= 0 && design.y <= 0 && design.w >= w && design.h >= h) {
-        // No bars: one clear in the background's colour (a GPU clears without shading).
-        SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-        SDL_RenderClear(renderer_);
+        // No bars: one clear in the background's colour (a GPU clears without shading),
+        // or, batching, in the first draw's when that covers most of the design.
+        if (batching_) {
+            clearPending_ = true;
+        } else {
+            Clear(bg);
+        }
     } else {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
@@ -109,6 +115,10 @@ void Painter::Begin(engine::Color background) {
 }
 
 void Painter::End() {
+    if (clearPending_) {
+        clearPending_ = false;
+        Clear(background_);
+    }
     FlushBatch();
     // SDL batches draw calls; an offscreen surface is read right after this.
     UseSdl();
@@ -139,7 +149,9 @@ void Painter::MeshDraw(SDL_Texture* texture, std::span<const uint16_t> indices) 
         return;
     }
     if (batching_) {
-        AddToBatch(texture, indices);
+        if (!clearPending_ || !ClearFor(texture, indices)) {
+            AddToBatch(texture, indices);
+        }
         return;
     }
     if (RasterTriangles(texture, indices)) {
@@ -197,6 +209,75 @@ void Painter::AddToBatch(SDL_Texture* texture, std::span<const uint16_t> indices
             batch_.indices.push_back(base + indices[k]);
         }
     }
+}
+
+void Painter::Clear(SDL_Color color) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, 255);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+bool Painter::ClearFor(SDL_Texture* texture, std::span<const uint16_t> indices) {
+    clearPending_ = false;
+    const SDL_Color c = scratch_.front().color;
+    bool plain =
+        !texture && c.a == 255 && indices.size() == 6 && RectOf(nullptr, indices.data(), nullptr);
+    for (const SDL_Vertex& v : scratch_) {
+        plain = plain && SameColor(v.color, c);
+    }
+    // The rectangle's edges as its corners have them (not recomputed from a size, which
+    // could round them elsewhere), cut to the design.
+    float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    if (plain) {
+        x0 = x1 = scratch_[indices[0]].position.x;
+        y0 = y1 = scratch_[indices[0]].position.y;
+        for (int k = 1; k < 6; ++k) {
+            const SDL_FPoint& p = scratch_[indices[k]].position;
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+    }
+    const float left = design_.x, top = design_.y;
+    const float right = design_.x + design_.w, bottom = design_.y + design_.h;
+    const float covered =
+        (std::min(x1, right) - std::max(x0, left)) * (std::min(y1, bottom) - std::max(y0, top));
+    if (!plain || !(covered * 2 > design_.w * design_.h)) {
+        Clear(background_);
+        return false;
+    }
+    // The rectangle's colour everywhere, then the background around it: the same pixels
+    // as the background with the rectangle over it, one large fill fewer.
+    Clear(c);
+    ++foldedClears_;
+    const float midTop = std::max(y0, top), midBottom = std::min(y1, bottom);
+    if (y0 > top) {
+        FillExact(left, top, right, y0, background_);
+    }
+    if (y1 < bottom) {
+        FillExact(left, y1, right, bottom, background_);
+    }
+    if (x0 > left) {
+        FillExact(left, midTop, x0, midBottom, background_);
+    }
+    if (x1 < right) {
+        FillExact(x1, midTop, right, midBottom, background_);
+    }
+    return true;
+}
+
+void Painter::FillExact(float x0, float y0, float x1, float y1, SDL_Color color) {
+    const SDL_Vertex corners[4] = {{{x0, y0}, color, {0, 0}},
+                                   {{x1, y0}, color, {0, 0}},
+                                   {{x1, y1}, color, {0, 0}},
+                                   {{x0, y1}, color, {0, 0}}};
+    const int quad[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderGeometry(renderer_, nullptr, corners, 4, quad, 6);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    ++geometryCalls_;
 }
 
 void Painter::FlushBatch() {

@@ -6,7 +6,9 @@
 // (many times faster than SDL's software triangles), everything else to SDL, in order.
 // On a renderer that draws on the GPU (or GL in software) a run of draws of one texture
 // goes out as one geometry call, and opaque draws go out without blending. Drawing
-// wholly outside the design area is dropped on every renderer.
+// wholly outside the design area is dropped on every renderer. There, too, a frame that
+// starts with a plain opaque rectangle over most of the design (a sky) starts with a
+// clear in its colour, and only the rest of the design is filled with the background.
 
 #include <SDL.h>
 
@@ -59,6 +61,8 @@ public:
     bool batching() const { return batching_; }
     // Geometry calls made to SDL since construction (batched or not).
     int64_t geometryCalls() const { return geometryCalls_; }
+    // Frames whose clear took their first draw's colour.
+    int64_t foldedClears() const { return foldedClears_; }
     TextCache& texts() { return texts_; }
     TextureCache& textures() { return textures_; }
     const Letterbox& letterbox() const { return box_; }
@@ -91,6 +95,12 @@ private:
     // or blending.
     void AddToBatch(SDL_Texture* texture, std::span<const uint16_t> indices);
     void FlushBatch();
+    // The clear Begin left to the first draw: folded into it when that draw is a plain
+    // opaque upright rectangle over more than half the design (true: the mesh is drawn).
+    bool ClearFor(SDL_Texture* texture, std::span<const uint16_t> indices);
+    void Clear(SDL_Color color);
+    // Fills a rectangle of output pixels, its edges exactly these numbers, without blending.
+    void FillExact(float x0, float y0, float x1, float y1, SDL_Color color);
     // Either side's pending drawing goes into the pixels before the other side draws.
     void UseSdl();
     void UseRaster();
@@ -116,6 +126,9 @@ private:
     std::vector<SDL_Vertex> scratch_;  // reused, so a frame allocates nothing
     SDL_FRect design_{};               // the design area in output pixels, this frame
     bool batching_ = false;
+    bool clearPending_ = false;  // the frame's clear waits for its first draw
+    int64_t foldedClears_ = 0;
+    SDL_Color background_{};
     int64_t geometryCalls_ = 0;
     // The draws not yet sent: one texture (or none), all opaque or all blended.
     struct Batch {

@@ -136,5 +136,42 @@ TEST_F(PainterBatchingTest, AMeshKeepsItsGoodTrianglesWhenOneNamesAMissingVertex
     EXPECT_EQ(c.At(750, 150).r, 0);
 }
 
+TEST_F(PainterBatchingTest, AFirstLargePlainRectangleBecomesTheClearWithTheSamePicture) {
+    ASSERT_TRUE(sdl.ok()) << sdl.error();
+    struct Case {
+        const char* what;
+        float x, y, w, h;
+        bool folds;
+    };
+    // Edges on whole output pixels, where both ways of drawing agree on every pixel.
+    const Case cases[] = {
+        {"a sky over the top, ground below", -400, -200, 1880, 1500, true},
+        {"inside the design, bars of background on all four sides", 100, 60, 880, 1700, true},
+        {"larger than the design", -100, -100, 1300, 2200, true},
+        {"under half the design", 0, 0, 1080, 900, false},
+    };
+    for (const Case& k : cases) {
+        Canvas batched(fonts, Painter::Batching::Always), single(fonts, Painter::Batching::Never);
+        ASSERT_TRUE(batched.painter && single.painter);
+        for (Canvas* c : {&batched, &single}) {
+            Painter& p = *c->painter;
+            p.Begin({0.1f, 0.2f, 0.3f, 1});
+            p.FillQuad(Quad::FromRect(k.x, k.y, k.w, k.h), {0.5f, 0.8f, 1, 1});
+            p.FillQuad(Quad::FromRect(400, 1200, 200, 200), {1, 0, 0, 0.5f});  // over both
+            p.End();
+        }
+        EXPECT_EQ(batched.painter->foldedClears(), k.folds ? 1 : 0) << k.what;
+        int differing = 0;
+        for (int y = 0; y < 1920; y += 2) {
+            for (int x = 0; x < 1080; x += 2) {
+                SDL_Color a = batched.At(x, y), b = single.At(x, y);
+                differing += a.r != b.r || a.g != b.g || a.b != b.b;
+            }
+        }
+        EXPECT_EQ(differing, 0) << k.what;
+        EXPECT_GT(batched.At(500, 1300).r, 120) << k.what << ": the translucent red over it";
+    }
+}
+
 }  // namespace
 }  // namespace desktop
