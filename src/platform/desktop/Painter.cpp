@@ -189,7 +189,7 @@ void Painter::AddToBatch(SDL_Texture* texture, std::span<const uint16_t> indices
     for (const SDL_Vertex& v : scratch_) {
         opaque = opaque && v.color.a == 255;
     }
-    // SDL takes int indices; a batch stays within 16-bit counts so the driver never splits it.
+    // A bound on a batch keeps the vertices SDL copies per call within 16-bit counts.
     constexpr size_t kMaxVertices = 65535;
     if (batch_.texture != texture || batch_.opaque != opaque ||
         batch_.vertices.size() + scratch_.size() > kMaxVertices) {

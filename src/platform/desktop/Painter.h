@@ -6,9 +6,10 @@
 // (many times faster than SDL's software triangles), everything else to SDL, in order.
 // On a renderer that draws on the GPU (or GL in software) a run of draws of one texture
 // goes out as one geometry call, and opaque draws go out without blending. Drawing
-// wholly outside the design area is dropped on every renderer. There, too, a frame that
-// starts with a plain opaque rectangle over most of the design (a sky) starts with a
-// clear in its colour, and only the rest of the design is filled with the background.
+// wholly outside the design area is dropped on every renderer. When batching with no
+// bars, a frame whose first draw is a plain opaque rectangle over most of the design (a
+// sky) is cleared to its colour, and only the rest of the design is filled with the
+// background: the same pixels, one large fill fewer.
 
 #include <SDL.h>
 
