@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -32,6 +33,7 @@
 #include "CountingAllocator.h"
 #include "app/Application.h"
 #include "app/GameManager.h"
+#include "autoplay/AutoPlayer.h"
 #include "combat/CollisionHandle.h"
 #include "combat/CombatManager.h"
 #include "combat/CombatServices.h"
@@ -81,6 +83,9 @@ struct Fight {
         luagame::GameManager::initialize = false;
         app = std::make_unique<luagame::Application>(o);
         app->random().Seed(1);
+        if (autoplay) {
+            player.emplace(*app);
+        }
         if (std::string busy = app->LockDataPath(); !busy.empty()) {
             std::fprintf(stderr, "%s\n", busy.c_str());
             std::exit(1);
@@ -129,6 +134,7 @@ struct Fight {
     engine::Scene& scene() { return app->engine().scene(); }
 
     std::unique_ptr<luagame::Application> app;
+    std::optional<autoplay::AutoPlayer> player;  // goes before the application
 };
 
 // The worst case at `scale` x the counts, lined up and fighting.

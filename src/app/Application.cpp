@@ -188,8 +188,6 @@ void Application::MakeCombatHost() {
     fight.random = &random_;
     fight.animation = animation_.get();
     fight.folders = &folders_;
-    fight.autoplay = options_.autoplay;
-    fight.screenSize = ui_->screenSize();
     combat_ = std::make_unique<combat::CombatHost>(fight);
 }
 

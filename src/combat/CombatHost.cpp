@@ -8,7 +8,6 @@
 #include "combat/SkillManager.h"
 #include "combat/lua/CombatLua.h"
 #include "combat/player/Player.h"
-#include "engine/log/Log.h"
 #include "luahost/registry/ManagerRegistry.h"
 #include "util/Util.h"
 
@@ -41,13 +40,6 @@ CombatHost::CombatHost(Parts host) : parts_(host) {
     };
     services_ = std::make_unique<CombatServices>(host.engine->scene(), std::move(parts));
     host.animation->SetSource([this](const std::string& name) { return SkeletonJson(name); });
-    if (host.autoplay) {
-        autoplay_ = std::make_unique<Autoplay>(*host.engine);
-        autoplay_->SetScreenSize(host.screenSize.x, host.screenSize.y);
-        autoplayPanels_ = std::make_unique<AutoplayPanels>(*host.engine);
-        engine::Log::Info(
-            "autoplay: taps toward the nearest monster in view and through the panels");
-    }
 }
 
 CombatHost::~CombatHost() = default;

@@ -2,12 +2,15 @@
 // The skills and buffs the hero has picked up in this fight, by id (1 to 6 stat
 // bonuses, 7 Gempower, 8 Telepathy, 9 WoverineSerum, 10 CaptainShield, 11 PowerofMonster,
 // 12 ThorsHammer), with the queries the fight, the buffs and the scripts ask of them.
+// What a skill does in numbers comes from the content's skill table (SkillNumbers).
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "combat/Skill.h"
+#include "combat/lua/SkillNumbers.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
@@ -57,8 +60,17 @@ public:
     // "7,10," for ids 7 and 10: the registered ids 1 to 12, ascending, each with a comma.
     std::string GetPlayerHaveSkillIds() const;
     void UpdateSkillCDTime(float dTime);
+    // Hands in the skills' numbers instead of reading them from the game's scripts (a
+    // fight without them).
+    void SetNumbers(SkillNumbers numbers) { numbers_ = std::move(numbers); }
 
 private:
+    // The numbers of skill `id`, read from the scripts' skill table the first time they
+    // are needed (at Awake when the scripts are loaded); null, logged, when the table
+    // lacks them.
+    const SkillNumbers::Row* Numbers(int id);
+    void ReadNumbers();
+    SkillNumbers numbers_;
     uint64_t registrations_ = 0;  // records made so far, to number each new one
     // The effect of one addition on the hero.
     void UpdateSkillInfo(Skill& skill);

@@ -10,6 +10,7 @@
 #include "app/InputRecording.h"
 #include "app/LaunchOptions.h"
 #include "app/StopSignals.h"
+#include "autoplay/AutoPlayer.h"
 #include "engine/log/Log.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/DevConsole.h"
@@ -90,6 +91,11 @@ int main(int argc, char** argv) {
     }
     luagame::Application app(o);
     app.random().Seed(seed);
+    // Attached before the front end, so its frame hooks run before the front end's.
+    std::optional<autoplay::AutoPlayer> player;
+    if (o.autoplay) {
+        player.emplace(app);
+    }
     if (o.dumpLuaApi) {
         std::fputs(app.LuaApiListing().c_str(), stdout);
         return 0;

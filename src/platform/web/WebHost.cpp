@@ -51,8 +51,12 @@ WebHost::WebHost(luagame::LaunchOptions options, uint32_t seed,
             return;
         }
     }
+    const bool autoplay = options.autoplay;
     app_ = std::make_unique<luagame::Application>(std::move(options));
     app_->random().Seed(seed);
+    if (autoplay) {
+        autoplay_.emplace(*app_);
+    }
     if (std::string busy = app_->LockDataPath(); !busy.empty()) {
         error_ = busy;
         return;

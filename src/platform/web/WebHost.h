@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "app/Application.h"
+#include "app/InputRecording.h"
+#include "autoplay/AutoPlayer.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/FontLibrary.h"
 #include "platform/desktop/FrontEnd.h"
-#include "app/InputRecording.h"
 #include "platform/desktop/SdlLibraries.h"
 
 namespace web {
@@ -43,6 +44,7 @@ private:
     desktop::FontLibrary fonts_;
     std::unique_ptr<desktop::DesktopWindow> window_;
     std::unique_ptr<luagame::Application> app_;
+    std::optional<autoplay::AutoPlayer> autoplay_;  // --autoplay; goes before the application
     std::unique_ptr<desktop::FrontEnd> front_end_;
     std::string error_;
     int64_t frames_ = 0;
