@@ -43,6 +43,8 @@ Painter::Painter(SDL_Renderer* renderer, FontLibrary& fonts, SoftwareRaster* ras
     if (batching_) {
         batch_.vertices.reserve(4096);
         batch_.indices.reserve(6144);
+        uncovered_.reserve(64);
+        covering_.reserve(64);
     }
 }
 
@@ -120,6 +122,7 @@ void Painter::End() {
         Clear(background_);
     }
     FlushBatch();
+    FillUncovered(true, {});
     // SDL batches draw calls; an offscreen surface is read right after this.
     UseSdl();
     SDL_RenderFlush(renderer_);
@@ -149,9 +152,13 @@ void Painter::MeshDraw(SDL_Texture* texture, std::span<const uint16_t> indices) 
         return;
     }
     if (batching_) {
-        if (!clearPending_ || !ClearFor(texture, indices)) {
-            AddToBatch(texture, indices);
+        if (clearPending_ && ClearFor(texture, indices)) {
+            return;
         }
+        if (!uncovered_.empty()) {
+            Uncover(texture, indices);
+        }
+        AddToBatch(texture, indices);
         return;
     }
     if (RasterTriangles(texture, indices)) {
@@ -218,54 +225,135 @@ void Painter::Clear(SDL_Color color) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
+bool Painter::ExactRect(std::span<const uint16_t> indices, Area& area) {
+    if (indices.size() != 6 ||
+        !const_cast<Painter*>(this)->RectOf(nullptr, indices.data(), nullptr)) {
+        return false;
+    }
+    // Upright to the last bit: two x and two y among the corners, so the pixels it covers
+    // are exactly those inside these numbers.
+    area = {scratch_[indices[0]].position.x, scratch_[indices[0]].position.y,
+            scratch_[indices[0]].position.x, scratch_[indices[0]].position.y};
+    for (uint16_t id : indices) {
+        const SDL_FPoint& p = scratch_[id].position;
+        area.x0 = std::min(area.x0, p.x);
+        area.x1 = std::max(area.x1, p.x);
+        area.y0 = std::min(area.y0, p.y);
+        area.y1 = std::max(area.y1, p.y);
+    }
+    for (uint16_t id : indices) {
+        const SDL_FPoint& p = scratch_[id].position;
+        if ((p.x != area.x0 && p.x != area.x1) || (p.y != area.y0 && p.y != area.y1)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Painter::ClearFor(SDL_Texture* texture, std::span<const uint16_t> indices) {
     clearPending_ = false;
     const SDL_Color c = scratch_.front().color;
-    bool plain =
-        !texture && c.a == 255 && indices.size() == 6 && RectOf(nullptr, indices.data(), nullptr);
+    Area r;
+    bool plain = !texture && c.a == 255 && ExactRect(indices, r);
     for (const SDL_Vertex& v : scratch_) {
         plain = plain && SameColor(v.color, c);
     }
-    // The rectangle's edges as its corners have them (not recomputed from a size, which
-    // could round them elsewhere), cut to the design.
-    float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    if (plain) {
-        x0 = x1 = scratch_[indices[0]].position.x;
-        y0 = y1 = scratch_[indices[0]].position.y;
-        for (int k = 1; k < 6; ++k) {
-            const SDL_FPoint& p = scratch_[indices[k]].position;
-            x0 = std::min(x0, p.x);
-            x1 = std::max(x1, p.x);
-            y0 = std::min(y0, p.y);
-            y1 = std::max(y1, p.y);
-        }
-    }
-    const float left = design_.x, top = design_.y;
-    const float right = design_.x + design_.w, bottom = design_.y + design_.h;
-    const float covered =
-        (std::min(x1, right) - std::max(x0, left)) * (std::min(y1, bottom) - std::max(y0, top));
+    const Area design{design_.x, design_.y, design_.x + design_.w, design_.y + design_.h};
+    const float covered = (std::min(r.x1, design.x1) - std::max(r.x0, design.x0)) *
+                          (std::min(r.y1, design.y1) - std::max(r.y0, design.y0));
     if (!plain || !(covered * 2 > design_.w * design_.h)) {
         Clear(background_);
         return false;
     }
     // The rectangle's colour everywhere, then the background around it: the same pixels
-    // as the background with the rectangle over it, one large fill fewer.
+    // as the background with the rectangle over it, one large fill fewer. The background
+    // waits: what later opaque rectangles cover of it is never filled.
     Clear(c);
     ++foldedClears_;
-    const float midTop = std::max(y0, top), midBottom = std::min(y1, bottom);
-    if (y0 > top) {
-        FillExact(left, top, right, y0, background_);
-    }
-    if (y1 < bottom) {
-        FillExact(left, y1, right, bottom, background_);
-    }
-    if (x0 > left) {
-        FillExact(left, midTop, x0, midBottom, background_);
-    }
-    if (x1 < right) {
-        FillExact(x1, midTop, right, midBottom, background_);
-    }
+    uncovered_.clear();
+    Subtract(design, r, uncovered_);
     return true;
+}
+
+void Painter::Subtract(const Area& a, const Area& r, std::vector<Area>& out) {
+    if (r.x0 >= a.x1 || r.x1 <= a.x0 || r.y0 >= a.y1 || r.y1 <= a.y0) {
+        out.push_back(a);
+        return;
+    }
+    // Up to four pieces, their edges the very numbers of `a` and `r`.
+    const float midTop = std::max(a.y0, r.y0), midBottom = std::min(a.y1, r.y1);
+    if (r.y0 > a.y0) {
+        out.push_back({a.x0, a.y0, a.x1, r.y0});
+    }
+    if (r.y1 < a.y1) {
+        out.push_back({a.x0, r.y1, a.x1, a.y1});
+    }
+    if (r.x0 > a.x0) {
+        out.push_back({a.x0, midTop, r.x0, midBottom});
+    }
+    if (r.x1 < a.x1) {
+        out.push_back({r.x1, midTop, a.x1, midBottom});
+    }
+}
+
+bool Painter::SharePixels(const Area& a, const Area& b) {
+    // A pixel is drawn by its centre. The margin stands for the renderer snapping corners
+    // to its grid: filling too early is safe, too late is not.
+    constexpr float kSnap = 1.0f / 64;
+    auto along = [](float lo0, float hi0, float lo1, float hi1) {
+        const float lo = std::max(lo0, lo1) - kSnap, hi = std::min(hi0, hi1) + kSnap;
+        return std::floor(hi - 0.5f) >= std::ceil(lo - 0.5f);
+    };
+    return along(a.x0, a.x1, b.x0, b.x1) && along(a.y0, a.y1, b.y0, b.y1);
+}
+
+void Painter::FillUncovered(bool all, const Area& near) {
+    bool flushed = false;
+    size_t kept = 0;
+    for (const Area& a : uncovered_) {
+        if (all || SharePixels(a, near)) {
+            if (!flushed) {
+                FlushBatch();
+                flushed = true;
+            }
+            FillExact(a.x0, a.y0, a.x1, a.y1, background_);
+        } else {
+            uncovered_[kept++] = a;
+        }
+    }
+    uncovered_.resize(kept);
+}
+
+void Painter::Uncover(SDL_Texture* texture, std::span<const uint16_t> indices) {
+    bool opaque = !texture || TextureCache::IsOpaque(texture);
+    for (const SDL_Vertex& v : scratch_) {
+        opaque = opaque && v.color.a == 255;
+    }
+    Area r;
+    if (opaque && ExactRect(indices, r)) {
+        // Drawn over the waiting background: what it covers needs no fill.
+        covering_.clear();
+        for (const Area& a : uncovered_) {
+            Subtract(a, r, covering_);
+        }
+        std::swap(uncovered_, covering_);
+        // Slivers pile up where rectangles meet a hair apart; past a few, fill them all.
+        constexpr size_t kMaxPieces = 32;
+        if (uncovered_.size() > kMaxPieces) {
+            FillUncovered(true, {});
+        }
+        return;
+    }
+    Area box{scratch_.front().position.x, scratch_.front().position.y, scratch_.front().position.x,
+             scratch_.front().position.y};
+    for (const SDL_Vertex& v : scratch_) {
+        box.x0 = std::min(box.x0, v.position.x);
+        box.x1 = std::max(box.x1, v.position.x);
+        box.y0 = std::min(box.y0, v.position.y);
+        box.y1 = std::max(box.y1, v.position.y);
+    }
+    // Whatever may show over a piece of the background needs the piece filled first.
+    FillUncovered(false, box);
 }
 
 void Painter::FillExact(float x0, float y0, float x1, float y1, SDL_Color color) {

@@ -100,6 +100,22 @@ private:
     // opaque upright rectangle over more than half the design (true: the mesh is drawn).
     bool ClearFor(SDL_Texture* texture, std::span<const uint16_t> indices);
     void Clear(SDL_Color color);
+    // A rectangle of output pixels by its edges.
+    struct Area {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    // Whether the mesh is two triangles over an upright rectangle whose corners share
+    // their x and y exactly; `area` receives it.
+    bool ExactRect(std::span<const uint16_t> indices, Area& area);
+    // `a` without `r`, as up to four rectangles appended to `out`.
+    static void Subtract(const Area& a, const Area& r, std::vector<Area>& out);
+    // Whether two areas may both hold the centre of some pixel.
+    static bool SharePixels(const Area& a, const Area& b);
+    // Fills the background still waiting under `near` (or all of it) before a draw.
+    void FillUncovered(bool all, const Area& near);
+    // Before a mesh is batched: an opaque upright rectangle takes its area off the
+    // waiting background; anything else has the background under it filled first.
+    void Uncover(SDL_Texture* texture, std::span<const uint16_t> indices);
     // Fills a rectangle of output pixels, its edges exactly these numbers, without blending.
     void FillExact(float x0, float y0, float x1, float y1, SDL_Color color);
     // Either side's pending drawing goes into the pixels before the other side draws.
@@ -129,6 +145,8 @@ private:
     bool batching_ = false;
     bool clearPending_ = false;  // the frame's clear waits for its first draw
     int64_t foldedClears_ = 0;
+    // The background not yet filled after a folded clear, and scratch for cutting it.
+    std::vector<Area> uncovered_, covering_;
     SDL_Color background_{};
     int64_t geometryCalls_ = 0;
     // The draws not yet sent: one texture (or none), all opaque or all blended.

@@ -173,5 +173,48 @@ TEST_F(PainterBatchingTest, AFirstLargePlainRectangleBecomesTheClearWithTheSameP
     }
 }
 
+TEST_F(PainterBatchingTest, TheBackgroundAroundAFoldedClearIsFilledOnlyWhereItCanShow) {
+    ASSERT_TRUE(sdl.ok()) << sdl.error();
+    struct Case {
+        const char* what;
+        bool redFirst;  // a translucent draw over the background before the ground
+        float groundW;  // the opaque ground from the left, under the sky
+        int calls;      // geometry calls, batched
+    };
+    const Case cases[] = {
+        {"the ground covers all the background", false, 1080, 2},
+        {"the ground covers part; the red shows over the rest", false, 600, 3},
+        {"the red comes first: the background is filled before it", true, 1080, 3},
+    };
+    for (const Case& k : cases) {
+        Canvas batched(fonts, Painter::Batching::Always), single(fonts, Painter::Batching::Never);
+        ASSERT_TRUE(batched.painter && single.painter);
+        for (Canvas* c : {&batched, &single}) {
+            SDL_Texture* ground = c->Solid({90, 60, 30, 255});
+            Painter& p = *c->painter;
+            p.Begin({0.1f, 0.2f, 0.3f, 1});
+            p.FillQuad(Quad::FromRect(0, 0, 1080, 1300), {0.5f, 0.8f, 1, 1});  // the sky
+            if (k.redFirst) {
+                p.FillQuad(Quad::FromRect(800, 1500, 100, 100), {1, 0, 0, 0.5f});
+            }
+            p.DrawQuad(ground, Quad::FromRect(0, 1300, k.groundW, 620), {}, {1, 1, 1, 1});
+            if (!k.redFirst) {
+                p.FillQuad(Quad::FromRect(800, 1500, 100, 100), {1, 0, 0, 0.5f});
+            }
+            p.End();
+        }
+        EXPECT_EQ(batched.painter->foldedClears(), 1) << k.what;
+        EXPECT_EQ(batched.painter->geometryCalls(), k.calls) << k.what;
+        int differing = 0;
+        for (int y = 0; y < 1920; y += 2) {
+            for (int x = 0; x < 1080; x += 2) {
+                SDL_Color a = batched.At(x, y), b = single.At(x, y);
+                differing += a.r != b.r || a.g != b.g || a.b != b.b;
+            }
+        }
+        EXPECT_EQ(differing, 0) << k.what;
+    }
+}
+
 }  // namespace
 }  // namespace desktop
