@@ -226,8 +226,7 @@ void Painter::Clear(SDL_Color color) {
 }
 
 bool Painter::ExactRect(std::span<const uint16_t> indices, Area& area) {
-    if (indices.size() != 6 ||
-        !const_cast<Painter*>(this)->RectOf(nullptr, indices.data(), nullptr)) {
+    if (indices.size() != 6 || !RectOf(nullptr, indices.data(), nullptr)) {
         return false;
     }
     // Upright to the last bit: two x and two y among the corners, so the pixels it covers

@@ -8,8 +8,8 @@
 // goes out as one geometry call, and opaque draws go out without blending. Drawing
 // wholly outside the design area is dropped on every renderer. When batching with no
 // bars, a frame whose first draw is a plain opaque rectangle over most of the design (a
-// sky) is cleared to its colour, and only the rest of the design is filled with the
-// background: the same pixels, one large fill fewer.
+// sky) is cleared to its colour; the rest of the design waits for the background, which
+// is filled only where no later opaque rectangle covers it: the same pixels, less fill.
 
 #include <SDL.h>
 
