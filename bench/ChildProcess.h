@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,8 +36,10 @@ struct ChildRun {
 
 // Runs args (the first is looked up on PATH) with `env` added to the environment; stdout
 // and stderr go through a pipe, so the time the mark first appears is seen as it is written.
+// `watch`, when given, is called with the child's pid and all output so far after each read.
 inline ChildRun RunChild(const std::vector<std::string>& args,
-                         const std::vector<std::string>& env = {}, const std::string& mark = "") {
+                         const std::vector<std::string>& env = {}, const std::string& mark = "",
+                         const std::function<void(pid_t, const std::string&)>& watch = nullptr) {
     using Clock = std::chrono::steady_clock;
     ChildRun run;
     std::error_code ec;
@@ -93,6 +97,9 @@ inline ChildRun RunChild(const std::vector<std::string>& args,
         if (!mark.empty() && run.markMs < 0 && run.output.find(mark) != std::string::npos) {
             run.markMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         }
+        if (watch) {
+            watch(pid, run.output);
+        }
     }
     ::close(fds[0]);
     std::string line;
@@ -110,6 +117,30 @@ inline ChildRun RunChild(const std::vector<std::string>& args,
         run.output += "\n(no report from bench_child_rusage)";
     }
     return run;
+}
+
+// The CPU time (user + system, every thread) a running process has used so far, in ms;
+// -1 when it cannot be read. Clock ticks: 10 ms steps on most kernels.
+inline double ProcessCpuMs(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    FILE* file = std::fopen(path, "r");
+    if (!file) {
+        return -1;
+    }
+    char text[1024] = {};
+    size_t n = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    text[n] = 0;
+    // The name (field 2) may hold spaces: count fields after its closing parenthesis.
+    const char* at = std::strrchr(text, ')');
+    unsigned long utime = 0, stime = 0;
+    if (!at || std::sscanf(at + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime,
+                           &stime) != 2) {
+        return -1;
+    }
+    return static_cast<double>(utime + stime) * 1000.0 /
+           static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 inline double Median(std::vector<double> values) {
