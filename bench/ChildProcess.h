@@ -1,7 +1,9 @@
 #pragma once
 // Child processes for the benchmarks that time the built binary as a whole: each run is
-// one process started with posix_spawn and reaped with wait4, so its wall time, CPU time
-// and peak RSS are the child's own, from just before the spawn to just after it exits.
+// one process, started through bench_child_rusage (built beside the benchmarks), which
+// reaps it with wait4 and reports its wall time, CPU time and peak RSS. The kernel counts
+// into a child's peak RSS the memory of the process it was started from, up to its exec:
+// started straight from a benchmark, a small program would show the benchmark's size.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -13,7 +15,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,15 +36,26 @@ struct ChildRun {
 
 // Runs args (the first is looked up on PATH) with `env` added to the environment; stdout
 // and stderr go through a pipe, so the time the mark first appears is seen as it is written.
+// `watch`, when given, is called with the child's pid and all output so far after each read.
 inline ChildRun RunChild(const std::vector<std::string>& args,
-                         const std::vector<std::string>& env = {}, const std::string& mark = "") {
+                         const std::vector<std::string>& env = {}, const std::string& mark = "",
+                         const std::function<void(pid_t, const std::string&)>& watch = nullptr) {
     using Clock = std::chrono::steady_clock;
     ChildRun run;
+    std::error_code ec;
+    const std::string launcher =
+        (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "bench_child_rusage")
+            .string();
+    if (ec || ::access(launcher.c_str(), X_OK) != 0) {
+        run.output = "no " + launcher + " (built with the benchmarks)";
+        return run;
+    }
     std::vector<std::string> environment = env;
     for (char** e = environ; *e; ++e) {
         environment.emplace_back(*e);
     }
     std::vector<char*> argv, envp;
+    argv.push_back(const_cast<char*>(launcher.c_str()));
     for (const std::string& a : args) {
         argv.push_back(const_cast<char*>(a.c_str()));
     }
@@ -49,22 +64,30 @@ inline ChildRun RunChild(const std::vector<std::string>& args,
         envp.push_back(const_cast<char*>(e.c_str()));
     }
     envp.push_back(nullptr);
-    int fds[2];
+    int fds[2], report[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
+        return run;
+    }
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
         return run;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, report[1], 3);
     const auto start = Clock::now();
     pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    int spawned = posix_spawn(&pid, launcher.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
+    ::close(report[1]);
     if (spawned != 0) {
         ::close(fds[0]);
-        run.output = "cannot start " + args[0];
+        ::close(report[0]);
+        run.output = "cannot start " + launcher;
         return run;
     }
     char buffer[4096];
@@ -74,17 +97,50 @@ inline ChildRun RunChild(const std::vector<std::string>& args,
         if (!mark.empty() && run.markMs < 0 && run.output.find(mark) != std::string::npos) {
             run.markMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         }
+        if (watch) {
+            watch(pid, run.output);
+        }
     }
     ::close(fds[0]);
+    std::string line;
+    while ((n = ::read(report[0], buffer, sizeof buffer)) > 0) {
+        line.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(report[0]);
     int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    run.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-    run.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
-    run.peakKb = usage.ru_maxrss;
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ::waitpid(pid, &status, 0);
+    int code = -1;
+    if (std::sscanf(line.c_str(), "%d %lf %lf %ld", &code, &run.wallMs, &run.cpuMs, &run.peakKb) ==
+        4) {
+        run.code = code;
+    } else {
+        run.output += "\n(no report from bench_child_rusage)";
+    }
     return run;
+}
+
+// The CPU time (user + system, every thread) a running process has used so far, in ms;
+// -1 when it cannot be read. Clock ticks: 10 ms steps on most kernels.
+inline double ProcessCpuMs(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    FILE* file = std::fopen(path, "r");
+    if (!file) {
+        return -1;
+    }
+    char text[1024] = {};
+    size_t n = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    text[n] = 0;
+    // The name (field 2) may hold spaces: count fields after its closing parenthesis.
+    const char* at = std::strrchr(text, ')');
+    unsigned long utime = 0, stime = 0;
+    if (!at || std::sscanf(at + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime,
+                           &stime) != 2) {
+        return -1;
+    }
+    return static_cast<double>(utime + stime) * 1000.0 /
+           static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 inline double Median(std::vector<double> values) {

@@ -19,6 +19,7 @@ struct SceneCounts {
     int hudTexts = 3;
     int textSize = 60;  // design pixels
     int hudTextSize = 48;
+    int panels = 3;  // full-screen ground images
 };
 
 struct LoveFrame {
@@ -39,12 +40,13 @@ inline LoveFrame RunLoveScene(const SceneCounts& c, int frames, const std::strin
         result.output = "Xvfb is not installed (scripts/setup installs it)";
         return result;
     }
-    std::string command =
-        "DISPLAY=" + display.display() + " love '" LUAGAME_SOURCE_DIR "/bench/love_fight_frame' " +
-        std::to_string(frames) + " " + std::to_string(c.figures) + " " +
-        std::to_string(c.partsPerFigure) + " " + std::to_string(c.floatingTexts) + " " +
-        std::to_string(c.hudImages) + " " + std::to_string(c.hudTexts) + " " +
-        std::to_string(c.textSize) + " " + std::to_string(c.hudTextSize) + " '" + font + "' 2>&1";
+    std::string command = "DISPLAY=" + display.display() +
+                          " love '" LUAGAME_SOURCE_DIR "/bench/love_fight_frame' " +
+                          std::to_string(frames) + " " + std::to_string(c.figures) + " " +
+                          std::to_string(c.partsPerFigure) + " " + std::to_string(c.floatingTexts) +
+                          " " + std::to_string(c.hudImages) + " " + std::to_string(c.hudTexts) +
+                          " " + std::to_string(c.textSize) + " " + std::to_string(c.hudTextSize) +
+                          " '" + font + "' " + std::to_string(c.panels) + " 2>&1";
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[512];
         size_t n = 0;

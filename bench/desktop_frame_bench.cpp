@@ -2,22 +2,35 @@
 // end: 3 full-screen ground panels, hero and 9 monsters as skeleton figures of 12
 // textured parts, 10 floating texts and the HUD (4 images, 3 texts). Against LÖVE 11
 // drawing the same counts of full-screen images, textured parts and texts at the same
-// sizes into a canvas, run on a virtual display in the same run (bench/love_fight_frame).
-// Also the scene at 10x the figures and texts, the scene drawn on one thread (the
-// offscreen raster draws in bands on one thread per core), and, per frame once warm:
-// heap allocations and texture or text uploads (both should be 0). CPU times are the
-// whole process's, as LÖVE's are.
+// sizes into a canvas, run on a virtual display (bench/love_fight_frame).
+//
+// The path timed is the offscreen one (screenshots, headless picture tests): SDL's
+// software renderer with our raster over its pixels, the draw call alone, with no
+// present and no PNG. LÖVE's frame ends with a one-pixel read of its canvas, no present.
+// The window draws through the GPU's renderer instead (Mesa's GL in software under
+// Xvfb); window_fight_bench times that path, presents included.
+//
+// The comparison with LÖVE runs in turns: LÖVE's process, then as many of our frames in
+// this process, DESKTOP_FRAME_RUNS times (default 5); the figure is the medians, its
+// note the spread of the turns' ratios. The benchmarks below also give the scene at 10x
+// the figures and texts, the scene drawn on one thread (the raster draws in bands on
+// one thread per core), and, per frame once warm: heap allocations and texture or text
+// uploads (both should be 0). CPU times are the whole process's, as LÖVE's are.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <new>
 #include <string>
 
 #include "BenchReport.h"
+#include "ChildProcess.h"
 #include "CountingAllocator.h"
 #include "LoveReference.h"
 #include "engine/anim/AnimationSystem.h"
@@ -220,6 +233,67 @@ BENCHMARK(BM_FightFrameOffscreenOneThread)
     ->MinTime(2)
     ->MeasureProcessCPUTime();
 
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+struct Turns {
+    std::vector<double> ourWall, ourCpu, loveWall, loveCpu, wallRatio, cpuRatio;
+    std::string error;
+};
+
+// LÖVE's scene and our frames in turns; ours time the draw call alone, as the
+// benchmarks do.
+Turns RunTurns(int turns, int frames, const std::string& font) {
+    Turns result;
+    desktop::SdlLibraries sdl(false);
+    desktop::FontLibrary fonts;
+    desktop::Offscreen offscreen(fonts);
+    desktop::SceneRenderer renderer;
+    FightScene scene(1);
+    desktop::Painter& painter = offscreen.painter();
+    for (int i = 0; i < 3; ++i) {
+        renderer.Draw(scene.engine.scene(), painter);
+    }
+    for (int t = 0; t < turns; ++t) {
+        bench::LoveFrame love = bench::RunLoveScene(kCounts, frames, font);
+        if (!love.ok) {
+            result.error = love.output;
+            return result;
+        }
+        double wall = 0, cpu = 0;
+        for (int f = 0; f < frames; ++f) {
+            scene.engine.Frame();
+            const auto start = std::chrono::steady_clock::now();
+            const double cpu0 = ProcessCpuMs();
+            renderer.Draw(scene.engine.scene(), painter);
+            cpu += ProcessCpuMs() - cpu0;
+            wall +=
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+        }
+        result.ourWall.push_back(wall / frames);
+        result.ourCpu.push_back(cpu / frames);
+        result.loveWall.push_back(love.wallMs);
+        result.loveCpu.push_back(love.cpuMs);
+        result.wallRatio.push_back(wall / frames / love.wallMs);
+        result.cpuRatio.push_back(cpu / frames / love.cpuMs);
+    }
+    return result;
+}
+
+std::string Spread(const std::vector<double>& v) {
+    if (v.empty()) {
+        return "";
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f-%.2f", *std::min_element(v.begin(), v.end()),
+                  *std::max_element(v.begin(), v.end()));
+    return text;
+}
+
 class Reporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -240,10 +314,11 @@ public:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     std::string font = desktop::FontLibrary::FindDefaultFont();
-    bench::LoveFrame love = bench::RunLoveScene(kCounts, 200, font);
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    const int turns = bench::RunsFromEnv("DESKTOP_FRAME_RUNS", 5);
+    Turns love = RunTurns(turns, 200, font);
 
     const char* one = "BM_FightFrameOffscreen";
     const char* ten = "BM_FightFrameOffscreen10x";
@@ -266,23 +341,31 @@ int main(int argc, char** argv) {
                         reporter.wall[single] / (1000.0 / 60) * 100);
         }
         std::printf("raster bands (threads): %d\n", desktop::BandWorkers::DefaultBands());
-        bench::PrintFigure({"fight frame offscreen 1080x1920", "ours, wall", ms, "a 60 fps frame",
-                            1000.0 / 60, "ms", 0.5,
+        bench::PrintFigure({"fight frame, offscreen raster, draw call only (no present, no PNG)",
+                            "ours, wall", ms, "a 60 fps frame", 1000.0 / 60, "ms", 0.5,
                             "3 panels, 10 figures x 12 parts, 10 texts, HUD"});
-        if (love.ok) {
+    }
+    if (love.error.empty()) {
+        for (size_t t = 0; t < love.ourCpu.size(); ++t) {
             std::printf(
-                "LOVE 11 same scene under Xvfb: %.2f ms wall, %.2f ms cpu (whole process)\n",
-                love.wallMs, love.cpuMs);
-            std::printf("ours / LOVE: %.2f wall, %.2f cpu\n", ms / love.wallMs,
-                        reporter.cpu[one] / love.cpuMs);
-            bench::PrintFigure({"fight frame offscreen, wall time", "ours", ms,
-                                "LOVE 11 under Xvfb", love.wallMs, "ms", 1.0, "same run"});
-            bench::PrintFigure({"fight frame offscreen, CPU time (whole process)", "ours",
-                                reporter.cpu[one], "LOVE 11 under Xvfb", love.cpuMs, "ms", 1.0,
-                                "same run"});
-        } else {
-            std::printf("LOVE reference not run: %s\n", love.output.c_str());
+                "turn %zu: ours %.2f ms wall, %.2f ms cpu; LOVE %.2f ms wall, %.2f ms cpu\n", t + 1,
+                love.ourWall[t], love.ourCpu[t], love.loveWall[t], love.loveCpu[t]);
         }
+        std::printf("ours / LOVE (median of %d turns): %.2f wall (%s), %.2f cpu (%s)\n", turns,
+                    bench::Median(love.wallRatio), Spread(love.wallRatio).c_str(),
+                    bench::Median(love.cpuRatio), Spread(love.cpuRatio).c_str());
+        const std::string note =
+            "ours: offscreen raster, draw call only; LOVE: canvas and a "
+            "one-pixel read under Xvfb; in turns, median of " +
+            std::to_string(turns) + ", ratios ";
+        bench::PrintFigure({"fight frame offscreen, wall time", "ours", bench::Median(love.ourWall),
+                            "LOVE 11 under Xvfb", bench::Median(love.loveWall), "ms", 1.0,
+                            note + Spread(love.wallRatio)});
+        bench::PrintFigure({"fight frame offscreen, CPU time (whole process)", "ours",
+                            bench::Median(love.ourCpu), "LOVE 11 under Xvfb",
+                            bench::Median(love.loveCpu), "ms", 1.0, note + Spread(love.cpuRatio)});
+    } else {
+        std::printf("LOVE reference not run: %s\n", love.error.c_str());
     }
     return 0;
 }

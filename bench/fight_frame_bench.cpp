@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@
 #include "CountingAllocator.h"
 #include "app/Application.h"
 #include "app/GameManager.h"
+#include "autoplay/AutoPlayer.h"
 #include "combat/CollisionHandle.h"
 #include "combat/CombatManager.h"
 #include "combat/CombatServices.h"
@@ -90,6 +92,9 @@ struct Fight {
         luagame::GameManager::initialize = false;
         app = std::make_unique<luagame::Application>(o);
         app->random().Seed(1);
+        if (autoplay) {
+            player.emplace(*app);
+        }
         if (std::string busy = app->LockDataPath(); !busy.empty()) {
             std::fprintf(stderr, "%s\n", busy.c_str());
             std::exit(1);
@@ -104,15 +109,14 @@ struct Fight {
                 lua->CallFunction("Combat.Start", {})) {
                 asked = true;
             }
-            combat::MonsterManager* m = combat::MonsterManager::Instance();
-            if (m && combat::CombatManager::Instance() &&
-                combat::CombatManager::Instance()->curLevel >= 1 && m->MonsterList.size() >= 2) {
+            combat::MonsterManager* m = services().monsters();
+            if (m && services().fight() && services().fight()->CurrentLevel() >= 1 &&
+                m->MonsterList.size() >= 2) {
                 break;
             }
             Frame();
         }
-        if (!combat::MonsterManager::Instance() ||
-            combat::MonsterManager::Instance()->MonsterList.empty()) {
+        if (!services().monsters() || services().monsters()->MonsterList.empty()) {
             std::fprintf(stderr, "the fight did not start\n");
             std::exit(1);
         }
@@ -137,13 +141,24 @@ struct Fight {
     void Frame() { app->RunFrame(); }
     engine::Scene& scene() { return app->engine().scene(); }
 
+    // The fight's parts, found as the fight's own code finds them.
+    combat::CombatServices& services() { return app->combat().services(); }
+    combat::MonsterManager& monsters() { return *services().monsters(); }
+    combat::CombatManager& combat() {
+        return dynamic_cast<combat::CombatManager&>(*services().fight());
+    }
+    combat::SkillManager& skills() {
+        return dynamic_cast<combat::SkillManager&>(*services().skills());
+    }
+
     std::unique_ptr<luagame::Application> app;
+    std::optional<autoplay::AutoPlayer> player;  // goes before the application
 };
 
 // The worst case at `scale` x the counts, lined up and fighting.
 struct WorstCase {
     explicit WorstCase(int scale) : fight("worst" + std::to_string(scale), false), scale(scale) {
-        combat::MonsterManager& m = *combat::MonsterManager::Instance();
+        combat::MonsterManager& m = fight.monsters();
         combat::Player& hero = *m.player.Get();
         hero.TotHP = hero.HP = 1e12;  // the hero must not die while measured
         m.maxAliveForSpawn = 3 * scale;
@@ -174,7 +189,7 @@ struct WorstCase {
         monsters = m.MonsterList.size();
     }
     void ShowTexts() {
-        combat::EffectManager& effects = *combat::CombatManager::Instance()->effectManager.Get();
+        combat::EffectManager& effects = *fight.combat().effectManager.Get();
         for (int i = 0; i < 10 * scale; ++i) {
             std::string text = std::to_string(100 + i);
             text.insert(0, 1, '-');
@@ -414,8 +429,8 @@ void BM_AutoplayMinute(benchmark::State& state) {
 // falling attacks warn and fall while measured.
 struct SkillMoment {
     explicit SkillMoment(int scale) : w(scale) {
-        PutTheMonkeyInFront();
-        combat::SkillManager& skills = *combat::SkillManager::Instance();
+        PutTheMonkeyInFront(w.fight.monsters());
+        combat::SkillManager& skills = w.fight.skills();
         skills.AddSkill(7, 2, "Gempower", 0, 1000, 2, "");
         skills.AddSkill(8, 2, "Telepathy", 0, 0, 0, "");
         skills.AddSkill(9, 3, "WoverineSerum", 1, 0, 1, "");
@@ -427,21 +442,21 @@ struct SkillMoment {
         }
     }
     void Drive() {
-        combat::Player& hero = *combat::MonsterManager::Instance()->player.Get();
+        combat::Player& hero = *w.fight.monsters().player.Get();
         hero.TotHP = hero.HP = 1e12;
-        for (const auto& ref : combat::MonsterManager::Instance()->MonsterList) {
+        for (const auto& ref : w.fight.monsters().MonsterList) {
             if (combat::RoleBase* m = ref.Get()) {
                 m->TotHP = m->HP = 1e12;  // the nine stay nine
             }
         }
-        PutTheMonkeyInFront();  // the hero's hops reorder the line now and then
+        PutTheMonkeyInFront(w.fight.monsters());  // the hero's hops reorder the line now and then
         if (frame % 18 == 0) {
             hero.OnOperation(frame % 36 == 0 ? 1 : 2);
         }
         if (frame % 80 == 0) {
             hero.ReleaseSkillThorsHammer();
         }
-        combat::SkillManager& skills = *combat::SkillManager::Instance();
+        combat::SkillManager& skills = w.fight.skills();
         if (!skills.ExcDefenseBuff()) {
             skills.AddSkill(10, 3, "CaptainShield", 0, 0, 0, "");
         }
@@ -454,8 +469,7 @@ struct SkillMoment {
     }
 
     // Swaps the places of a monkey and the monster nearest the hero on its side.
-    static void PutTheMonkeyInFront() {
-        combat::MonsterManager& m = *combat::MonsterManager::Instance();
+    static void PutTheMonkeyInFront(combat::MonsterManager& m) {
         const float px = m.PlayerX();
         combat::RoleBase* monkey = nullptr;
         for (const auto& ref : m.MonsterList) {
@@ -484,10 +498,9 @@ struct SkillMoment {
         }
     }
     // The monkey's falling attacks on the field now, each also noted in `seen`.
-    static int LiveFallingAttacks(std::set<engine::ObjectId>& seen) {
+    static int LiveFallingAttacks(combat::MonsterManager& m, std::set<engine::ObjectId>& seen) {
         int live = 0;
-        for (engine::GameObject* child :
-             combat::MonsterManager::Instance()->gameObject().children()) {
+        for (engine::GameObject* child : m.gameObject().children()) {
             if (!child->IsDestroying() && child->activeSelf() &&
                 child->GetComponent<combat::Monster2Kill>()) {
                 ++live;
@@ -562,7 +575,7 @@ void RunSkillMoment(benchmark::State& state, int scale) {
                 maxOther = std::max(maxOther, made);
             }
         }
-        if (SkillMoment::LiveFallingAttacks(liveFalls) > 0) {
+        if (SkillMoment::LiveFallingAttacks(moment.w.fight.monsters(), liveFalls) > 0) {
             ++liveFallFrames;
         }
         state.ResumeTiming();
@@ -570,7 +583,7 @@ void RunSkillMoment(benchmark::State& state, int scale) {
     ads.Unsubscribe(subscription);
     moment.w.fight.app->engine().RemoveHook(hook);
     SkillFigures& f = g_skill_measured[scale];
-    f.monsters = combat::MonsterManager::Instance()->MonsterList.size();
+    f.monsters = moment.w.fight.monsters().MonsterList.size();
     f.frames = static_cast<double>(state.iterations());
     f.quietFrames = static_cast<double>(quiet) / f.frames;
     f.quietAllocations = quiet ? static_cast<double>(quietAllocations) / quiet : 0;

@@ -209,11 +209,12 @@ Fixture& Shared() {
 }
 
 // The host -> Lua callback, both sides with the state's traceback handler below the
-// function and a bound on nesting, one typed result.
+// function and a bound on nesting, one typed result. The hand-written side keeps the
+// handler and the function on the stack, at the bottom, for as long as it calls them.
 struct Callbacks {
     luahost::LuaFunction host;
-    int handlerRef = LUA_NOREF;
-    int functionRef = LUA_NOREF;
+    int handlerIndex = 0;
+    int functionIndex = 0;
     int depth = 0;
     double i = 0;
 
@@ -221,9 +222,10 @@ struct Callbacks {
         lua_State* L = Shared().lua.Raw();
         lua_getglobal(L, "callback");
         host = luahost::LuaFunction::FromStack(L, -1);
-        functionRef = luaL_ref(L, LUA_REGISTRYINDEX);
         lua_pushcfunction(L, luahost::TracebackHandler);
-        handlerRef = luaL_ref(L, LUA_REGISTRYINDEX);
+        lua_insert(L, -2);
+        functionIndex = lua_gettop(L);
+        handlerIndex = functionIndex - 1;
     }
     void Host() { benchmark::DoNotOptimize(host.CallAs<double>(i++).value_or(0)); }
     void HostAllResults() { benchmark::DoNotOptimize(host.Call(i++)); }
@@ -235,16 +237,13 @@ struct Callbacks {
             --depth;
             return;
         }
-        lua_rawgeti(L, LUA_REGISTRYINDEX, handlerRef);
-        lua_rawgeti(L, LUA_REGISTRYINDEX, functionRef);
+        lua_pushvalue(L, functionIndex);
         lua_pushnumber(L, i++);
         double result = 0;
-        if (lua_pcall(L, 1, 1, -3) == 0) {
+        if (lua_pcall(L, 1, 1, handlerIndex) == 0) {
             result = lua_tonumber(L, -1);
-            lua_pop(L, 2);
-        } else {
-            lua_pop(L, 2);  // the error, the handler
         }
+        lua_pop(L, 1);  // the result or the error
         --depth;
         benchmark::DoNotOptimize(result);
     }
@@ -293,11 +292,11 @@ const Pair kPairs[] = {
     {"host -> Lua callback (function ref, all results)", "BM_CallbackHostAllResults",
      "BM_CallbackRaw", 0, 1},
     {"Lua -> host free function x = f(i)", "BM_FreeHost", "BM_FreeRaw", 1.1, kLoop},
-    {"Lua -> host member calls b:set(i) x = b:get()", "BM_MemberHost", "BM_MemberRaw", 1.2,
+    {"Lua -> host member calls b:set(i) x = b:get()", "BM_MemberHost", "BM_MemberRaw", 1.1,
      2 * kLoop},
-    {"Lua field write and read b.var = i x = b.var", "BM_FieldHost", "BM_FieldRaw", 1.5, 2 * kLoop},
+    {"Lua field write and read b.var = i x = b.var", "BM_FieldHost", "BM_FieldRaw", 1.3, 2 * kLoop},
     {"reflected component field c.speed = i x = c.speed", "BM_ReflectedFieldHost",
-     "BM_ReflectedFieldRaw", 0, 2 * kLoop},
+     "BM_ReflectedFieldRaw", 1.5, 2 * kLoop},
 };
 
 double ThreadCpuNs() {
@@ -321,6 +320,8 @@ struct Interleaved {
     double host = 0;
     double raw = 0;
     double ratio = 0;
+    double lowest = 0;  // the spread of the per-batch ratios
+    double highest = 0;
 };
 
 double Median(std::vector<double> values) {
@@ -354,7 +355,8 @@ Interleaved MeasureInterleaved(const Pair& pair, double rawNsPerUnit) {
         rawTimes.push_back(r);
         ratios.push_back(r > 0 ? h / r : 0);
     }
-    return {Median(hostTimes), Median(rawTimes), Median(ratios)};
+    auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
+    return {Median(hostTimes), Median(rawTimes), Median(ratios), *lowest, *highest};
 }
 
 // Under callgrind: each case warmed up (so the JIT has compiled its loop), then its
@@ -472,9 +474,12 @@ int main(int argc, char** argv) {
             std::printf("   (time target <= %.1f)", p.target);
         }
         std::printf("\n");
+        char spread[64];
+        std::snprintf(spread, sizeof spread, " (per-batch ratio %.2f-%.2f)", t.lowest, t.highest);
         std::string note = std::to_string(p.callsPerUnit) +
                            (p.callsPerUnit == 1 ? " call" : " calls") +
                            " per unit; median of 41 interleaved batches";
+        note += spread;
         figures.push_back(
             {p.what, "binding", t.host, "hand-written", t.raw, "ns CPU", p.target, note});
         if (hostIr > 0 && rawIr > 0) {

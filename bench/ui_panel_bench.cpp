@@ -8,11 +8,14 @@
 // - the canvas pass (layout, rectangles, meshes, drawing order) of a panel in which
 //   nothing changed, against a flat hand-written pass over the same elements; with the
 //   allocations per pass, counted by a replaced operator new.
+// The last two take turns with their references in one loop and run seven times: each
+// figure is the run with the median ratio, the note gives the spread of all seven.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "BenchReport.h"
+#include "CountingAllocator.h"
 #include "base/DefultObjectManager.h"
 #include "engine/bundle/AssetBundleWriter.h"
 #include "engine/bundle/BundleManifest.h"
@@ -43,10 +47,8 @@
 #include "resources/ResourceManager.h"
 #include "ui/PanelManager.h"
 #include "ui/widgets/WidgetTypes.h"
-#include "CountingAllocator.h"
 
 // ---- allocations, counted on the main thread ----
-
 
 namespace {
 
@@ -281,7 +283,8 @@ struct TiledCanvas {
             const float y = (static_cast<float>(i / columns) + 0.5f) * cell.y - 960;
             go.transform().SetLocalPosition({x, y, 0});
             go.AddComponent<engine::Image>();
-            screenRects.push_back({x + 540 - cell.x / 2, y + 960 - cell.y / 2, cell.x, cell.y});
+            const float left = x + 540 - cell.x / 2, bottom = y + 960 - cell.y / 2;
+            screenBoxes.push_back({left, bottom, left + cell.x, bottom + cell.y});
         }
         ui.Refresh();
         std::mt19937 random(5);
@@ -294,65 +297,82 @@ struct TiledCanvas {
     engine::UiSystem ui{engine};
     int columns = 0, rows = 0;
     Vector2 cell;
-    std::vector<engine::Rect> screenRects;  // in drawing order
+    // The elements' screen rectangles in drawing order, by their edges, so that the scan
+    // compares and adds nothing.
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    std::vector<Box> screenBoxes;
     std::vector<Vector2> points;
 };
 
-void BM_PointerEvent(benchmark::State& state) {
+// Ours and the reference take turns, `batch` calls of each per turn, so that a change in
+// the machine's load while it runs weighs on both alike. Counters per call, in us.
+template <class Ours, class Reference>
+void TakeTurns(benchmark::State& state, int batch, Ours&& ours, Reference&& reference) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration oursTime{}, referenceTime{};
+    size_t allocations = 0;
+    for (auto _ : state) {
+        const size_t before = g_allocations;
+        const auto t0 = Clock::now();
+        for (int i = 0; i < batch; ++i) {
+            ours();
+        }
+        const auto t1 = Clock::now();
+        allocations += g_allocations - before;
+        for (int i = 0; i < batch; ++i) {
+            reference();
+        }
+        const auto t2 = Clock::now();
+        oursTime += t1 - t0;
+        referenceTime += t2 - t1;
+    }
+    const double calls = static_cast<double>(state.iterations()) * batch;
+    const double oursUs = std::chrono::duration<double, std::micro>(oursTime).count() / calls;
+    const double referenceUs =
+        std::chrono::duration<double, std::micro>(referenceTime).count() / calls;
+    state.counters["ours_us"] = oursUs;
+    state.counters["reference_us"] = referenceUs;
+    state.counters["ratio"] = referenceUs > 0 ? oursUs / referenceUs : 0;
+    state.counters["allocs/call"] = static_cast<double>(allocations) / calls;
+}
+
+// A move (the hit test, then exit from the last element and enter into the new one)
+// against the reverse scan of the screen rectangles for the same points.
+void BM_PointerEventAgainstScan(benchmark::State& state) {
     TiledCanvas c(static_cast<int>(state.range(0)));
     engine::EventSystem& events = c.ui.eventSystem();
-    size_t i = 0;
-    const size_t before = g_allocations;
-    for (auto _ : state) {
-        // A move: the hit test, then exit from the last element and enter into the new one.
-        events.Process(
-            engine::PointerEvent{0, engine::PointerEvent::Phase::Move, c.points[i++ & 1023]});
-    }
-    state.counters["allocs/event"] =
-        static_cast<double>(g_allocations - before) / static_cast<double>(state.iterations());
-}
-
-void BM_HandHitTest(benchmark::State& state) {
-    TiledCanvas c(static_cast<int>(state.range(0)));
-    size_t i = 0;
-    for (auto _ : state) {
-        const Vector2 p = c.points[i++ & 1023];
-        int hit = -1;
-        for (size_t k = c.screenRects.size(); k-- > 0;) {
-            if (c.screenRects[k].Contains(p)) {
-                hit = static_cast<int>(k);
-                break;
+    size_t ours = 0, reference = 0;
+    TakeTurns(
+        state, static_cast<int>(state.range(1)),
+        [&] {
+            events.Process(engine::PointerEvent{0, engine::PointerEvent::Phase::Move,
+                                                c.points[ours++ & 1023]});
+        },
+        [&] {
+            const Vector2 p = c.points[reference++ & 1023];
+            int hit = -1;
+            for (size_t k = c.screenBoxes.size(); k-- > 0;) {
+                const TiledCanvas::Box& b = c.screenBoxes[k];
+                if (p.x >= b.x0 && p.x <= b.x1 && p.y >= b.y0 && p.y <= b.y1) {
+                    hit = static_cast<int>(k);
+                    break;
+                }
             }
-        }
-        benchmark::DoNotOptimize(hit);
-    }
+            benchmark::DoNotOptimize(hit);
+        });
 }
 
-BENCHMARK(BM_HandHitTest)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PointerEvent)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+// Seven runs each, every one kept, so that the ratio's spread can be told.
+void Runs(benchmark::internal::Benchmark* b) {
+    b->Repetitions(7)->Unit(benchmark::kMicrosecond);
+}
+
+// {elements, calls per turn}
+BENCHMARK(BM_PointerEventAgainstScan)->Args({1000, 256})->Args({10000, 32})->Apply(Runs);
 
 // ---- the canvas pass when nothing changed ----
-
-void BM_IdleCanvasPass(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    PanelWorld w;
-    engine::TemplatePtr panelTemplate = w.ok ? w.Template(PanelName(n) + "Panel") : nullptr;
-    if (!panelTemplate) {
-        state.SkipWithError("the panel bundle did not load");
-        return;
-    }
-    panelTemplate->Instantiate(w.engine.scene(), w.uiRoot);
-    for (int i = 0; i < 3; ++i) {
-        w.engine.Frame();  // lists grown, meshes built
-    }
-    const size_t before = g_allocations;
-    for (auto _ : state) {
-        w.ui.Refresh();
-    }
-    state.counters["allocs/pass"] =
-        static_cast<double>(g_allocations - before) / static_cast<double>(state.iterations());
-    state.counters["items"] = static_cast<double>(w.ui.drawList().size());
-}
 
 // The least a pass must do over the same elements: each element's rectangle from its
 // parent's and its anchors, its transform to canvas space, the check that its mesh is
@@ -371,8 +391,8 @@ struct FlatItem {
     engine::Rect rect;
 };
 
-void BM_HandFlatPass(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
+// The flat elements of a panel of `n`, as PanelJson lays them out.
+std::vector<FlatElement> FlatPanel(int n) {
     std::vector<FlatElement> elements;
     elements.push_back(
         {-1, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {1, 1, 1, 1}, true, {}, {}});
@@ -402,6 +422,24 @@ void BM_HandFlatPass(benchmark::State& state) {
                                 {}});
         }
     }
+    return elements;
+}
+
+// UiSystem::Refresh over the panel loaded from the bundle, nothing changed, against the
+// flat pass over the same elements.
+void BM_IdleCanvasPassAgainstFlat(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    PanelWorld w;
+    engine::TemplatePtr panelTemplate = w.ok ? w.Template(PanelName(n) + "Panel") : nullptr;
+    if (!panelTemplate) {
+        state.SkipWithError("the panel bundle did not load");
+        return;
+    }
+    panelTemplate->Instantiate(w.engine.scene(), w.uiRoot);
+    for (int i = 0; i < 3; ++i) {
+        w.engine.Frame();  // lists grown, meshes built
+    }
+    std::vector<FlatElement> elements = FlatPanel(n);
     std::vector<engine::Rect> rects(elements.size());
     std::vector<engine::Affine2> matrices(elements.size());
     std::vector<FlatItem> items;
@@ -426,67 +464,115 @@ void BM_HandFlatPass(benchmark::State& state) {
                 items.push_back({&e, matrices[i], rects[i]});
             }
         }
+        benchmark::DoNotOptimize(items.data());
     };
     pass();
-    for (auto _ : state) {
-        pass();
-        benchmark::DoNotOptimize(items.data());
-    }
+    const uint64_t version = w.ui.drawVersion();
+    TakeTurns(
+        state, static_cast<int>(state.range(1)), [&] { w.ui.Refresh(); }, pass);
+    state.counters["items"] = static_cast<double>(w.ui.drawList().size());
+    state.counters["redrawn"] = static_cast<double>(w.ui.drawVersion() - version);
 }
 
-BENCHMARK(BM_HandFlatPass)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_IdleCanvasPass)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdleCanvasPassAgainstFlat)->Args({200, 32})->Args({2000, 4})->Apply(Runs);
 
 // ---- ratios ----
 
+// Keeps every run's counters by name ("BM_X/1000/256"), one entry per repetition.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     // Colours only on a terminal, so that bench/run reads plain lines.
     RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) {
-            if (!run.error_occurred) {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-                for (const auto& [key, counter] : run.counters) {
-                    counters[run.benchmark_name() + ":" + key] = counter.value;
-                }
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) {
+                continue;
             }
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty()) {
+                name += "/" + run.run_name.args;
+            }
+            std::map<std::string, double> values;
+            for (const auto& [key, counter] : run.counters) {
+                values[key] = counter.value;
+            }
+            runs_[name].push_back(std::move(values));
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    double Time(const std::string& name) const {
-        auto it = times.find(name);
-        return it == times.end() ? 0 : it->second;
+    // The runs of `name`, sorted by their ratio; empty when it did not run.
+    std::vector<std::map<std::string, double>> ByRatio(const std::string& name) const {
+        auto it = runs_.find(name);
+        if (it == runs_.end()) {
+            return {};
+        }
+        auto sorted = it->second;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const auto& a, const auto& b) { return a.at("ratio") < b.at("ratio"); });
+        return sorted;
     }
-    double Counter(const std::string& name) const {
-        auto it = counters.find(name);
-        return it == counters.end() ? -1 : it->second;
+    // "BM_X/200:key": that counter of the run's first repetition; -1 when it did not run.
+    double Counter(const std::string& nameAndKey) const {
+        const size_t colon = nameAndKey.rfind(':');
+        auto it = runs_.find(nameAndKey.substr(0, colon));
+        if (colon == std::string::npos || it == runs_.end() || it->second.empty()) {
+            return -1;
+        }
+        auto value = it->second.front().find(nameAndKey.substr(colon + 1));
+        return value == it->second.front().end() ? -1 : value->second;
     }
-    std::map<std::string, double> times, counters;
+    std::map<std::string, std::vector<std::map<std::string, double>>> runs_;
 };
 
-void PrintRatio(const RatioReporter& r, const char* what, const std::string& ours,
-                const std::string& reference, double target) {
-    const double a = r.Time(ours), b = r.Time(reference);
-    if (a <= 0 || b <= 0) {
-        std::printf("%-52s not measured\n", what);
-        return;
+// Median of one counter over the runs of `name`; 0 when it did not run.
+double MedianOf(const RatioReporter& r, const std::string& name, const std::string& key) {
+    auto it = r.runs_.find(name);
+    if (it == r.runs_.end() || it->second.empty()) {
+        return 0;
     }
-    if (target > 0) {
-        std::printf("%-52s ratio %6.2f (target <= %.1f) %s\n", what, a / b, target,
-                    a / b <= target ? "ok" : "ABOVE TARGET");
-    } else {
-        std::printf("%-52s ratio %6.2f\n", what, a / b);
+    std::vector<double> values;
+    for (const auto& run : it->second) {
+        values.push_back(run.at(key));
     }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
-void PrintGrowth(const RatioReporter& r, const char* what, const std::string& at1x,
-                 const std::string& at10x) {
-    const double a = r.Time(at1x), b = r.Time(at10x);
-    if (a > 0 && b > 0) {
-        std::printf("%-52s x10 count -> x%.1f time (%s)\n", what, b / a,
-                    b / a <= 12 ? "linear or better" : "WORSE THAN LINEAR");
+// The figure of the run with the median ratio, the spread of all in the note.
+void PrintTurnsFigure(const RatioReporter& r, const std::string& run, const std::string& what,
+                      const std::string& ours, const std::string& reference, double target,
+                      const std::string& note) {
+    const auto runs = r.ByRatio(run);
+    if (runs.empty()) {
+        std::printf("%-52s not measured\n", what.c_str());
+        return;
     }
+    const auto& median = runs[runs.size() / 2];
+    char spread[160];
+    std::snprintf(spread, sizeof spread,
+                  "interleaved; ratio median of %zu runs, spread %.2f-%.2f; allocations per "
+                  "call: %.0f",
+                  runs.size(), runs.front().at("ratio"), runs.back().at("ratio"),
+                  MedianOf(r, run, "allocs/call"));
+    std::string text = spread;
+    if (!note.empty()) {
+        text += "; ";
+        text += note;
+    }
+    bench::PrintFigure({what, ours, median.at("ours_us"), reference, median.at("reference_us"),
+                        "us", target, text});
+}
+
+// How the median time of ours grows from a count to ten times it.
+std::string Growth(const RatioReporter& r, const std::string& at1x, const std::string& at10x) {
+    const double a = MedianOf(r, at1x, "ours_us"), b = MedianOf(r, at10x, "ours_us");
+    if (a <= 0 || b <= 0) {
+        return "";
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "x10 count -> x%.1f time (%s)", b / a,
+                  b / a <= 12 ? "linear or better" : "WORSE THAN LINEAR");
+    return text;
 }
 
 }  // namespace
@@ -514,30 +600,6 @@ int main(int argc, char** argv) {
         std::printf("%-52s x10 count -> x%.1f time (%s)\n", "CreatePanel 200 -> 2000 elements",
                     p10 / p1, p10 / p1 <= 12 ? "linear or better" : "WORSE THAN LINEAR");
     }
-    const double ev1 = r.Time("BM_PointerEvent/1000"), ev10 = r.Time("BM_PointerEvent/10000");
-    if (ev1 > 0 && ev10 > 0) {
-        std::printf("%-52s %.2f us / %.2f us per event, %.0f allocs/event\n",
-                    "pointer event over 1,000 / 10,000 elements", ev1, ev10,
-                    r.Counter("BM_PointerEvent/1000:allocs/event"));
-    }
-    PrintRatio(r, "pointer event vs hand hit test, 1,000 elements", "BM_PointerEvent/1000",
-               "BM_HandHitTest/1000", 0);
-    PrintRatio(r, "pointer event vs hand hit test, 10,000 elements", "BM_PointerEvent/10000",
-               "BM_HandHitTest/10000", 0);
-    PrintGrowth(r, "pointer event 1,000 -> 10,000 elements", "BM_PointerEvent/1000",
-                "BM_PointerEvent/10000");
-    const double idle = r.Time("BM_IdleCanvasPass/200");
-    if (idle > 0) {
-        const double allocs = r.Counter("BM_IdleCanvasPass/200:allocs/pass");
-        std::printf("%-52s %.2f us, %.0f allocations per pass (target 0) %s\n",
-                    "idle canvas pass, 200-element panel", idle, allocs,
-                    allocs == 0 ? "ok" : "ABOVE TARGET");
-    }
-    PrintRatio(r, "idle canvas pass vs hand flat pass, 200 elements", "BM_IdleCanvasPass/200",
-               "BM_HandFlatPass/200", 0);
-    PrintGrowth(r, "idle canvas pass 200 -> 2000 elements", "BM_IdleCanvasPass/200",
-                "BM_IdleCanvasPass/2000");
-
     // The same for docs/benchmarks.md.
     for (const char* n : {"200", "2000"}) {
         const std::string run = std::string("BM_CreatePanelAgainstInstantiate/") + n;
@@ -547,24 +609,20 @@ int main(int argc, char** argv) {
                             r.Counter(run + ":Instantiate_us"), "us", 1.5,
                             "placed, drawn, one more frame, closed; interleaved"});
     }
-    for (const char* n : {"1000", "10000"}) {
-        const std::string ours = std::string("BM_PointerEvent/") + n;
-        bench::PrintFigure({std::string("pointer event over ") + n + " elements",
-                            "event system (move, hit test, enter/exit)", r.Time(ours),
-                            "reverse scan of screen rectangles",
-                            r.Time(std::string("BM_HandHitTest/") + n), "us", 0,
-                            "allocations per event: " + std::to_string(static_cast<int>(
-                                                            r.Counter(ours + ":allocs/event")))});
-    }
-    for (const char* n : {"200", "2000"}) {
-        const std::string ours = std::string("BM_IdleCanvasPass/") + n;
-        bench::PrintFigure(
-            {std::string("idle canvas pass, ") + n + " elements",
-             "UiSystem::Refresh, nothing changed", r.Time(ours), "flat hand-written pass",
-             r.Time(std::string("BM_HandFlatPass/") + n), "us", 0,
-             "allocations per pass: " +
-                 std::to_string(static_cast<int>(r.Counter(ours + ":allocs/pass")))});
-    }
+    const std::string pointer = "BM_PointerEventAgainstScan/";
+    PrintTurnsFigure(r, pointer + "1000/256", "pointer event over 1000 elements",
+                     "event system (move, hit test, enter/exit)",
+                     "reverse scan of screen rectangles", 0, "");
+    PrintTurnsFigure(r, pointer + "10000/32", "pointer event over 10000 elements",
+                     "event system (move, hit test, enter/exit)",
+                     "reverse scan of screen rectangles", 2,
+                     Growth(r, pointer + "1000/256", pointer + "10000/32"));
+    const std::string idle = "BM_IdleCanvasPassAgainstFlat/";
+    PrintTurnsFigure(r, idle + "200/32", "idle canvas pass, 200 elements",
+                     "UiSystem::Refresh, nothing changed", "flat hand-written pass", 3, "");
+    PrintTurnsFigure(r, idle + "2000/4", "idle canvas pass, 2000 elements",
+                     "UiSystem::Refresh, nothing changed", "flat hand-written pass", 3,
+                     Growth(r, idle + "200/32", idle + "2000/4"));
     benchmark::Shutdown();
     return 0;
 }

@@ -55,16 +55,22 @@ target_link_libraries(luagame_host PUBLIC luagame_luahost)
 
 # The desktop front end draws the same way into the page's canvas (SDL's WebGL renderer).
 file(GLOB_RECURSE DESKTOP_SOURCES CONFIGURE_DEPENDS src/platform/desktop/*.cpp)
-list(REMOVE_ITEM DESKTOP_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/desktop/main.cpp)
+# The page links the window library in: nothing to load beside the binary.
+list(REMOVE_ITEM DESKTOP_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/desktop/main.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/desktop/WindowLibraryLoader.cpp)
 add_library(luagame_desktop STATIC ${DESKTOP_SOURCES})
 target_link_libraries(luagame_desktop PUBLIC luagame_host)
+
+file(GLOB_RECURSE AUTOPLAY_SOURCES CONFIGURE_DEPENDS src/autoplay/*.cpp)
+add_library(luagame_autoplay STATIC ${AUTOPLAY_SOURCES})
+target_link_libraries(luagame_autoplay PUBLIC luagame_host)
 
 set(WEB_DIR ${CMAKE_SOURCE_DIR}/src/platform/web)
 add_executable(luagame ${WEB_DIR}/main.cpp ${WEB_DIR}/WebHost.cpp ${WEB_DIR}/WebSystem.cpp)
 set_target_properties(luagame PROPERTIES SUFFIX ".js")
 # Debian's emscripten runs its JS optimiser under Node, which finds Debian's acorn only here.
 set_property(TARGET luagame PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs")
-target_link_libraries(luagame PRIVATE luagame_desktop)
+target_link_libraries(luagame PRIVATE luagame_desktop luagame_autoplay)
 
 # What the page preloads into the virtual file system at start: the packed content, the
 # settings and the font. One packed file compresses as a whole and is one request.

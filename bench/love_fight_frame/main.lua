@@ -1,9 +1,13 @@
 -- Usage: love DIR FRAMES FIGURES PARTS TEXTS HUD_IMAGES HUD_TEXTS TEXT_SIZE HUD_TEXT_SIZE FONT
+--             [PANELS [window]]
 -- Draws FRAMES frames after a warm-up and prints one line:
 --   love-frame {"frames":N,"wall_ms":W,"cpu_ms":C}
 -- wall and cpu are per frame; cpu is the whole process (the GL driver's threads too).
--- Each frame ends with a one-pixel read of the canvas, so the driver has finished
--- drawing it, as our software renderer has when its frame call returns.
+-- PANELS full-screen ground images (default 3). Each frame ends with a one-pixel read of
+-- the canvas, so the driver has finished drawing it, as our software renderer has when
+-- its frame call returns. With "window" the scene is drawn into a 1080 x 1920 window
+-- instead and each frame is presented, as a game's window frame is; "love-warm" is
+-- printed when the warm-up is over, so a watcher can time the frames from outside.
 
 local W, H = 1080, 1920
 
@@ -39,9 +43,15 @@ function love.run()
     local frames, figures, parts, texts, hudImages, hudTexts, textSize, hudTextSize =
         n[1] or 300, n[2] or 10, n[3] or 10, n[4] or 10, n[5] or 4, n[6] or 3, n[7] or 60, n[8] or 48
     local fontPath = args[10]
+    local panels = tonumber(args[11]) or 3
+    local window = args[12] == "window"
+    if window then
+        love.window.setMode(W, H, {vsync = 0, resizable = false})
+    end
 
-    local canvas = love.graphics.newCanvas(W, H)
-    local ground = {panel(1), panel(2), panel(3)}
+    local canvas = not window and love.graphics.newCanvas(W, H)
+    local ground = {}
+    for i = 1, panels do ground[i] = panel(i) end
     local partImages = {}
     for p = 1, parts do partImages[p] = part(64 + (p * 17) % 96, 64 + (p * 29) % 128, p) end
     local hudImage = part(400, 60, 9)
@@ -51,10 +61,10 @@ function love.run()
         or love.graphics.newFont(hudTextSize)
 
     local function draw(frame)
-        love.graphics.setCanvas(canvas)
+        if canvas then love.graphics.setCanvas(canvas) end
         love.graphics.clear(0.08, 0.09, 0.12, 1)
         love.graphics.setColor(1, 1, 1, 1)
-        for i = 1, 3 do love.graphics.draw(ground[i], 0, 0) end
+        for i = 1, panels do love.graphics.draw(ground[i], 0, 0) end
         for f = 1, figures do
             local fx, fy = 60 + (f - 1) * 100, 1100
             local flip = f % 2 == 0 and -1 or 1
@@ -77,11 +87,21 @@ function love.run()
         for i = 1, hudTexts do
             love.graphics.printf("Level " .. (10 + i) .. " 最高纪录", 0, 40 + i * 60, W, "center")
         end
-        love.graphics.setCanvas()
-        canvas:newImageData(1, 1, 0, 0, 1, 1)
+        if canvas then
+            love.graphics.setCanvas()
+            canvas:newImageData(1, 1, 0, 0, 1, 1)
+        else
+            love.graphics.present()
+            love.event.pump()
+            for _ in love.event.poll() do end
+        end
     end
 
     for f = 1, 20 do draw(f) end
+    if window then
+        io.write("love-warm\n")
+        io.flush()
+    end
     local wall0, cpu0 = love.timer.getTime(), os.clock()
     for f = 1, frames do draw(f) end
     local wall, cpu = love.timer.getTime() - wall0, os.clock() - cpu0

@@ -188,8 +188,6 @@ void Application::MakeCombatHost() {
     fight.random = &random_;
     fight.animation = animation_.get();
     fight.folders = &folders_;
-    fight.autoplay = options_.autoplay;
-    fight.screenSize = ui_->screenSize();
     combat_ = std::make_unique<combat::CombatHost>(fight);
 }
 
@@ -365,6 +363,8 @@ std::string Application::InstallPackagedContent(const std::string& applicationFo
 }
 
 void Application::ConfigureLuaHost(luahost::LuaManager& lua) {
+    // The game never reads the listing of what is bound: --dump-lua-api makes its own.
+    lua.state().KeepApiListing(false);
     lua.AddBinder([this](lua_State* L) {
         luahost::BindEngine(L, *engine_, *prefs_);
         BindUtil(L, UtilLuaContext{folders_, &random_, &engine_->scene(), nullptr});
@@ -397,6 +397,7 @@ void Application::StartScript() {
 std::string Application::LuaApiListing() {
     luahost::LuaManager lua;
     ConfigureLuaHost(lua);
+    lua.state().KeepApiListing(true);
     lua.OpenState();
     return lua.DumpLuaApi(LuaApiGuide());
 }

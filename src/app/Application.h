@@ -198,7 +198,7 @@ private:
     RunSummary frame_summary_;  // main thread: filled after each frame, then copied over
     // Last: it uses the engine, the HTTP client and the prefs, and goes before them.
     std::unique_ptr<services::PlayerServices> player_services_;
-    // The fight: its services to the scene, its bindings, the summary and the autoplay.
+    // The fight: its services to the scene, its bindings and the summary.
     std::unique_ptr<combat::CombatHost> combat_;
 };
 

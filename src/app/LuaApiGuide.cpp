@@ -24,6 +24,13 @@ global function. An error in either is logged with its traceback.
 | every content check at start-up | `Version` | `Version.GetVersion()` | first result: the content version, an integer above 0; packaged content is extracted when the installed copy's version is lower |
 | the content is ready and the loading screen is done | `Logic/Game` | `Game.OnInitOK()` | nothing; it closes the loading screen and opens the first panel |
 
+Tables the host reads from the scripts' globals (raw reads: no script code runs):
+
+| Table | Read | What the host relies on |
+|---|---|---|
+| `Skills.Table` | by the skill registry when the fight is set up (else at the first pick) | per skill id 1 to 12 a row with the numbers of what it does, as each needs them: `attack`, `hp`, `heal`, `chance`, `cost` (per cent) and `cooldown` (seconds); a missing or bad number is logged, and that skill then does nothing |
+| `PlayGuide` | by `--autoplay` at its first panel and again after the scripts are reloaded | lists of texts `Onward`, `LeaveAlone`, `Strikes`, `Guards`, `Stronger`, `Sturdier` and the texts `Revive` and `Restart`; when one is missing or bad it is logged and the autoplay taps no button |
+
 Stored callbacks: a script hands a function to the host, which calls it later with these
 arguments (a callback never given is skipped):
 

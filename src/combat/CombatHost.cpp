@@ -3,12 +3,9 @@
 #include <cstdio>
 
 #include "audio/SoundManager.h"
-#include "combat/CombatManager.h"
 #include "combat/CombatTypes.h"
-#include "combat/SkillManager.h"
+#include "combat/RoleBase.h"
 #include "combat/lua/CombatLua.h"
-#include "combat/player/Player.h"
-#include "engine/log/Log.h"
 #include "luahost/registry/ManagerRegistry.h"
 #include "util/Util.h"
 
@@ -41,13 +38,6 @@ CombatHost::CombatHost(Parts host) : parts_(host) {
     };
     services_ = std::make_unique<CombatServices>(host.engine->scene(), std::move(parts));
     host.animation->SetSource([this](const std::string& name) { return SkeletonJson(name); });
-    if (host.autoplay) {
-        autoplay_ = std::make_unique<Autoplay>(*host.engine);
-        autoplay_->SetScreenSize(host.screenSize.x, host.screenSize.y);
-        autoplayPanels_ = std::make_unique<AutoplayPanels>(*host.engine);
-        engine::Log::Info(
-            "autoplay: taps toward the nearest monster in view and through the panels");
-    }
 }
 
 CombatHost::~CombatHost() = default;
@@ -84,10 +74,10 @@ void CombatHost::FillSummary(FightSummary& summary) const {
     summary.died = services_->deaths > 0;
     services_->skillUses.FillEntries(summary.skillUses);
     summary.skills.clear();
-    if (const SkillManager* skills = SkillManager::Instance()) {
+    if (const SkillRecords* skills = services_->skills()) {
         // As GetPlayerHaveSkillIds() writes them, into the kept string.
-        for (const auto& [id, skill] : skills->skillDic) {
-            if (id >= 1 && id <= 12) {
+        for (int id = 1; id <= 12; ++id) {
+            if (skills->HasSkill(id)) {
                 char text[8];
                 const int n = std::snprintf(text, sizeof text, "%d,", id);
                 summary.skills.append(text, static_cast<size_t>(n));
@@ -96,9 +86,9 @@ void CombatHost::FillSummary(FightSummary& summary) const {
     }
     summary.level = 0;
     summary.heroHP = 0;
-    if (const CombatManager* combat = CombatManager::Instance()) {
-        summary.level = combat->curLevel;
-        if (const Player* hero = combat->player.Get()) {
+    if (const FightLevel* fight = services_->fight()) {
+        summary.level = fight->CurrentLevel();
+        if (const RoleBase* hero = fight->Hero()) {
             summary.heroHP = hero->HP;
         }
     }

@@ -2,7 +2,7 @@
 // The fight inside the running application: registers the combat types, provides the
 // combat services to the scene, feeds the skeletons of the "skeletons" bundle to the
 // animation system, binds the fight for the scripts, reports the run for the summary
-// line and, with --autoplay, starts the automatic player (the fight and the panels).
+// line.
 // The application that owns it hands it what it uses and installs its binder.
 
 #include <memory>
@@ -11,8 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "combat/Autoplay.h"
-#include "combat/AutoplayPanels.h"
 #include "combat/CombatServices.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/bundle/AssetBundleArchive.h"
@@ -47,9 +45,6 @@ public:
         engine::Random* random = nullptr;
         engine::AnimationSystem* animation = nullptr;
         const luagame::PlatformFolders* folders = nullptr;
-        // --autoplay, tapping a screen of this size.
-        bool autoplay = false;
-        engine::Vector2 screenSize;
     };
 
     explicit CombatHost(Parts parts);
@@ -61,7 +56,6 @@ public:
     static void BindLua(lua_State* L);
 
     CombatServices& services() { return *services_; }
-    Autoplay* autoplay() { return autoplay_.get(); }
     // The level reached, the kills, the hero's hit points and whether he died.
     FightSummary Summary() const;
     // The same into `into`, reusing its storage, so a summary kept up every frame
@@ -74,8 +68,6 @@ private:
 
     Parts parts_;
     std::unique_ptr<CombatServices> services_;
-    std::unique_ptr<Autoplay> autoplay_;
-    std::unique_ptr<AutoplayPanels> autoplayPanels_;
     std::optional<engine::AssetBundleArchive> skeletons_;
 };
 

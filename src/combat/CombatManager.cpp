@@ -4,11 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "combat/CombatPanelManager.h"
 #include "combat/CombatServices.h"
+#include "combat/EffectManager.h"
 #include "combat/LevelRules.h"
 #include "combat/RoleRules.h"
-#include "combat/SkillManager.h"
 #include "combat/monsters/MonsterManager.h"
 #include "combat/player/Player.h"
 #include "combat/scenery/ShakeCamera.h"
@@ -30,12 +29,41 @@ std::string SkillKey(int id) {
 
 void CombatManager::Awake() {
     _instance = this;
+    CombatServices* services = CombatServices::Find(scene());
+    if (!services) {
+        return;
+    }
+    services->fightSlot().Set(this, *this);
+    FightEvents& events = services->events();
+    events.Listen<MonsterRemoved>(this, [this](const MonsterRemoved&) { ShakeCamera(); });
+    events.Listen<HitLanded>(this, [this](const HitLanded& hit) {
+        if (!hit.bySkill) {
+            PlaySound(hit.armed ? 4 : 2);
+        }
+    });
 }
 
 void CombatManager::OnDestroy() {
     if (_instance.Get() == this) {
         _instance.Reset();
     }
+    if (CombatServices* services = CombatServices::Find(scene())) {
+        services->fightSlot().Clear(this);
+    }
+}
+
+EffectManager* CombatManager::Effects() const {
+    return effectManager.Get();
+}
+
+RoleBase* CombatManager::Hero() const {
+    return player.Get();
+}
+
+int CombatManager::AdvanceLevel() {
+    curLevel += 1;
+    UpdateCurLevel();
+    return curLevel;
 }
 
 void CombatManager::Start() {
@@ -55,11 +83,8 @@ void CombatManager::SetGameSuspend(bool IsSuspend) {
 
 void CombatManager::UpdateCurLevel() {
     RecordLevel();
-    CombatPanelManager* hud = CombatPanelManager::Instance();
-    if (hud) {
-        hud->LevelPrompt();
-        hud->OnLuaHandle(4);
-        hud->SetLevelTxt(std::to_string(curLevel));
+    if (CombatServices* services = CombatServices::Find(scene())) {
+        services->events().Publish(LevelChanged{curLevel});
     }
     UpdateBsetRecord(curLevel);
     StorageLevelInfo();
@@ -79,7 +104,9 @@ int CombatManager::OfferedSkill() {
 engine::Task CombatManager::BetweenLevels(float seconds) {
     co_await engine::WaitSeconds{seconds};
     const int level = curLevel;
-    CombatPanelManager* hud = CombatPanelManager::Instance();
+    CombatServices* services = CombatServices::Find(scene());
+    FightHud* hud = services ? services->hud() : nullptr;
+    SkillRecords* skills = services ? services->skills() : nullptr;
     if (!hud || !hud->IsOpenGuidPanele()) {
         SetGameSuspend(false);
     }
@@ -101,7 +128,7 @@ engine::Task CombatManager::BetweenLevels(float seconds) {
             hud->GiftWeapon();
         }
     }
-    if (SkillManager* skills = SkillManager::Instance()) {
+    if (skills) {
         skills->UseOnceSkillActualeffect(kGempowerId);
         skills->UseOnceSkillActualeffect(kPowerofMonsterId);
         if (skills->GetSkillActualeffect(kPowerofMonsterId) <= 0) {
@@ -115,16 +142,17 @@ engine::Task CombatManager::BetweenLevels(float seconds) {
 }
 
 void CombatManager::UpdateMonsterLeft() {
-    if (CombatPanelManager* hud = CombatPanelManager::Instance()) {
-        hud->SetMonsterTxt(std::to_string(std::max(MonsterManager::curMonstersTotNum, 0)));
+    if (CombatServices* services = CombatServices::Find(scene())) {
+        services->events().Publish(
+            MonstersLeftChanged{std::max(MonsterManager::curMonstersTotNum, 0)});
     }
 }
 
 void CombatManager::UpdateBsetRecord(int max) {
     if (max > bestLevel) {
         bestLevel = max;
-        if (CombatPanelManager* hud = CombatPanelManager::Instance()) {
-            hud->SetBestTxt(max);
+        if (CombatServices* services = CombatServices::Find(scene())) {
+            services->events().Publish(BestLevelChanged{max});
         }
     }
 }
@@ -155,9 +183,9 @@ void CombatManager::StorageLevelInfo() {
 }
 
 void CombatManager::StorageSkillsInfo() {
-    SkillManager* skills = SkillManager::Instance();
     CombatServices* services = CombatServices::Of(*this);
-    if (!skills || !services || !services->prefs()) {
+    SkillRecords* skills = services ? services->skills() : nullptr;
+    if (!skills || !services->prefs()) {
         return;
     }
     for (int id = 1; id <= kSkillIds; ++id) {
@@ -166,9 +194,9 @@ void CombatManager::StorageSkillsInfo() {
 }
 
 void CombatManager::ClearStorageSkillsInfo() {
-    SkillManager* skills = SkillManager::Instance();
     CombatServices* services = CombatServices::Of(*this);
-    if (!skills || !services || !services->prefs()) {
+    SkillRecords* skills = services ? services->skills() : nullptr;
+    if (!skills || !services->prefs()) {
         return;
     }
     for (int id = 1; id <= kSkillIds; ++id) {
@@ -182,7 +210,7 @@ int CombatManager::GetCurBackLevel() {
     CombatServices* services = CombatServices::Of(*this);
     const int node =
         services && services->prefs() ? services->prefs()->GetInt("CurLevelNode", 0) : 0;
-    if (MonsterManager* monsters = MonsterManager::Instance()) {
+    if (MonsterManager* monsters = services ? services->monsters() : nullptr) {
         monsters->IsBeginLevel = true;
     }
     return CheckpointLevel(node);
@@ -196,11 +224,12 @@ void CombatManager::ReStart() {
         hero->ReStart();
     }
     curLevel = GetCurBackLevel();
-    if (MonsterManager* monsters = MonsterManager::Instance()) {
+    CombatServices* services = CombatServices::Find(scene());
+    if (MonsterManager* monsters = services ? services->monsters() : nullptr) {
         monsters->ResetData();
     }
     UpdateMonsterLeft();
-    if (SkillManager* skills = SkillManager::Instance()) {
+    if (SkillRecords* skills = services ? services->skills() : nullptr) {
         skills->ResetData();
     }
     ClearStorageSkillsInfo();
@@ -229,8 +258,10 @@ void CombatManager::HandleAnswer(int answerId, int rewardType, int rewardValue) 
             }
             break;
         case 3:
-            if (CombatPanelManager* hud = CombatPanelManager::Instance()) {
-                hud->OnLuaAddSkill(rewardValue);
+            if (CombatServices* services = CombatServices::Find(scene())) {
+                if (FightHud* hud = services->hud()) {
+                    hud->OnLuaAddSkill(rewardValue);
+                }
             }
             break;
         case 4:
@@ -285,9 +316,8 @@ void CombatManager::SetUseMusic(bool isUse) {
 }
 
 void CombatManager::PlaySound(int type) {
-    CombatServices* services = CombatServices::Find(scene());
-    if (services && services->parts().playSound) {
-        services->parts().playSound(std::to_string(type));
+    if (const CombatServices* services = CombatServices::Find(scene())) {
+        services->PlaySound(type);
     }
 }
 

@@ -4,6 +4,8 @@
 // stored preferences after every level, restarts from it, revival, the rewards the
 // scripts' panels hand over, and sound and camera shake for the combat code.
 
+#include "combat/FightFlags.h"
+#include "combat/FightParts.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
@@ -13,17 +15,15 @@ class EffectManager;
 class Player;
 class ShakeCamera;
 
-class CombatManager : public engine::Component {
+// Announces the level, the best level and the monsters left on the fight's events; the
+// HUD shows them. Listens for kills (the camera shake) and landed strikes (their sound).
+class CombatManager : public engine::Component, public FightFlags, public FightLevel {
 public:
     const char* TypeName() const override { return "CombatManager"; }
     bool WantsUpdate() const override { return false; }
 
     static inline engine::Ref<CombatManager> _instance;
     static CombatManager* Instance() { return _instance.Get(); }
-
-    static inline bool IsGameSuspend = false;  // the fight is paused: monsters stand still
-    static inline bool IsGuideIng = false;     // a tutorial runs: no resuming
-    static inline bool IsUseVibrate = true;    // vibrate on kills and the hero's death
 
     engine::Ref<EffectManager> effectManager;  // floating texts
     engine::Ref<Player> player;                // the hero
@@ -49,7 +49,7 @@ public:
     void ClearStorageSkillsInfo();
     // The level a restart resumes from (the stored node, back to a checkpoint).
     int GetCurBackLevel();
-    void ReStart();
+    void ReStart() override;
     void Resurrection();
     void HandleAnswer(int answerId, int rewardType, int rewardValue);
     void SetPlayerHP(int hp);
@@ -63,6 +63,11 @@ public:
 
     // The skill a level divisible by 5 offers.
     int OfferedSkill();
+
+    int CurrentLevel() const override { return curLevel; }
+    EffectManager* Effects() const override;
+    RoleBase* Hero() const override;
+    int AdvanceLevel() override;
 
 private:
     engine::Task BetweenLevels(float seconds);

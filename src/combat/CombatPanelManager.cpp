@@ -1,7 +1,6 @@
 #include "combat/CombatPanelManager.h"
 
 #include "base/DefultObjectManager.h"
-#include "combat/CombatManager.h"
 #include "combat/CombatServices.h"
 #include "combat/player/Player.h"
 #include "engine/log/Log.h"
@@ -17,11 +16,35 @@ constexpr float kBannerY = 312;
 
 void CombatPanelManager::Awake() {
     _instance = this;
+    CombatServices* services = CombatServices::Find(scene());
+    if (!services) {
+        return;
+    }
+    services->hudSlot().Set(this, *this);
+    FightEvents& events = services->events();
+    events.Listen<LevelChanged>(this, [this](const LevelChanged& changed) {
+        ShowLevelBanner(changed.level);
+        OnLuaHandle(4);
+        SetLevelTxt(std::to_string(changed.level));
+    });
+    events.Listen<BestLevelChanged>(
+        this, [this](const BestLevelChanged& best) { SetBestTxt(best.level); });
+    events.Listen<MonstersLeftChanged>(this, [this](const MonstersLeftChanged& left) {
+        SetMonsterTxt(std::to_string(left.count));
+    });
+    events.Listen<HeroHurt>(this, [this](const HeroHurt& hurt) {
+        if (hurt.died) {
+            OpenSettltment();
+        }
+    });
 }
 
 void CombatPanelManager::OnDestroy() {
     if (_instance.Get() == this) {
         _instance.Reset();
+    }
+    if (CombatServices* services = CombatServices::Find(scene())) {
+        services->hudSlot().Clear(this);
     }
 }
 
@@ -83,6 +106,12 @@ void CombatPanelManager::SetMonsterTxt(const std::string& str) {
 }
 
 void CombatPanelManager::LevelPrompt() {
+    const CombatServices* services = CombatServices::Find(scene());
+    const FightLevel* fight = services ? services->fight() : nullptr;
+    ShowLevelBanner(fight ? fight->CurrentLevel() : 0);
+}
+
+void CombatPanelManager::ShowLevelBanner(int level) {
     engine::Transform* banner = transLevelPrompt.Get();
     if (!banner) {
         return;
@@ -90,8 +119,7 @@ void CombatPanelManager::LevelPrompt() {
     banner->gameObject().SetActive(true);
     if (engine::Transform* label = banner->Find("Text")) {
         if (auto* text = label->gameObject().GetComponent<engine::Text>()) {
-            const CombatManager* combat = CombatManager::Instance();
-            text->SetText("LEVEL " + std::to_string(combat ? combat->curLevel : 0));
+            text->SetText("LEVEL " + std::to_string(level));
         }
     }
     banner->SetLocalPosition({kBannerX, kBannerY, 0});
@@ -152,8 +180,9 @@ void CombatPanelManager::OnReStart() {
     if (engine::GameObject* panel = RestartPanel.Get()) {
         panel->SetActive(false);
     }
-    if (CombatManager* combat = CombatManager::Instance()) {
-        combat->ReStart();
+    CombatServices* services = CombatServices::Find(scene());
+    if (FightLevel* fight = services ? services->fight() : nullptr) {
+        fight->ReStart();
     }
 }
 

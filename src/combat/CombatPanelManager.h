@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "combat/FightParts.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
@@ -17,7 +18,9 @@ namespace combat {
 
 class Player;
 
-class CombatPanelManager : public engine::Component {
+// Shows the level, the best level and the monsters left as the fight's events report
+// them, and opens the settlement when the hero falls.
+class CombatPanelManager : public engine::Component, public FightHud {
 public:
     const char* TypeName() const override { return "CombatPanelManager"; }
     bool WantsUpdate() const override { return false; }
@@ -46,25 +49,27 @@ public:
     void AddPanelLuaHandle(LuaHandle handle);
     void OnLuaHandle(int nType);
     // A tap of the left (1) or right (2) area.
-    void OnClick(int type);
+    void OnClick(int type) override;
     void SetBestTxt(int bsetRecord);
     void SetLevelTxt(const std::string& str);
     void SetMonsterTxt(const std::string& str);
+    // The banner for the fight's current level.
     void LevelPrompt();
-    void FlashScreen();
-    void OpenSkillDrop() { Send(1); }
-    void OpenAnswer() { Send(3); }
-    void GiftWeapon() { Send(6); }
-    void GiveSkill(int skillId) { Send(8, skillId); }
-    void OnLuaAddSkill(int skillId) { Send(7, skillId); }
+    void FlashScreen() override;
+    void OpenSkillDrop() override { Send(1); }
+    void OpenAnswer() override { Send(3); }
+    void GiftWeapon() override { Send(6); }
+    void GiveSkill(int skillId) override { Send(8, skillId); }
+    void OnLuaAddSkill(int skillId) override { Send(7, skillId); }
     // Code 5 two seconds from now (once, however often it is asked within them).
     void OpenSettltment();
-    bool IsOpenGuidPanele();
+    bool IsOpenGuidPanele() override;
     void OnReStart();
     void OnSuspend() { Send(2); }
     void OnTest() { Send(1); }
 
 private:
+    void ShowLevelBanner(int level);
     void Send(int code, std::optional<int> skillId = std::nullopt);
     engine::Task Settlement(float seconds);
 };

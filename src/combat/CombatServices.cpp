@@ -9,6 +9,28 @@ namespace combat {
 CombatServices::CombatServices(engine::Scene& scene, Parts parts)
     : scene_(scene), parts_(std::move(parts)) {
     scene_.Provide<CombatServices>(this);
+    // The run's record listens as long as the services live.
+    events_.Listen<HitLanded>(nullptr, [this](const HitLanded& hit) {
+        if (!hit.bySkill) {
+            strikesLanded += 1;
+        }
+    });
+    events_.Listen<MonsterRemoved>(nullptr, [this](const MonsterRemoved& removed) {
+        if (removed.isMonster) {
+            kills += 1;
+        }
+    });
+    events_.Listen<HeroHurt>(nullptr, [this](const HeroHurt& hurt) {
+        if (hurt.died) {
+            deaths += 1;
+        }
+    });
+}
+
+void CombatServices::PlaySound(int type) const {
+    if (parts_.playSound) {
+        parts_.playSound(std::to_string(type));
+    }
 }
 
 CombatServices::~CombatServices() {
@@ -19,6 +41,26 @@ CombatServices::~CombatServices() {
 
 CombatServices* CombatServices::Find(const engine::Scene& scene) {
     return scene.Service<CombatServices>();
+}
+
+FightLevel* CombatServices::FightOf(const engine::Component& user) {
+    const CombatServices* services = Find(user.scene());
+    return services ? services->fight() : nullptr;
+}
+
+MonsterManager* CombatServices::MonstersOf(const engine::Component& user) {
+    const CombatServices* services = Find(user.scene());
+    return services ? services->monsters() : nullptr;
+}
+
+FightHud* CombatServices::HudOf(const engine::Component& user) {
+    const CombatServices* services = Find(user.scene());
+    return services ? services->hud() : nullptr;
+}
+
+SkillRecords* CombatServices::SkillsOf(const engine::Component& user) {
+    const CombatServices* services = Find(user.scene());
+    return services ? services->skills() : nullptr;
 }
 
 CombatServices* CombatServices::Of(const engine::Component& user) {

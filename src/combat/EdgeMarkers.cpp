@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "combat/CombatServices.h"
 #include "combat/RoleBase.h"
 #include "combat/monsters/MonsterManager.h"
 
@@ -34,7 +35,7 @@ void EdgeMarkers::LateUpdate() {
     const engine::Camera* view = camera.Get();
     MonsterManager* manager = monsterManager.Get();
     if (!manager) {
-        manager = MonsterManager::Instance();
+        manager = CombatServices::MonstersOf(*this);
     }
     int left = 0, right = 0;
     if (view && manager) {

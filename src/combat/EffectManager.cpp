@@ -85,6 +85,17 @@ void EffectManager::ShowFloatTxt(const std::string& str, float targetX, FloatKin
     copy->SetActive(true);
 }
 
+engine::GameObject* EffectManager::TakeSpark(const engine::GameObject& original) {
+    while (!idleSparks_.empty()) {
+        engine::GameObject* spark = idleSparks_.back().Get();
+        idleSparks_.pop_back();
+        if (spark && !spark->IsDestroying()) {
+            return spark;
+        }
+    }
+    return engine::Instantiate(original, &gameObject());
+}
+
 void EffectManager::ShowKillBurst(float x, float y) {
     engine::GameObject* original = KillSpark.Get();
     CombatServices* services = CombatServices::Of(*this);
@@ -94,7 +105,7 @@ void EffectManager::ShowKillBurst(float x, float y) {
     engine::TweenManager& tweens = *services->tweens();
     const engine::Vector3 size = original->transform().localScale();
     for (int i = 0; i < kBurstSparks; ++i) {
-        engine::GameObject* spark = engine::Instantiate(*original, &gameObject());
+        engine::GameObject* spark = TakeSpark(*original);
         if (!spark) {
             return;
         }
@@ -106,11 +117,20 @@ void EffectManager::ShowKillBurst(float x, float y) {
         tweens.LocalMove(t, {x + reach * std::cos(angle), y + reach * std::sin(angle), 0},
                          kBurstSeconds);
         engine::Ref<engine::GameObject> self = spark;
+        engine::Ref<EffectManager> manager = this;
         tweens.Scale(t, {size.x * 0.1f, size.y * 0.1f, 1}, kBurstSeconds)
             .SetEase(engine::Ease::InQuad)
             .OnComplete(
-                [self] {
-                    if (engine::GameObject* s = self.Get()) {
+                [self, manager] {
+                    engine::GameObject* s = self.Get();
+                    if (!s) {
+                        return;
+                    }
+                    // Kept for the next burst while the manager lives.
+                    if (EffectManager* effects = manager.Get()) {
+                        s->SetActive(false);
+                        effects->idleSparks_.push_back(self);
+                    } else {
                         s->scene().Destroy(*s);
                     }
                 },

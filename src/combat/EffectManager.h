@@ -59,7 +59,12 @@ private:
     };
     // The stacking step for a text starting now at `x`.
     int StackStep(float x);
+    // A spark for a burst: one a past burst left, or a new copy of `original`.
+    engine::GameObject* TakeSpark(const engine::GameObject& original);
     std::vector<Recent> recent_;
+    // Sparks of past bursts, switched off: kills come often, and copying eight objects
+    // for each was most of what a kill allocated.
+    std::vector<engine::Ref<engine::GameObject>> idleSparks_;
 };
 
 }  // namespace combat

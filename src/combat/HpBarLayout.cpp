@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "combat/CombatServices.h"
 #include "combat/RoleBase.h"
 #include "combat/monsters/MonsterManager.h"
 #include "combat/player/Player.h"
@@ -67,7 +68,7 @@ void HpBarLayout::PlaceBar(RoleBase& role, float centre) {
 void HpBarLayout::LateUpdate() {
     MonsterManager* manager = monsterManager.Get();
     if (!manager) {
-        manager = MonsterManager::Instance();
+        manager = CombatServices::MonstersOf(*this);
     }
     const Player* hero = manager ? manager->player.Get() : nullptr;
     if (!hero) {

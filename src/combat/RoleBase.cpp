@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "combat/CombatManager.h"
+#include "combat/CombatServices.h"
 #include "combat/EffectManager.h"
 #include "combat/NumberText.h"
 #include "combat/RoleRules.h"
-#include "combat/monsters/MonsterManager.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/SpriteRenderer.h"
@@ -15,8 +14,9 @@
 namespace combat {
 
 void RoleBase::InitRoleBaseInfo() {
-    const CombatManager* combat = CombatManager::Instance();
-    RoleStats s = StatsFor(MonsterType, combat ? combat->curLevel : 0,
+    const CombatServices* services = CombatServices::Find(scene());
+    const FightLevel* fight = services ? services->fight() : nullptr;
+    RoleStats s = StatsFor(MonsterType, fight ? fight->CurrentLevel() : 0,
                            {baseHP, TotHP, attackValue, baseAttValue});
     baseHP = s.baseHP;
     TotHP = s.TotHP;
@@ -56,8 +56,9 @@ void RoleBase::ShowAddHpText(const std::string& str) {
 }
 
 void RoleBase::ShowFloatText(const std::string& str, FloatKind kind) {
-    const CombatManager* combat = CombatManager::Instance();
-    if (EffectManager* effects = combat ? combat->effectManager.Get() : nullptr) {
+    const CombatServices* services = CombatServices::Find(scene());
+    const FightLevel* fight = services ? services->fight() : nullptr;
+    if (EffectManager* effects = fight ? fight->Effects() : nullptr) {
         effects->ShowFloatTxt(str, LocalX(), kind);
     }
 }
@@ -99,9 +100,8 @@ void RoleBase::ExcTriggerExit(engine::Collider2D*, bool) {}
 void RoleBase::ExcTriggerStay(engine::Collider2D*, bool) {}
 void RoleBase::BeAttackedHandle(RoleBase*) {}
 
-MonsterManager* RoleBase::Manager() const {
-    MonsterManager* manager = monsterManager.Get();
-    return manager ? manager : MonsterManager::Instance();
+void RoleBase::TakeStrike(RoleBase* striker, int) {
+    BeAttackedHandle(striker);
 }
 
 }  // namespace combat

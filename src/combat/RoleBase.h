@@ -29,17 +29,17 @@ public:
     const char* TypeName() const override { return "RoleBase"; }
     bool WantsUpdate() const override { return false; }
 
-    bool IsDie = false;      // dead: controllers ignore input and contacts
-    bool IsUseArms = false;  // the hero holds the axe
-    float speed = 2;         // a monster's walking speed, units per second
-    engine::Ref<MonsterManager> monsterManager;
-    double baseHP = 0;                    // hit points before level scaling
-    double HP = 100;                      // current hit points, whole after any change
-    double TotHP = 1;                     // maximum hit points
-    double defenseValue = 0;              // carried for the scripts; hits do not read it
-    std::string curActionState = "idle";  // carried for the scripts
-    bool IsAttacking = false;             // inside an attack animation: melee contacts deal damage
-    float ActionContinueTimer = 10;       // carried for the scripts
+    bool IsDie = false;                          // dead: controllers ignore input and contacts
+    bool IsUseArms = false;                      // the hero holds the axe
+    float speed = 2;                             // a monster's walking speed, units per second
+    engine::Ref<MonsterManager> monsterManager;  // or the scene's one, when unset
+    double baseHP = 0;                           // hit points before level scaling
+    double HP = 100;                             // current hit points, whole after any change
+    double TotHP = 1;                            // maximum hit points
+    double defenseValue = 0;                     // carried for the scripts; hits do not read it
+    std::string curActionState = "idle";         // carried for the scripts
+    bool IsAttacking = false;        // inside an attack animation: melee contacts deal damage
+    float ActionContinueTimer = 10;  // carried for the scripts
     engine::Ref<engine::SkeletonAnimation> skeletonAnimation;  // the body
     engine::Ref<engine::Transform> RoleRoot;                   // the node holding the body
     engine::Ref<engine::SkeletonAnimation> hitAnimation;       // the hit spark
@@ -75,7 +75,13 @@ public:
     virtual void ExcTriggerEnter(engine::Collider2D* coll, bool isAttackArea);
     virtual void ExcTriggerExit(engine::Collider2D* coll, bool isAttackArea);
     virtual void ExcTriggerStay(engine::Collider2D* coll, bool isAttackArea);
+    // The scripts' door for a melee hit by `beRB`: the side of the strike is read from
+    // the monster manager's shared field.
     virtual void BeAttackedHandle(RoleBase* beRB);
+    // A melee strike by `striker` toward `side` (1 left, 2 right); the fight's own path.
+    virtual void TakeStrike(RoleBase* striker, int side);
+    // The side this role's current strike goes to: 1 left, 2 right.
+    virtual int StrikeSide() const { return 1; }
     virtual void FindPlayer() {}
 
     // A floating text of that kind above the role.
@@ -83,8 +89,6 @@ public:
 
     // The role's local x, the coordinate every distance of the fight uses.
     float LocalX() const { return transform().localPosition().x; }
-    // The manager, or the scene's one when the template left the field unset.
-    MonsterManager* Manager() const;
 
 protected:
     // The hp bar's width at full health, and its height.

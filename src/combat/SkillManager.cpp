@@ -3,16 +3,53 @@
 #include "combat/CombatServices.h"
 #include "combat/player/Player.h"
 #include "combat/skills/SkillLog.h"
+#include "engine/log/Log.h"
+#include "luahost/managers/LuaManager.h"
+#include "luahost/registry/ManagerRegistry.h"
 
 namespace combat {
 
 void SkillManager::Awake() {
     _instance = this;
+    if (CombatServices* services = CombatServices::Find(scene())) {
+        services->skillsSlot().Set(this, *this);
+    }
+    ReadNumbers();
+}
+
+void SkillManager::ReadNumbers() {
+    if (numbers_.read) {
+        return;
+    }
+    luahost::ManagerRegistry* registry = luahost::ManagerRegistry::Find(scene());
+    auto* lua = registry
+                    ? registry->GetManager<luahost::LuaManager>(luahost::LuaManager::kRegistryName)
+                    : nullptr;
+    numbers_ = ReadSkillNumbers(lua ? lua->state().Raw() : nullptr);
+    for (const std::string& problem : numbers_.problems) {
+        engine::Log::Error("SkillManager: " + problem);
+    }
+}
+
+const SkillNumbers::Row* SkillManager::Numbers(int id) {
+    ReadNumbers();
+    auto it = numbers_.rows.find(id);
+    if (it != numbers_.rows.end()) {
+        return &it->second;
+    }
+    engine::Log::Error("SkillManager: skill " + std::to_string(id) +
+                       (numbers_.read ? " has no numbers in Skills.Table"
+                                      : " has no numbers: the scripts hold no Skills.Table") +
+                       "; it does nothing");
+    return nullptr;
 }
 
 void SkillManager::OnDestroy() {
     if (_instance.Get() == this) {
         _instance.Reset();
+    }
+    if (CombatServices* services = CombatServices::Find(scene())) {
+        services->skillsSlot().Clear(this);
     }
 }
 
@@ -108,61 +145,65 @@ namespace combat {
 
 void SkillManager::UpdateSkillInfo(Skill& skill) {
     Player* hero = player.Get();
-    if (!hero) {
+    if (!hero || skill.Id < 1 || skill.Id > 12) {
         return;
     }
+    const SkillNumbers::Row* numbers = Numbers(skill.Id);
+    if (!numbers) {
+        return;
+    }
+    // The table's shares are in per cent.
+    const double attack = numbers->attack / 100;
+    const double hp = numbers->hp / 100;
+    const double heal = numbers->heal / 100;
     const double baseAttack = hero->baseAttValue;
     const double baseHp = hero->baseHP;
     const double count = skill.Count;
     switch (skill.Id) {
         case 1:
-            skill._addAttack = 0.1 * baseAttack * count;
-            hero->AddAttack(skill._addAttack);
-            break;
         case 2:
-            skill._addAttack = 0.3 * baseAttack * count;
+            skill._addAttack = attack * baseAttack * count;
             hero->AddAttack(skill._addAttack);
             break;
         case 3:
-            skill._addAttack = 0.08 * baseAttack * count;
+            skill._addAttack = attack * baseAttack * count;
             hero->AddExtraAtt(skill._addAttack);
             break;
         case 4:
-            skill._addHp = 0.15 * baseHp * count;
-            hero->AddHpLimit(skill._addHp);
-            break;
         case 5:
-            skill._addHp = 0.3 * baseHp * count;
+            skill._addHp = hp * baseHp * count;
             hero->AddHpLimit(skill._addHp);
             break;
         case 6: {
             CombatServices* services = CombatServices::Of(*this);
             const int draw =
                 services && services->random() ? services->random()->RangeInt(1, 100) : 99;
-            if (draw <= 15) {
-                skill._addHp = 0.1 * hero->TotHP * count;
+            if (draw <= numbers->chance) {
+                skill._addHp = heal * hero->TotHP * count;
                 hero->AddHp(skill._addHp);
             }
             break;
         }
         case 7:
-            skill._addAttack = 0.5 * hero->attackValue;
+            skill._addAttack = attack * hero->attackValue;
             hero->AddSkillGempower(skill._addAttack);
             break;
         case 8:
-            skill._addAttack = hero->attackValue;
+            skill._addAttack = attack * hero->attackValue;
             hero->AddSkillTelepathy(skill._addAttack);
             break;
         case 9:
-            skill._addHp = 0.05 * hero->TotHP * count;
+            skill._addHp = heal * hero->TotHP * count;
             hero->AddBuffWoverineSerum(true);
             break;
         case 10:
             hero->AddBuffCaptainShield(true);
             break;
         case 11: {
-            skill._addAttack = static_cast<double>(0.3f) * hero->attackValue;
-            skill._addHp = -static_cast<double>(0.15f) * hero->TotHP;
+            // The monster power's shares were single-precision: kept so, for the same sums.
+            skill._addAttack = static_cast<double>(static_cast<float>(attack)) * hero->attackValue;
+            skill._addHp =
+                -static_cast<double>(static_cast<float>(numbers->cost / 100)) * hero->TotHP;
             if (hero->HP + skill._addHp <= 0) {
                 skill._addHp = -(hero->HP - 1);
             }
@@ -172,9 +213,9 @@ void SkillManager::UpdateSkillInfo(Skill& skill) {
             break;
         }
         case 12:
-            skill.CDTime = 30;
+            skill.CDTime = static_cast<float>(numbers->cooldown);
             skill.CDTimer = 0;
-            skill._addAttack = hero->GetBaseAttackVal();
+            skill._addAttack = attack * hero->GetBaseAttackVal();
             hero->AddSkillThorsHammer(skill._addAttack);
             break;
         default:

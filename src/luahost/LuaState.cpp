@@ -109,8 +109,10 @@ bool LuaState::Start() {
 
     link_ = std::make_shared<StateLink>();
     link_->L = L;
-    api_ = std::make_unique<ApiListing>();
-    link_->api = api_.get();
+    if (keep_api_) {
+        api_ = std::make_unique<ApiListing>();
+        link_->api = api_.get();
+    }
 
     // The registry keeps a shared_ptr copy inside a userdata; its __gc drops it at close.
     lua_pushlightuserdata(L, const_cast<char*>(&kLinkKey));

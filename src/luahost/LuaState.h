@@ -40,6 +40,9 @@ public:
     // Opens a new state with the standard libraries. False (logged) when out of memory or
     // already started.
     bool Start();
+    // Whether the states started after this keep the listing of what is bound (on unless
+    // turned off): building it is a good part of a start, which only the listing needs.
+    void KeepApiListing(bool keep) { keep_api_ = keep; }
     bool IsOpen() const { return link_ && link_->L; }
 
     CallStatus DoString(std::string_view code, std::string_view chunkName = "=(host)");
@@ -82,6 +85,7 @@ private:
 
     std::shared_ptr<StateLink> link_;
     std::unique_ptr<ApiListing> api_;
+    bool keep_api_ = true;
 };
 
 template <class... A>

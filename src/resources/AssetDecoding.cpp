@@ -92,7 +92,8 @@ engine::Outcome<AssetPtr> DecodeAsset(std::vector<uint8_t> bytes, const std::str
             break;
         }
         case AssetType::Texture: {
-            auto loaded = engine::DecodePng(bytes, name);
+            // Decoded when first drawn: a headless run decodes no picture.
+            auto loaded = engine::ReadPng(std::move(bytes), name);
             if (!loaded) {
                 return Result::Fail(loaded.error());
             }
@@ -101,7 +102,8 @@ engine::Outcome<AssetPtr> DecodeAsset(std::vector<uint8_t> bytes, const std::str
             break;
         }
         case AssetType::AudioClip: {
-            auto loaded = engine::DecodeAudio(bytes, name);
+            // A WAV file's samples are converted when first played: none in a headless run.
+            auto loaded = engine::ReadAudio(std::move(bytes), name);
             if (!loaded) {
                 return Result::Fail(loaded.error());
             }

@@ -12,12 +12,19 @@ namespace {
 namespace fs = std::filesystem;
 
 bool ReadBytes(const fs::path& file, std::vector<uint8_t>& bytes) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) {
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    // Sized once and read in one call: a character at a time was most of a start's reading.
+    const std::streamoff size = in.tellg();
+    if (size < 0) {
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    return static_cast<bool>(in) && in.gcount() == size;
 }
 
 // Loads `path` once into `cache` with `decode`; a failure is remembered as well, so a
@@ -35,7 +42,7 @@ Ptr LoadCached(std::map<std::string, Ptr>& cache, const std::string& path, const
         if (!ReadBytes(file, bytes)) {
             engine::Log::Error("built-in resource " + path + ": cannot read " + file.string());
         } else {
-            auto decoded = decode(bytes);
+            auto decoded = decode(std::move(bytes));
             if (decoded.ok()) {
                 loaded = decoded.value();
             } else {
@@ -80,13 +87,16 @@ fs::path BuiltinResources::Find(const std::string& path,
 }
 
 engine::AudioClipPtr BuiltinResources::LoadAudioClip(const std::string& path) {
-    return LoadCached(clips_, path, Find(path, {".wav", ".ogg"}),
-                      [&](const auto& bytes) { return engine::DecodeAudio(bytes, StemOf(path)); });
+    return LoadCached(clips_, path, Find(path, {".wav", ".ogg"}), [&](std::vector<uint8_t> bytes) {
+        return engine::ReadAudio(std::move(bytes), StemOf(path));
+    });
 }
 
 engine::TexturePtr BuiltinResources::LoadTexture(const std::string& path) {
-    return LoadCached(textures_, path, Find(path, {".png"}),
-                      [&](const auto& bytes) { return engine::DecodePng(bytes, StemOf(path)); });
+    return LoadCached(textures_, path, Find(path, {".png"}), [&](std::vector<uint8_t> bytes) {
+        // Decoded when first drawn, as the content's pictures are.
+        return engine::ReadPng(std::move(bytes), StemOf(path));
+    });
 }
 
 engine::SpritePtr BuiltinResources::LoadSprite(const std::string& path) {

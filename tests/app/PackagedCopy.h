@@ -22,6 +22,9 @@ public:
         fs::copy(DemoContentSource(), source_, fs::copy_options::recursive);
         fs::create_directories(app_ / "config");
         fs::copy_file(testsupport::LuagameBinary(), app_ / "luagame");
+        // The window and screenshot library the binary loads from beside itself.
+        fs::copy_file(testsupport::LuagameBinary().parent_path() / "luagame-window.so",
+                      app_ / "luagame-window.so");
         fs::copy_file(fs::path(LUAGAME_BINARY_DIR) / "config" / "settings.json",
                       app_ / "config" / "settings.json");
     }

@@ -257,6 +257,40 @@ TEST(CombatManagerTest, FloatingTextsPopRiseAndGoWithinASecond) {
     EXPECT_TRUE(w.FloatingTexts().empty()) << "each lives one second";
 }
 
+TEST(CombatManagerTest, AKillBurstFliesOutAndTheNextReusesItsSparks) {
+    HudWorld w;
+    EffectManager& effects = *w.combat().effectManager.Get();
+    auto sparks = [&] {
+        std::vector<engine::GameObject*> active;
+        for (engine::GameObject* child : effects.gameObject().children()) {
+            if (child->activeSelf() && !child->IsDestroying() &&
+                child->GetComponent<engine::SpriteRenderer>()) {
+                active.push_back(child);
+            }
+        }
+        return active;
+    };
+    const size_t before = effects.gameObject().children().size();
+    effects.ShowKillBurst(2, 0.8f);
+    std::vector<engine::GameObject*> first = sparks();
+    ASSERT_EQ(first.size(), static_cast<size_t>(EffectManager::kBurstSparks));
+    w.Seconds(0.2);
+    EXPECT_GT(first[0]->transform().localPosition().x, 2) << "flying out";
+    w.Seconds(0.3);
+    EXPECT_TRUE(sparks().empty()) << "gone within the burst's time";
+
+    const size_t objects = w.engine.scene().ObjectCount();
+    effects.ShowKillBurst(-4, 0.8f);
+    EXPECT_EQ(w.engine.scene().ObjectCount(), objects) << "the sparks of the first, again";
+    std::vector<engine::GameObject*> second = sparks();
+    ASSERT_EQ(second.size(), first.size());
+    EXPECT_FLOAT_EQ(second[0]->transform().localPosition().x, -4) << "starting afresh";
+    EXPECT_EQ(second[0]->transform().localScale(), effects.KillSpark->transform().localScale());
+    effects.ShowKillBurst(0, 0.8f);  // while the second flies: new sparks beside it
+    EXPECT_EQ(sparks().size(), 2 * first.size());
+    EXPECT_EQ(effects.gameObject().children().size(), before + 2 * first.size());
+}
+
 TEST(CombatManagerTest, AKillShakesTheCameraTowardTheLastStrike) {
     HudWorld w;
     engine::Transform& camera = w.combat().shakeCamera->transform();

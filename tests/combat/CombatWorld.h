@@ -16,8 +16,8 @@
 #include "combat/CombatManager.h"
 #include "combat/CombatPanelManager.h"
 #include "combat/CombatServices.h"
-#include "combat/EffectManager.h"
 #include "combat/CombatTypes.h"
+#include "combat/EffectManager.h"
 #include "combat/SkillManager.h"
 #include "combat/monsters/MonsterManager.h"
 #include "combat/monsters/Monsters.h"
@@ -35,6 +35,7 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTypes.h"
+#include "support/ContentScripts.h"
 #include "support/TempDir.h"
 
 namespace combat::testing {
@@ -94,6 +95,12 @@ struct CombatWorld {
         }
         root = loaded.value();
         root->SetActive(true);
+        // The skills' numbers, which the game reads from the scripts' skill table.
+        if (auto* skills = dynamic_cast<SkillManager*>(services->skills())) {
+            testsupport::ContentState L =
+                testsupport::RunContentScripts(R"(require "Logic/Skills")");
+            skills->SetNumbers(ReadSkillNumbers(L.get()));
+        }
     }
     ~CombatWorld() {
         engine::Scene& scene = engine.scene();
@@ -119,9 +126,10 @@ struct CombatWorld {
         return done();
     }
 
-    MonsterManager& monsters() { return *MonsterManager::Instance(); }
-    CombatManager& combat() { return *CombatManager::Instance(); }
-    CombatPanelManager& hud() { return *CombatPanelManager::Instance(); }
+    // The fight's parts, as they find each other: through the services.
+    MonsterManager& monsters() { return *services->monsters(); }
+    CombatManager& combat() { return dynamic_cast<CombatManager&>(*services->fight()); }
+    CombatPanelManager& hud() { return dynamic_cast<CombatPanelManager&>(*services->hud()); }
     Player& hero() { return *combat().player.Get(); }
     std::vector<RoleBase*> Living() {
         std::vector<RoleBase*> list;

@@ -19,7 +19,7 @@ namespace combat::testing {
 struct SkillWorld : CombatWorld {
     SkillWorld() { Frames(1); }  // the hero's first run sets his stats
 
-    SkillManager& skills() { return *SkillManager::Instance(); }
+    SkillManager& skills() { return dynamic_cast<SkillManager&>(*services->skills()); }
     SkillUses& uses() { return services->skillUses; }
     // Adds `id` as the scripts do; `overlay` 1 stacks.
     void Add(int id, int overlay = 0, int actualeffect = 0) {

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "combat/AutoplayRuns.h"
+#include "autoplay/AutoplayRuns.h"
 #include "game/GameScene.h"
 
 namespace game::testing {
@@ -41,9 +41,9 @@ TEST(AutoplayGameBinaryTest, TenMinutesReachLevelTenPickSkillsDieReviveAndRestar
     }
     EXPECT_GE(picked, 2) << line;
     // The skills' own uses, not the monster-power form alone.
-    const nlohmann::json uses = combat::testing::SummaryOf(run.out)["skillUses"];
+    const nlohmann::json uses = autoplay::testing::SummaryOf(run.out)["skillUses"];
     ASSERT_TRUE(uses.is_object()) << run.out;
-    EXPECT_GE(combat::testing::StrikingKinds(uses), 2) << uses;
+    EXPECT_GE(autoplay::testing::StrikingKinds(uses), 2) << uses;
     EXPECT_GT(uses["shieldUses"].get<int>() + uses["heals"].get<int>(), 0) << uses;
     EXPECT_GE(deaths, 1) << line;
     for (const char* step :

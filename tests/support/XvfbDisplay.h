@@ -17,7 +17,8 @@ namespace testsupport {
 
 class XvfbDisplay {
 public:
-    XvfbDisplay() {
+    // `screen` is Xvfb's WIDTHxHEIGHTxDEPTH; a window larger than the screen is clipped.
+    explicit XvfbDisplay(const std::string& screen = "1280x1024x24") {
         int fds[2];
         if (::pipe(fds) != 0) {
             return;
@@ -29,7 +30,7 @@ public:
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         // -displayfd picks a free display and writes its number to fd 3.
         const char* argv[] = {"Xvfb",         "-displayfd", "3",   "-screen", "0",
-                              "1280x1024x24", "-nolisten",  "tcp", nullptr};
+                              screen.c_str(), "-nolisten",  "tcp", nullptr};
         if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv),
                          environ) != 0) {
             pid_ = 0;

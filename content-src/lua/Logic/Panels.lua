@@ -5,6 +5,7 @@
 require "Logic/Ui"
 require "Logic/Menu"
 require "Logic/Skills"
+require "Logic/PlayGuide"
 
 Panels = {}
 

@@ -1,41 +1,68 @@
 -- The demo's skills and buffs, and the rewards of the fight without panels. The host's
--- skill registry knows what each id does; this table gives the rest, for the registry
--- and for the game's panels alike. Without the game's panels (Combat.PanelHandler unset)
+-- skill registry knows what each id does; this table gives the rest, its numbers
+-- included, for the registry and for the game's panels alike. Without the game's panels (Combat.PanelHandler unset)
 -- every reward code is answered here at once.
 Skills = {}
 
 -- Rows: id, type, name, overlay, actualeffect, unit, tips (what the registry is given),
--- and for the panels a short `label` and `text` that fit on a card.
+-- for the panels a short `label` and `text` that fit on a card, and the numbers of what
+-- the skill does, which the host's skill registry reads from this table when the fight
+-- is set up: `attack` (per cent of the base attack for 1 to 3 and 12, of the attack for
+-- 7, 8 and 11), `hp` (per cent of the base HP, added to the limit), `heal` (per cent of
+-- the HP limit), `chance` (per cent), `cost` (per cent of the HP limit), `cooldown`
+-- (seconds). In the texts, {name} stands for the row's number `name` and {levels} for its
+-- actualeffect (filled in below), so a number is changed in one place.
 -- Types: 1 stat bonus, 2 active skill, 3 buff. Units: 0 none, 1 percent, 2 levels.
 -- overlay 1: a new pick stacks; other values restart the count at 1.
 -- actualeffect: levels a level-bound skill lasts (Gempower, PowerofMonster), else 0.
 Skills.Table = {
-    [1] = {1, 1, "Sharp Claws", 1, 0, 1, "Attack +10% of the base attack, more with each pick",
-            label = "Attack +10%", text = "Adds 10% of the base attack"},
-    [2] = {2, 1, "Berserk", 1, 0, 1, "Attack +30% of the base attack, more with each pick",
-            label = "Attack +30%", text = "Adds 30% of the base attack"},
-    [3] = {3, 1, "Keen Edge", 1, 0, 1, "Extra attack of 8% of the base attack",
-            label = "Extra attack", text = "8% more on every hit"},
-    [4] = {4, 1, "Tough Hide", 1, 0, 1, "Hit-point limit +15% of the base",
-            label = "HP +15%", text = "Max HP +15% of the base"},
-    [5] = {5, 1, "Giant Heart", 1, 0, 1, "Hit-point limit +30% of the base",
-            label = "HP +30%", text = "Max HP +30% of the base"},
-    [6] = {6, 1, "Lucky Potion", 0, 0, 1, "A 15% chance to heal 10% of the hit points",
-            label = "Lucky heal", text = "15% chance to heal 10% HP"},
-    [7] = {7, 2, "Gempower", 0, 3, 2, "Every swing sets off a gem blast, for 3 levels",
-            label = "Gempower", text = "A gem blast at every swing, 3 levels"},
+    [1] = {1, 1, "Sharp Claws", 1, 0, 1, "Attack +{attack}% of the base attack, more with each pick",
+            label = "Attack +{attack}%", text = "Adds {attack}% of the base attack", attack = 10},
+    [2] = {2, 1, "Berserk", 1, 0, 1, "Attack +{attack}% of the base attack, more with each pick",
+            label = "Attack +{attack}%", text = "Adds {attack}% of the base attack", attack = 30},
+    [3] = {3, 1, "Keen Edge", 1, 0, 1, "Extra attack of {attack}% of the base attack",
+            label = "Extra attack", text = "{attack}% more on every hit", attack = 8},
+    [4] = {4, 1, "Tough Hide", 1, 0, 1, "Hit-point limit +{hp}% of the base",
+            label = "HP +{hp}%", text = "Max HP +{hp}% of the base", hp = 15},
+    [5] = {5, 1, "Giant Heart", 1, 0, 1, "Hit-point limit +{hp}% of the base",
+            label = "HP +{hp}%", text = "Max HP +{hp}% of the base", hp = 30},
+    [6] = {6, 1, "Lucky Potion", 0, 0, 1, "A {chance}% chance to heal {heal}% of the hit points",
+            label = "Lucky heal", text = "{chance}% chance to heal {heal}% HP", chance = 15, heal = 10},
+    [7] = {7, 2, "Gempower", 0, 3, 2, "Every swing sets off a gem blast, for {levels} levels",
+            label = "Gempower", text = "A gem blast at every swing, {levels} levels", attack = 50},
     [8] = {8, 2, "Telepathy", 0, 0, 0, "Every swing sends a strike at the first monster",
-            label = "Telepathy", text = "Every swing strikes from afar"},
-    [9] = {9, 3, "WoverineSerum", 1, 0, 1, "Five heals of 5% every 30 seconds",
-            label = "Serum", text = "Heals in bursts"},
+            label = "Telepathy", text = "Every swing strikes from afar", attack = 100},
+    [9] = {9, 3, "WoverineSerum", 1, 0, 1, "Five heals of {heal}% every 30 seconds",
+            label = "Serum", text = "Heals in bursts", heal = 5},
     [10] = {10, 3, "CaptainShield", 0, 0, 0, "The next three hits do no harm",
              label = "Shield", text = "Cancels three hits"},
     [11] = {11, 2, "PowerofMonster", 0, 2, 2,
-             "Attack +30% for 2 levels, at the price of 15% of the hit points",
-             label = "Monster power", text = "+30% attack for 2 levels, costs 15% HP"},
-    [12] = {12, 2, "Thor's hammer", 0, 0, 0, "Every 30 seconds hammers fall on both sides",
-             label = "Thor's hammer", text = "Hammers fall from the sky"},
+             "Attack +{attack}% for {levels} levels, at the price of {cost}% of the hit points",
+             label = "Monster power", text = "+{attack}% attack for {levels} levels, costs {cost}% HP",
+             attack = 30, cost = 15},
+    [12] = {12, 2, "Thor's hammer", 0, 0, 0, "Every {cooldown} seconds hammers fall on both sides",
+             label = "Thor's hammer", text = "Hammers fall from the sky", attack = 100, cooldown = 30},
 }
+
+-- `text` with each {name} replaced by the row's number `name` ({levels}: its actualeffect).
+function Skills.Format(row, text)
+    return (string.gsub(text, "{(%a+)}", function(name)
+        local value = row[name]
+        if name == "levels" then
+            value = row[5]
+        end
+        if type(value) ~= "number" then
+            error("Skills: skill " .. tostring(row[1]) .. " has no number '" .. name .. "' for its text")
+        end
+        return string.format("%g", value)
+    end))
+end
+
+for _, row in pairs(Skills.Table) do
+    row[7] = Skills.Format(row, row[7])
+    row.label = Skills.Format(row, row.label)
+    row.text = Skills.Format(row, row.text)
+end
 
 -- What the skill drops offer: sets of three, one after the other over the whole run
 -- (restarts included), each a skill between two attack bonuses.

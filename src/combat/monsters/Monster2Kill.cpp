@@ -1,9 +1,9 @@
 #include "combat/monsters/Monster2Kill.h"
 
 #include "combat/CombatServices.h"
+#include "combat/SkillUses.h"
 #include "combat/monsters/MonsterManager.h"
 #include "combat/monsters/WarningComp.h"
-#include "combat/skills/SkillUses.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
@@ -53,7 +53,7 @@ void Monster2Kill::BeginAttack() {
                 if (!attack) {
                     return;
                 }
-                if (MonsterManager* monsters = MonsterManager::Instance()) {
+                if (MonsterManager* monsters = CombatServices::MonstersOf(*attack)) {
                     monsters->RemovePlayerBeAttState(&attack->gameObject());
                 }
                 if (engine::Transform* object = attack->transAttackObject.Get()) {

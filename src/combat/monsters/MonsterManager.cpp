@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "combat/CombatManager.h"
 #include "combat/CombatServices.h"
 #include "combat/EffectManager.h"
+#include "combat/FightFlags.h"
 #include "combat/RoleBase.h"
 #include "combat/monsters/MonsterBase.h"
-#include "combat/monsters/Monsters.h"
-#include "combat/player/Player.h"
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
 #include "engine/reflect/Instantiate.h"
@@ -34,6 +32,11 @@ void RemoveFirst(List& list, const engine::Object* target) {
     }
 }
 
+// The object as a role: the hero's and the monsters' own classes stand above this file.
+RoleBase* AsRole(engine::ObjectId id) {
+    return dynamic_cast<RoleBase*>(engine::ObjectTable::Resolve(id));
+}
+
 template <class List>
 bool Holds(const List& list, const engine::Object* target) {
     return target && std::any_of(list.begin(), list.end(),
@@ -42,12 +45,23 @@ bool Holds(const List& list, const engine::Object* target) {
 
 }  // namespace
 
+MonsterManager* ManagerOf(const RoleBase& role) {
+    if (MonsterManager* manager = role.monsterManager.Get()) {
+        return manager;
+    }
+    const CombatServices* services = CombatServices::Find(role.scene());
+    return services ? services->monsters() : nullptr;
+}
+
 void MonsterManager::Awake() {
     _instance = this;
+    if (CombatServices* services = CombatServices::Find(scene())) {
+        services->monstersSlot().Set(this, *this);
+    }
 }
 
 void MonsterManager::Start() {
-    if (!player) {
+    if (!Hero()) {
         engine::Log::Error("MonsterManager on " + gameObject().name() +
                            ": no hero (field 'player'); strikes and places use x 0");
     }
@@ -57,11 +71,24 @@ void MonsterManager::OnDestroy() {
     if (_instance.Get() == this) {
         _instance.Reset();
     }
+    if (CombatServices* services = CombatServices::Find(scene())) {
+        services->monstersSlot().Clear(this);
+    }
+}
+
+RoleBase* MonsterManager::Hero() const {
+    return AsRole(player.Id());
 }
 
 float MonsterManager::PlayerX() const {
-    const Player* hero = player.Get();
+    const RoleBase* hero = Hero();
     return hero ? hero->LocalX() : 0.0f;
+}
+
+void MonsterManager::PublishMonstersLeft() {
+    if (CombatServices* services = CombatServices::Find(scene())) {
+        services->events().Publish(MonstersLeftChanged{std::max(curMonstersTotNum, 0)});
+    }
 }
 
 void MonsterManager::Update() {
@@ -96,9 +123,7 @@ void MonsterManager::OnAddMonsterList(const std::string& sQueue) {
         curMonstersTotNum += static_cast<int>(TemplateKinds(entry.TemplateNumber()).size());
         curMonsterQueue->push_back(std::move(entry));
     }
-    if (CombatManager* combat = CombatManager::Instance()) {
-        combat->UpdateMonsterLeft();
-    }
+    PublishMonstersLeft();
 }
 
 void MonsterManager::CheckGenerateMonsters(bool IsImmed) {
@@ -106,14 +131,13 @@ void MonsterManager::CheckGenerateMonsters(bool IsImmed) {
         if (!luaMonsterHandleFunc) {
             return;
         }
-        CombatManager* combat = CombatManager::Instance();
-        if (!combat) {
+        CombatServices* services = CombatServices::Find(scene());
+        FightLevel* fight = services ? services->fight() : nullptr;
+        if (!fight) {
             engine::Log::Error("MonsterManager: no CombatManager, the level cannot advance");
             return;
         }
-        combat->curLevel += 1;
-        combat->UpdateCurLevel();
-        const int level = combat->curLevel;
+        const int level = fight->AdvanceLevel();
         // A copy: the handler may register another one.
         auto handler = luaMonsterHandleFunc;
         handler(level);
@@ -158,11 +182,11 @@ void MonsterManager::AddMonster(bool isLeft, int tempIdx) {
     for (size_t i = 0; i < kinds.size(); ++i) {
         RoleBase* original = nullptr;
         if (kinds[i] == 2) {
-            original = monster2.Get();
+            original = AsRole(monster2.Id());
         } else if (kinds[i] == 1) {
-            original = monster1.Get();
+            original = AsRole(monster1.Id());
         } else {
-            original = monster3.Get();
+            original = AsRole(monster3.Id());
         }
         if (!original) {
             engine::Log::Error("MonsterManager: no template for monster kind " +
@@ -212,29 +236,29 @@ void MonsterManager::ResetData() {
 }
 
 void MonsterManager::RemoveMonster(RoleBase* rb) {
-    if (CombatManager::IsUseVibrate) {
+    if (FightFlags::IsUseVibrate) {
         GameTools::SetVibrator();
     }
+    CombatServices* services = CombatServices::Find(scene());
+    MonsterRemoved removed;
+    removed.role = rb;
     if (rb) {
         rb->ShowShadow(false);
         RemoveFirst(MonsterList, rb);
         curMonstersTotNum -= 1;
         RemovePlayerBeAttState(&rb->gameObject());
-        if (dynamic_cast<MonsterBase*>(rb)) {
-            if (CombatServices* services = CombatServices::Find(scene())) {
-                services->kills += 1;
-            }
-            if (const CombatManager* combat = CombatManager::Instance()) {
-                if (EffectManager* effects = combat->effectManager.Get()) {
-                    effects->ShowKillBurst(rb->LocalX(), kKillBurstY);
-                }
-            }
+        removed.isMonster = dynamic_cast<MonsterBase*>(rb) != nullptr;
+        removed.x = rb->LocalX();
+        const FightLevel* fight = services ? services->fight() : nullptr;
+        EffectManager* effects = fight ? fight->Effects() : nullptr;
+        if (removed.isMonster && effects) {
+            effects->ShowKillBurst(removed.x, kKillBurstY);
         }
     }
-    if (CombatManager* combat = CombatManager::Instance()) {
-        combat->UpdateMonsterLeft();
-        combat->ShakeCamera();
+    if (services) {
+        services->events().Publish(removed);
     }
+    PublishMonstersLeft();
     if (MonsterList.empty()) {
         StartDelayedLevelCheck();
     }
@@ -299,8 +323,12 @@ float MonsterManager::GetAttMonsterPosX(bool isLeft) const {
 }
 
 RoleBase* MonsterManager::GetBackMonster() const {
+    return BackMonsterOf(PlayerAttackDirection);
+}
+
+RoleBase* MonsterManager::BackMonsterOf(int side) const {
     const float px = PlayerX();
-    const bool behindOnRight = PlayerAttackDirection == 1;
+    const bool behindOnRight = side == 1;
     RoleBase* found = nullptr;
     for (RoleBase* m : Resolved()) {
         if (!m) {
@@ -316,14 +344,22 @@ RoleBase* MonsterManager::GetBackMonster() const {
 }
 
 void MonsterManager::AddMonsterBeAttState(engine::GameObject* go) {
+    LandStrike(go, PlayerAttackDirection, 0);
+}
+
+void MonsterManager::LandStrike(engine::GameObject* go, int side, double amount) {
     MonsterBeAttackList.emplace_back(go);
-    if (CombatServices* services = CombatServices::Find(scene())) {
-        services->strikesLanded += 1;
+    CombatServices* services = CombatServices::Find(scene());
+    if (!services) {
+        return;
     }
-    if (CombatManager* combat = CombatManager::Instance()) {
-        const Player* hero = player.Get();
-        combat->PlaySound(hero && hero->IsUseArms ? 4 : 2);
-    }
+    HitLanded hit;
+    hit.target = go ? go->GetComponent<RoleBase>() : nullptr;
+    hit.side = side;
+    hit.amount = amount;
+    const RoleBase* hero = Hero();
+    hit.armed = hero && hero->IsUseArms;
+    services->events().Publish(hit);
 }
 
 bool MonsterManager::IsMonsterBeAttacking(const engine::GameObject* monsterGo) const {

@@ -78,10 +78,17 @@ public:
     // Where the hero strikes to on that side: the nearest monster's x (+ 2 on the left),
     // or 0 when the side is empty.
     float GetAttMonsterPosX(bool isLeft) const;
-    // The nearest monster behind the hero's strike, or null.
+    // The nearest monster behind the hero's strike, or null: the strike's side read from
+    // PlayerAttackDirection (the scripts' door), or given.
     RoleBase* GetBackMonster() const;
+    RoleBase* BackMonsterOf(int side) const;
 
+    // The scripts' door: a strike of the hero landed on `go`, its side read from
+    // PlayerAttackDirection.
     void AddMonsterBeAttState(engine::GameObject* go);
+    // A strike toward `side` landed on `go`, showing `amount`: it cannot hurt `go`
+    // again, and the fight hears of it.
+    void LandStrike(engine::GameObject* go, int side, double amount);
     bool IsMonsterBeAttacking(const engine::GameObject* monsterGo) const;
     void ClearMonsterBeAttState() { MonsterBeAttackList.clear(); }
     void AddPlayerBeAttState(engine::GameObject* monsterGo);
@@ -90,6 +97,8 @@ public:
 
     // The hero's local x (0 without a hero).
     float PlayerX() const;
+    // The hero as a fighter, or null.
+    RoleBase* Hero() const;
 
     // MonsterList resolved to pointers (null for a monster gone), kept while the list
     // holds the same monsters: every monster asks for its place each frame, and a
@@ -98,6 +107,7 @@ public:
     const std::vector<RoleBase*>& Resolved() const;
 
 private:
+    void PublishMonstersLeft();
     engine::Task DelayedLevelCheck(float seconds);
     void StartDelayedLevelCheck();
     // Spawns the head group, on the side its place in the queue gives, and drops it.
@@ -106,5 +116,8 @@ private:
     mutable std::vector<engine::ObjectId> resolved_ids_;
     mutable std::vector<RoleBase*> resolved_;
 };
+
+// The manager of `role`: its field, or the scene's one when the template left it unset.
+MonsterManager* ManagerOf(const RoleBase& role);
 
 }  // namespace combat

@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "combat/CollisionHandle.h"
-#include "combat/CombatManager.h"
+#include "combat/CombatServices.h"
+#include "combat/FightFlags.h"
 #include "combat/NumberText.h"
 #include "combat/monsters/MonsterManager.h"
 #include "engine/anim/SkeletonAnimation.h"
@@ -58,6 +59,10 @@ void MonsterController::RemoveEvent() {
     listened_.Reset();
 }
 
+MonsterManager* MonsterController::Manager() const {
+    return ManagerOf(*this);
+}
+
 float MonsterController::HeroX() const {
     const MonsterManager* monsters = Manager();
     return monsters ? monsters->PlayerX() : 0.0f;
@@ -77,7 +82,7 @@ void MonsterController::Start() {
 }
 
 void MonsterController::Update() {
-    if (CombatManager::IsGameSuspend || IsDie) {
+    if (FightFlags::IsGameSuspend || IsDie) {
         return;
     }
     if (!IsAttacking) {
@@ -213,7 +218,7 @@ void MonsterController::TakePlayerAttack(engine::Collider2D& coll) {
     if (CollisionData* data = handle->BeCollisionData.Get()) {
         BeSkillAttack(data);
     } else if (RoleBase* hero = handle->beCollObject.Get(); hero && hero->IsAttacking) {
-        BeAttackedHandle(hero);
+        TakeStrike(hero, hero->StrikeSide());
     }
 }
 
@@ -235,22 +240,27 @@ bool MonsterController::TakeHit(double damage) {
 }
 
 void MonsterController::BeAttackedHandle(RoleBase* beRB) {
+    const MonsterManager* monsters = Manager();
+    TakeStrike(beRB, monsters ? monsters->PlayerAttackDirection : 1);
+}
+
+void MonsterController::TakeStrike(RoleBase* beRB, int side) {
     MonsterManager* monsters = Manager();
     if (!beRB || currentState == CharacterState::Death ||
         (monsters && monsters->IsMonsterBeAttacking(&gameObject()))) {
         return;
     }
-    const int direction = monsters ? monsters->PlayerAttackDirection : 1;
-    if ((LocalX() < HeroX() ? 1 : 2) != direction) {
+    if ((LocalX() < HeroX() ? 1 : 2) != side) {
         return;
     }
     if (!TakeHit(beRB->HitDamage())) {
         OnMeleeSurvived();
     }
+    const double shown = beRB->GetAllAttackVal();
     if (monsters) {
-        monsters->AddMonsterBeAttState(&gameObject());
+        monsters->LandStrike(&gameObject(), side, shown);
     }
-    ShowHurtText(NumberText("-", beRB->GetAllAttackVal()));
+    ShowHurtText(NumberText("-", shown));
     UpdateHp();
 }
 
@@ -263,7 +273,16 @@ void MonsterController::BeSkillAttack(CollisionData* cd) {
     }
     TakeHit(cd->HitDamage());
     AddBeSkillAttackState(cd);
-    ShowHurtText(NumberText("-", cd->attackValue + cd->skillAddAttackVal));
+    const double shown = cd->attackValue + cd->skillAddAttackVal;
+    if (CombatServices* services = CombatServices::Find(scene())) {
+        HitLanded hit;
+        hit.target = this;
+        hit.side = LocalX() < HeroX() ? 1 : 2;
+        hit.amount = shown;
+        hit.bySkill = true;
+        services->events().Publish(hit);
+    }
+    ShowHurtText(NumberText("-", shown));
     UpdateHp();
     if (cd->IsAttackOneTarget) {
         cd->gameObject().SetActive(false);

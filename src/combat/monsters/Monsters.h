@@ -51,6 +51,8 @@ public:
 
     void Start() override;
     void Update() override;
+    // The manager, or the scene's one when the template left the field unset.
+    MonsterManager* Manager() const;
     // One frame toward its place: 0 waiting in line, 1 moved, 2 at the front, may attack.
     int FindPlayerPlace();
     virtual void HandleStateChanged();
@@ -58,6 +60,7 @@ public:
     void RemoveEvent();
     void ExcTriggerEnter(engine::Collider2D* coll, bool isAttackArea) override;
     void BeAttackedHandle(RoleBase* beRB) override;
+    void TakeStrike(RoleBase* beRB, int side) override;
     void BeSkillAttack(CollisionData* cd) override;
 
     const char* AnimationOf(CharacterState state) const;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "combat/CollisionHandle.h"
-#include "combat/CombatManager.h"
+#include "combat/FightFlags.h"
 #include "combat/NumberText.h"
 #include "combat/monsters/MonsterManager.h"
 #include "engine/anim/SkeletonAnimation.h"
@@ -33,7 +33,7 @@ void LegacyMonster<Current>::Start() {
 
 template <class Current>
 void LegacyMonster<Current>::Update() {
-    if (CombatManager::IsGameSuspend || this->IsDie) {
+    if (FightFlags::IsGameSuspend || this->IsDie) {
         return;
     }
     FindPlayer();
@@ -95,7 +95,7 @@ void LegacyMonster<Current>::FindPlayer() {
 
 template <class Current>
 void LegacyMonster<Current>::HandleStateChanged() {
-    if (CombatManager::IsGameSuspend) {
+    if (FightFlags::IsGameSuspend) {
         return;
     }
     engine::SkeletonAnimation* body = this->skeletonAnimation.Get();
@@ -157,14 +157,13 @@ void LegacyMonster<Current>::ExcTriggerEnter(engine::Collider2D* coll, bool) {
 }
 
 template <class Current>
-void LegacyMonster<Current>::MeleeHit(const CollisionData& attacker) {
+void LegacyMonster<Current>::MeleeHit(const CollisionData& attacker, int side) {
     MonsterManager* monsters = this->Manager();
     if (this->currentState == CharacterState::Death ||
         (monsters && monsters->IsMonsterBeAttacking(&this->gameObject()))) {
         return;
     }
-    const int direction = monsters ? monsters->PlayerAttackDirection : 1;
-    if ((this->LocalX() < this->HeroX() ? 1 : 2) != direction) {
+    if ((this->LocalX() < this->HeroX() ? 1 : 2) != side) {
         return;
     }
     this->IsDie = this->HurtSettlement(attacker.HitDamage());
@@ -181,10 +180,11 @@ void LegacyMonster<Current>::MeleeHit(const CollisionData& attacker) {
         }
         this->PlayHitAnim();
     }
+    const double shown = attacker.attackValue + attacker.skillAddAttackVal;
     if (monsters) {
-        monsters->AddMonsterBeAttState(&this->gameObject());
+        monsters->LandStrike(&this->gameObject(), side, shown);
     }
-    this->ShowHurtText(NumberText("-", attacker.attackValue + attacker.skillAddAttackVal));
+    this->ShowHurtText(NumberText("-", shown));
     if (attacker.extraAttackVal > 0) {
         this->ShowHurtText(NumberText("-", attacker.extraAttackVal));
     }
@@ -192,16 +192,28 @@ void LegacyMonster<Current>::MeleeHit(const CollisionData& attacker) {
 }
 
 template <class Current>
+int LegacyMonster<Current>::SharedStrikeSide() const {
+    const MonsterManager* monsters = this->Manager();
+    return monsters ? monsters->PlayerAttackDirection : 1;
+}
+
+template <class Current>
 void LegacyMonster<Current>::BeAttackedHandle(RoleBase* beRB) {
+    TakeStrike(beRB, SharedStrikeSide());
+}
+
+template <class Current>
+void LegacyMonster<Current>::TakeStrike(RoleBase* beRB, int side) {
     if (beRB) {
-        MeleeHit(*beRB);
+        MeleeHit(*beRB, side);
     }
 }
 
 template <class Current>
 void LegacyMonster<Current>::BeSkillAttack(CollisionData* cd) {
+    // A projectile has no side of its own: it takes the one the scripts see.
     if (cd && SkillHitsAsMelee()) {
-        MeleeHit(*cd);
+        MeleeHit(*cd, SharedStrikeSide());
     }
 }
 

@@ -26,6 +26,7 @@ public:
     void ExcTriggerEnter(engine::Collider2D* coll, bool isAttackArea) override;
     void ExcTriggerExit(engine::Collider2D*, bool) override {}
     void BeAttackedHandle(RoleBase* beRB) override;
+    void TakeStrike(RoleBase* beRB, int side) override;
     void BeSkillAttack(CollisionData* cd) override;
     // Not called by the fight: refuses to leave Death, and InJured except for Death.
     void SetCurrentState(CharacterState state);
@@ -47,8 +48,11 @@ protected:
     // Number written as the kind at set-up.
     virtual int SetUpKind() const { return this->kind().number; }
 
-    // The melee rule of the older controllers (a projectile may be taken as one).
-    void MeleeHit(const CollisionData& attacker);
+    // The melee rule of the older controllers for a strike toward `side` (a projectile
+    // may be taken as one).
+    void MeleeHit(const CollisionData& attacker, int side);
+    // The side of the hero's strike as the scripts set it.
+    int SharedStrikeSide() const;
 
 private:
     bool Arrived(float place) const;

@@ -5,12 +5,10 @@
 
 #include "combat/CollisionHandle.h"
 #include "combat/CombatClick.h"
-#include "combat/CombatManager.h"
-#include "combat/CombatPanelManager.h"
 #include "combat/CombatServices.h"
+#include "combat/FightFlags.h"
 #include "combat/NumberText.h"
 #include "combat/RoleRules.h"
-#include "combat/SkillManager.h"
 #include "combat/monsters/MonsterKillBase.h"
 #include "combat/monsters/MonsterManager.h"
 #include "combat/player/PlayerBuffs.h"
@@ -80,6 +78,10 @@ void Player::Start() {
     UpdateHp();
 }
 
+MonsterManager* Player::Manager() const {
+    return ManagerOf(*this);
+}
+
 void Player::Update() {
     if (IsDie) {
         return;
@@ -95,7 +97,7 @@ void Player::Update() {
         }
     }
     if (reviveGuardTimer > 0) {
-        if (!CombatManager::IsGameSuspend) {
+        if (!FightFlags::IsGameSuspend) {
             reviveGuardTimer = std::max(0.0f, reviveGuardTimer - scene().time().deltaTime);
         }
         ShowReviveGuard();
@@ -276,8 +278,8 @@ void Player::HandleStateChanged() {
         if (CheckSkill_Telepathy()) {
             ReleaseSkillTelepathy();
         }
-        if (CombatManager* combat = CombatManager::Instance()) {
-            combat->PlaySound(IsUseArms ? 3 : 1);
+        if (const CombatServices* services = CombatServices::Find(scene())) {
+            services->PlaySound(IsUseArms ? 3 : 1);
         }
     }
 }
@@ -335,6 +337,7 @@ void Player::BeAttackedHandle(CollisionHandle* CH) {
     }
     // The revive guard cancels the hit before the shield would spend a charge on it.
     const bool blocked = reviveGuardTimer > 0 || CheckDefenseCountBuff();
+    CombatServices* services = CombatServices::Find(scene());
     if (blocked) {
         IsDie = false;
     } else {
@@ -347,18 +350,12 @@ void Player::BeAttackedHandle(CollisionHandle* CH) {
             monsters->RemoveMonster(this);
         }
         HandleStateChanged();
-        if (CombatPanelManager* hud = CombatPanelManager::Instance()) {
-            hud->OpenSettltment();
-        }
-        if (CombatManager::IsUseVibrate) {
+        if (FightFlags::IsUseVibrate) {
             GameTools::SetVibrator();
         }
         ShowPowerAura(false);
-        if (CombatServices* services = CombatServices::Of(*this)) {
-            services->deaths += 1;
-            if (services->prefs()) {
-                services->prefs()->SetInt("IsGamePlaying", 0);
-            }
+        if (services && services->prefs()) {
+            services->prefs()->SetInt("IsGamePlaying", 0);
         }
     } else {
         if (!IsAttacking) {
@@ -382,6 +379,10 @@ void Player::BeAttackedHandle(CollisionHandle* CH) {
         ShowHurtText(NumberText("-", attacker->attackValue));
     }
     UpdateHp();
+    if (services) {
+        // The HUD opens the settlement on a death; the run's record counts it.
+        services->events().Publish(HeroHurt{blocked ? 0 : attacker->attackValue, blocked, IsDie});
+    }
 }
 
 bool Player::CheckDefenseCountBuff() {
@@ -399,8 +400,8 @@ bool Player::CheckDefenseCountBuff() {
 
 void Player::BackAttack() {
     MonsterManager* monsters = Manager();
-    if (RoleBase* behind = monsters ? monsters->GetBackMonster() : nullptr) {
-        behind->BeAttackedHandle(this);
+    if (RoleBase* behind = monsters ? monsters->BackMonsterOf(curDirection) : nullptr) {
+        behind->TakeStrike(this, curDirection);
     }
 }
 
@@ -583,8 +584,9 @@ Skill_ThorsHammer* Player::ThorsHammerSkill() {
 namespace {
 
 template <class S>
-void EnableSkill(S* skill, int id, engine::Ref<engine::SkeletonAnimation> anim, double attVal) {
-    SkillManager* skills = SkillManager::Instance();
+void EnableSkill(const Player& hero, S* skill, int id, engine::Ref<engine::SkeletonAnimation> anim,
+                 double attVal) {
+    SkillRecords* skills = CombatServices::SkillsOf(hero);
     const Skill* record = skills ? skills->GetSkill(id) : nullptr;
     if (!record || !skill) {
         return;
@@ -596,15 +598,15 @@ void EnableSkill(S* skill, int id, engine::Ref<engine::SkeletonAnimation> anim, 
 }  // namespace
 
 void Player::AddSkillGempower(double attVal) {
-    EnableSkill(GempowerSkill(), kGempowerId, skill_Gempower_Anim, attVal);
+    EnableSkill(*this, GempowerSkill(), kGempowerId, skill_Gempower_Anim, attVal);
 }
 
 void Player::AddSkillTelepathy(double attVal) {
-    EnableSkill(TelepathySkill(), kTelepathyId, skill_Telepathy_Anim, attVal);
+    EnableSkill(*this, TelepathySkill(), kTelepathyId, skill_Telepathy_Anim, attVal);
 }
 
 void Player::AddSkillThorsHammer(double attVal) {
-    EnableSkill(ThorsHammerSkill(), kThorsHammerId, skill_ThorsHammer_Anim, attVal);
+    EnableSkill(*this, ThorsHammerSkill(), kThorsHammerId, skill_ThorsHammer_Anim, attVal);
 }
 
 bool Player::CheckSkill_Gempower() {

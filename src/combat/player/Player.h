@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "combat/RoleBase.h"
+#include "combat/player/PlayerBuffs.h"
 #include "engine/core/Math.h"
 #include "engine/tween/TweenManager.h"
 
@@ -26,7 +27,7 @@ class Skill_ThorsHammer;
 class Buff_CaptainShield;
 class Buff_WoverineSerum;
 
-class Player : public RoleBase {
+class Player : public RoleBase, public BuffHolder {
 public:
     const char* TypeName() const override { return "Player"; }
     bool WantsUpdate() const override { return true; }
@@ -90,6 +91,10 @@ public:
     void Update() override;
     void FixedUpdate() override;
 
+    // The manager, or the scene's one when the template left the field unset.
+    MonsterManager* Manager() const;
+    int StrikeSide() const override { return curDirection; }
+
     virtual void OnOperation(int type);
     void ExcOperAction(int type, bool IsDodge);
     void MovePlayer(bool isLeft);
@@ -115,7 +120,7 @@ public:
     void AddHpLimit(double addHpLimit);
     void AddAttack(double addAttVal);
     void AddExtraAtt(double extraAtt);
-    void UpdateSkillUseProgress(int skillId, int totCount, int curCount);
+    void UpdateSkillUseProgress(int skillId, int totCount, int curCount) override;
 
     void AddBuffWoverineSerum(bool IsShow);
     void AddBuffCaptainShield(bool IsShow);

@@ -1,8 +1,7 @@
 #include "combat/player/PlayerBuffs.h"
 
+#include "combat/CombatServices.h"
 #include "combat/NumberText.h"
-#include "combat/SkillManager.h"
-#include "combat/player/Player.h"
 #include "combat/skills/SkillLog.h"
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/core/GameObject.h"
@@ -11,9 +10,9 @@
 
 namespace combat {
 
-Player* HeroOf(const engine::Component& buff) {
+BuffHolder* HeroOf(const engine::Component& buff) {
     for (engine::Transform* t = &buff.transform(); t; t = t->parent()) {
-        if (auto* hero = t->gameObject().GetComponent<Player>()) {
+        if (auto* hero = t->gameObject().GetComponent<BuffHolder>()) {
             return hero;
         }
     }
@@ -32,7 +31,7 @@ void Buff_CaptainShield::ShowAnimation(bool IsShow) {
     if (!aura) {
         return;
     }
-    Player* hero = HeroOf(*this);
+    BuffHolder* hero = HeroOf(*this);
     if (IsShow) {
         aura->SetAnimation(1, "animation", true);
         TotCount = CurCount = 3;
@@ -49,7 +48,7 @@ void Buff_CaptainShield::ShowAnimation(bool IsShow) {
 }
 
 bool Buff_CaptainShield::UseOnce() {
-    SkillManager* skills = SkillManager::Instance();
+    SkillRecords* skills = CombatServices::SkillsOf(*this);
     if (!skills || !skills->ExcDefenseBuff()) {
         return false;
     }
@@ -57,7 +56,7 @@ bool Buff_CaptainShield::UseOnce() {
     NoteSkillUse(*this, &SkillUses::shieldUses,
                  "the shield cancels a hit, " + std::to_string(CurCount < 0 ? 0 : CurCount) +
                      " of " + std::to_string(TotCount) + " left");
-    if (Player* hero = HeroOf(*this)) {
+    if (BuffHolder* hero = HeroOf(*this)) {
         hero->UpdateSkillUseProgress(skillId, TotCount, CurCount);
     }
     if (CurCount <= 0) {
@@ -68,7 +67,7 @@ bool Buff_CaptainShield::UseOnce() {
 
 void Buff_CaptainShield::CloseBuff() {
     ShowAnimation(false);
-    if (SkillManager* skills = SkillManager::Instance()) {
+    if (SkillRecords* skills = CombatServices::SkillsOf(*this)) {
         skills->RemoveSkill(skillId);
     }
     SetEnabled(false);
@@ -123,7 +122,7 @@ void Buff_WoverineSerum::Update() {
 }
 
 void Buff_WoverineSerum::Heal() {
-    SkillManager* skills = SkillManager::Instance();
+    SkillRecords* skills = CombatServices::SkillsOf(*this);
     if (!skills) {
         return;
     }

@@ -12,8 +12,6 @@ class SkeletonAnimation;
 
 namespace combat {
 
-class Player;
-
 class Buff_CaptainShield : public engine::Component {
 public:
     const char* TypeName() const override { return "Buff_CaptainShield"; }
@@ -65,7 +63,16 @@ private:
     engine::SkeletonAnimation* Aura();
 };
 
-// The hero a buff belongs to: the Player on the buff's object or above it.
-Player* HeroOf(const engine::Component& buff);
+// The hero as his buffs see him: the counter of a buff's uses over his head.
+class BuffHolder {
+public:
+    virtual void UpdateSkillUseProgress(int skillId, int totCount, int curCount) = 0;
+
+protected:
+    ~BuffHolder() = default;
+};
+
+// The hero a buff belongs to: the one on the buff's object or above it.
+BuffHolder* HeroOf(const engine::Component& buff);
 
 }  // namespace combat

@@ -3,10 +3,8 @@
 #include <cmath>
 
 #include "combat/CollisionData.h"
-#include "combat/CombatPanelManager.h"
 #include "combat/CombatServices.h"
 #include "combat/NumberText.h"
-#include "combat/SkillManager.h"
 #include "combat/monsters/KillOnceSkill.h"
 #include "combat/monsters/MonsterManager.h"
 #include "combat/skills/SkillLog.h"
@@ -44,7 +42,7 @@ engine::GameObject* PlayerSkill::SpawnEffect(engine::Vector3 local, bool mirrore
     if (!original) {
         return nullptr;
     }
-    MonsterManager* monsters = MonsterManager::Instance();
+    MonsterManager* monsters = CombatServices::MonstersOf(*this);
     engine::GameObject* parent = monsters ? &monsters->gameObject() : nullptr;
     engine::GameObject* copy = engine::Instantiate(original->gameObject(), parent);
     if (!copy) {
@@ -89,7 +87,7 @@ void Skill_Gempower::ReleaseSkill(bool IsLeft) {
     SpawnEffect({at, 0, -1}, IsLeft, false, false);
     NoteSkillUse(*this, &SkillUses::blasts,
                  NumberText("Gempower blast at x ", at) + NumberText(", attack ", AttVal));
-    SkillManager* skills = SkillManager::Instance();
+    SkillRecords* skills = CombatServices::SkillsOf(*this);
     LevelCount = skills ? skills->GetSkillActualeffect(skillId) : 0;
     if (LevelCount <= 0) {
         LevelCount = 0;
@@ -123,7 +121,7 @@ void Skill_ThorsHammer::ReleaseSkill(bool) {
     releaseSingIdx = 1;
     cdTimer = kVolleyInterval;
     NoteSkillUse(*this, &SkillUses::volleys, NumberText("ThorsHammer volley, attack ", AttVal));
-    if (CombatPanelManager* hud = CombatPanelManager::Instance()) {
+    if (FightHud* hud = CombatServices::HudOf(*this)) {
         hud->FlashScreen();
     }
 }

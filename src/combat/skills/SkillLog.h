@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "combat/skills/SkillUses.h"
+#include "combat/SkillUses.h"
 
 namespace engine {
 class Component;

@@ -39,12 +39,17 @@ int16_t SampleAt(const uint8_t* p, int bits, bool isFloat) {
     }
 }
 
-}  // namespace
+struct WavLayout {
+    bool isFloat = false;
+    int channels = 0, bits = 0;
+    uint32_t rate = 0;
+    const uint8_t* data = nullptr;
+    size_t frames = 0;
+};
 
-Outcome<AudioClipPtr> DecodeWav(std::span<const uint8_t> bytes, std::string_view name) {
-    auto fail = [&](const std::string& why) {
-        return Outcome<AudioClipPtr>::Fail(std::string(name) + ": " + why);
-    };
+// Every check of a WAV file; empty when it is good, with `layout` filled in.
+std::string ParseWav(std::span<const uint8_t> bytes, std::string_view name, WavLayout& layout) {
+    auto fail = [&](const std::string& why) { return std::string(name) + ": " + why; };
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
         std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
         return fail("not a WAV file");
@@ -107,16 +112,69 @@ Outcome<AudioClipPtr> DecodeWav(std::span<const uint8_t> bytes, std::string_view
     if (static_cast<int64_t>(frames * channels) > kMaxClipSamples) {
         return fail("WAV file longer than the limit");
     }
+    layout = {isFloat, channels, bits, rate, data, frames};
+    return {};
+}
+
+std::vector<int16_t> ConvertWav(const WavLayout& layout) {
+    std::vector<int16_t> samples(layout.frames * layout.channels);
+    size_t step = layout.bits / 8;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = SampleAt(layout.data + i * step, layout.bits, layout.isFloat);
+    }
+    return samples;
+}
+
+std::shared_ptr<AudioClip> ClipOf(const WavLayout& layout, std::string_view name) {
     auto clip = std::make_shared<AudioClip>();
     clip->name = std::string(name);
-    clip->channels = channels;
-    clip->frequency = static_cast<int>(rate);
-    clip->samples.resize(frames * channels);
-    size_t step = bits / 8;
-    for (size_t i = 0; i < clip->samples.size(); ++i) {
-        clip->samples[i] = SampleAt(data + i * step, bits, isFloat);
+    clip->channels = layout.channels;
+    clip->frequency = static_cast<int>(layout.rate);
+    return clip;
+}
+
+}  // namespace
+
+Outcome<AudioClipPtr> DecodeWav(std::span<const uint8_t> bytes, std::string_view name) {
+    WavLayout layout;
+    if (std::string error = ParseWav(bytes, name, layout); !error.empty()) {
+        return Outcome<AudioClipPtr>::Fail(error);
     }
+    auto clip = ClipOf(layout, name);
+    clip->samples = ConvertWav(layout);
     return Outcome<AudioClipPtr>::Ok(std::move(clip));
+}
+
+Outcome<AudioClipPtr> ReadAudio(std::vector<uint8_t> bytes, std::string_view name) {
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
+        return DecodeOgg(bytes, name);
+    }
+    WavLayout layout;
+    if (std::string error = ParseWav(bytes, name, layout); !error.empty()) {
+        return Outcome<AudioClipPtr>::Fail(error);
+    }
+    auto clip = ClipOf(layout, name);
+    clip->undecoded = std::make_shared<AudioClip::Undecoded>();
+    clip->undecoded->frames = static_cast<int64_t>(layout.frames);
+    clip->undecoded->file = std::move(bytes);
+    return Outcome<AudioClipPtr>::Ok(std::move(clip));
+}
+
+const std::vector<int16_t>& AudioClip::Samples() const {
+    if (!undecoded || undecoded->done.load(std::memory_order_acquire)) {
+        return samples;
+    }
+    std::lock_guard<std::mutex> lock(undecoded->mutex);
+    if (!undecoded->done.load(std::memory_order_relaxed)) {
+        // Checked whole when read: the layout is found again, the conversion cannot fail.
+        WavLayout layout;
+        if (ParseWav(undecoded->file, name, layout).empty()) {
+            samples = ConvertWav(layout);
+        }
+        std::vector<uint8_t>().swap(undecoded->file);
+        undecoded->done.store(true, std::memory_order_release);
+    }
+    return samples;
 }
 
 Outcome<AudioClipPtr> DecodeAudio(std::span<const uint8_t> bytes, std::string_view name) {

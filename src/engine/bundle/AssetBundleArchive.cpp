@@ -30,13 +30,16 @@ AssetBundleArchive& AssetBundleArchive::operator=(AssetBundleArchive&&) noexcept
 AssetBundleArchive::~AssetBundleArchive() = default;
 
 Outcome<AssetBundleArchive> AssetBundleArchive::OpenFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         return Outcome<AssetBundleArchive>::Fail("cannot open bundle file " + path.string());
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    // Sized once and read in one call, not a character at a time.
+    const std::streamoff size = in.tellg();
+    std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (size < 0 || !in || in.gcount() != size) {
         return Outcome<AssetBundleArchive>::Fail("cannot read bundle file " + path.string());
     }
     return OpenBytes(std::move(bytes), path.string());

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/log/Log.h"
+
 // Only the PNG reader is compiled in: content images are PNG, and every other format
 // reader would be code that damaged input could reach.
 #define STBI_ONLY_PNG
@@ -37,12 +39,10 @@ std::string FailureReason() {
     return reason && *reason ? reason : "unreadable image data";
 }
 
-}  // namespace
-
-Outcome<TexturePtr> DecodePng(std::span<const uint8_t> bytes, std::string_view name) {
-    auto fail = [&](const std::string& why) {
-        return Outcome<TexturePtr>::Fail(std::string(name) + ": " + why);
-    };
+// The checks both readers make before any pixel is decoded; the size from the header.
+std::string CheckPng(std::span<const uint8_t> bytes, std::string_view name, int& width,
+                     int& height) {
+    auto fail = [&](const std::string& why) { return std::string(name) + ": " + why; };
     if (bytes.size() < sizeof kPngSignature ||
         std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) != 0) {
         return fail("not a PNG image");
@@ -82,27 +82,85 @@ Outcome<TexturePtr> DecodePng(std::span<const uint8_t> bytes, std::string_view n
                         " pixels is over the limit of " + std::to_string(kMaxTextureSide));
         }
     }
-    int width = 0, height = 0, channels = 0;
-    int length = static_cast<int>(bytes.size());
+    int channels = 0;
     ClearFailureReason();
-    if (!stbi_info_from_memory(bytes.data(), length, &width, &height, &channels)) {
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
+                               &channels)) {
         return fail("damaged PNG image (" + FailureReason() + ")");
     }
     if (width <= 0 || height <= 0 || width > kMaxTextureSide || height > kMaxTextureSide) {
         return fail("PNG image of " + std::to_string(width) + " x " + std::to_string(height) +
                     " pixels is over the limit of " + std::to_string(kMaxTextureSide));
     }
-    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4);
+    return {};
+}
+
+// The pixels of a checked PNG; empty, with why in `error`, when its image data is damaged.
+std::vector<uint8_t> DecodePixels(std::span<const uint8_t> bytes, std::string_view name,
+                                  std::string& error) {
+    int width = 0, height = 0, channels = 0;
+    ClearFailureReason();
+    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
+                                            &height, &channels, 4);
     if (!pixels) {
-        return fail("damaged PNG image (" + FailureReason() + ")");
+        error = std::string(name) + ": damaged PNG image (" + FailureReason() + ")";
+        return {};
+    }
+    std::vector<uint8_t> rgba(pixels, pixels + static_cast<size_t>(width) * height * 4);
+    stbi_image_free(pixels);
+    return rgba;
+}
+
+}  // namespace
+
+Outcome<TexturePtr> DecodePng(std::span<const uint8_t> bytes, std::string_view name) {
+    int width = 0, height = 0;
+    if (std::string error = CheckPng(bytes, name, width, height); !error.empty()) {
+        return Outcome<TexturePtr>::Fail(error);
+    }
+    std::string error;
+    std::vector<uint8_t> rgba = DecodePixels(bytes, name, error);
+    if (!error.empty()) {
+        return Outcome<TexturePtr>::Fail(error);
     }
     auto texture = std::make_shared<Texture>();
     texture->name = std::string(name);
     texture->width = width;
     texture->height = height;
-    texture->rgba.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
-    stbi_image_free(pixels);
+    texture->rgba = std::move(rgba);
     return Outcome<TexturePtr>::Ok(std::move(texture));
+}
+
+Outcome<TexturePtr> ReadPng(std::vector<uint8_t> bytes, std::string_view name) {
+    int width = 0, height = 0;
+    if (std::string error = CheckPng(bytes, name, width, height); !error.empty()) {
+        return Outcome<TexturePtr>::Fail(error);
+    }
+    auto texture = std::make_shared<Texture>();
+    texture->name = std::string(name);
+    texture->width = width;
+    texture->height = height;
+    texture->undecoded = std::make_shared<Texture::Undecoded>();
+    texture->undecoded->png = std::move(bytes);
+    return Outcome<TexturePtr>::Ok(std::move(texture));
+}
+
+const std::vector<uint8_t>& Texture::Pixels() const {
+    if (!undecoded || undecoded->done.load(std::memory_order_acquire)) {
+        return rgba;
+    }
+    std::lock_guard<std::mutex> lock(undecoded->mutex);
+    if (!undecoded->done.load(std::memory_order_relaxed)) {
+        std::string error;
+        rgba = DecodePixels(undecoded->png, name, error);
+        if (!error.empty()) {
+            Log::Error("cannot draw " + error);
+        }
+        // The file is not needed once decoded, whatever came of it.
+        std::vector<uint8_t>().swap(undecoded->png);
+        undecoded->done.store(true, std::memory_order_release);
+    }
+    return rgba;
 }
 
 std::shared_ptr<const Sprite> Sprite::Whole(TexturePtr texture) {

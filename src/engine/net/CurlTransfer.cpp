@@ -1,8 +1,10 @@
 #include "engine/net/CurlTransfer_private.h"
 
+#include <dlfcn.h>
+
 #include <cctype>
-#include <mutex>
 #include <string_view>
+#include <type_traits>
 
 namespace engine::curl_transfer {
 namespace {
@@ -64,32 +66,89 @@ std::string EscapeFileUrl(const std::string& url) {
     return escaped;
 }
 
+struct LoadedCurl {
+    CurlApi api;
+    std::string error;  // empty when loaded
+};
+
+// Loaded once and never unloaded: transfers on any thread may use it until exit.
+const LoadedCurl& Loaded() {
+    static const LoadedCurl loaded = [] {
+        LoadedCurl result;
+        void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* why = ::dlerror();
+            result.error = std::string("cannot load libcurl: ") + (why ? why : "unknown error");
+            return result;
+        }
+        CurlApi& a = result.api;
+        bool complete = true;
+        auto bind = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                ::dlsym(library, name));
+            if (!function && complete) {
+                complete = false;
+                result.error = std::string("libcurl has no ") + name;
+            }
+        };
+        bind(a.global_init, "curl_global_init");
+        bind(a.easy_init, "curl_easy_init");
+        bind(a.easy_setopt, "curl_easy_setopt");
+        bind(a.easy_perform, "curl_easy_perform");
+        bind(a.easy_getinfo, "curl_easy_getinfo");
+        bind(a.easy_reset, "curl_easy_reset");
+        bind(a.easy_cleanup, "curl_easy_cleanup");
+        bind(a.easy_strerror, "curl_easy_strerror");
+        bind(a.multi_init, "curl_multi_init");
+        bind(a.multi_add_handle, "curl_multi_add_handle");
+        bind(a.multi_remove_handle, "curl_multi_remove_handle");
+        bind(a.multi_perform, "curl_multi_perform");
+        bind(a.multi_info_read, "curl_multi_info_read");
+        bind(a.multi_cleanup, "curl_multi_cleanup");
+        if (complete && a.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+            complete = false;
+            result.error = "libcurl cannot start";
+        }
+        if (!complete) {
+            result.api = CurlApi{};
+        }
+        return result;
+    }();
+    return loaded;
+}
+
 }  // namespace
 
-void EnsureGlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+const CurlApi* LoadCurl(std::string& error) {
+    const LoadedCurl& loaded = Loaded();
+    error = loaded.error;
+    return loaded.error.empty() ? &loaded.api : nullptr;
+}
+
+const CurlApi& Curl() {
+    return Loaded().api;
 }
 
 void ApplyCommonOptions(CURL* curl, const std::string& url, const TransferOptions& options,
                         TransferState& state) {
     // libcurl copies the text, so the temporary is enough.
-    curl_easy_setopt(curl, CURLOPT_URL, IsFileUrl(url) ? EscapeFileUrl(url).c_str() : url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().easy_setopt(curl, CURLOPT_URL,
+                       IsFileUrl(url) ? EscapeFileUrl(url).c_str() : url.c_str());
+    Curl().easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+    Curl().easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    Curl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    Curl().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     // Signals cannot interrupt a transfer on a worker thread; the threaded resolver
     // keeps name look-ups from blocking without them.
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(options.connect_timeout.count()));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout.count()));
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, state.error_buffer);
+    Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                       static_cast<long>(options.connect_timeout.count()));
+    Curl().easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout.count()));
+    Curl().easy_setopt(curl, CURLOPT_ERRORBUFFER, state.error_buffer);
     state.error_buffer[0] = '\0';
 
     state.watch.no_progress_timeout = options.no_progress_timeout;
@@ -98,9 +157,9 @@ void ApplyCommonOptions(CURL* curl, const std::string& url, const TransferOption
     state.watch.last_sent = -1;
     state.watch.stalled = false;
     state.watch.cancelled = false;
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state.watch);
+    Curl().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFODATA, &state.watch);
 }
 
 std::string DescribeFailure(CURLcode code, const TransferState& state,
@@ -111,7 +170,7 @@ std::string DescribeFailure(CURLcode code, const TransferState& state,
     if (state.watch.stalled) {
         return "no-progress time-out: no data for " + Milliseconds(options.no_progress_timeout);
     }
-    std::string detail = state.error_buffer[0] ? state.error_buffer : curl_easy_strerror(code);
+    std::string detail = state.error_buffer[0] ? state.error_buffer : Curl().easy_strerror(code);
     switch (code) {
         case CURLE_OPERATION_TIMEDOUT:
             return "time-out: " + detail;

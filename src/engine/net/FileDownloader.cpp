@@ -70,20 +70,18 @@ bool IsSuccess(CURL* curl, long status) {
         return true;
     }
     const char* scheme = nullptr;
-    curl_easy_getinfo(curl, CURLINFO_SCHEME, &scheme);
+    curl_transfer::Curl().easy_getinfo(curl, CURLINFO_SCHEME, &scheme);
     return status == 0 && scheme && strcasecmp(scheme, "file") == 0;
 }
 
 }  // namespace
 
-FileDownloader::FileDownloader() {
-    curl_transfer::EnsureGlobalInit();
-    curl_ = curl_easy_init();
-}
+// libcurl and the handle wait for the first download.
+FileDownloader::FileDownloader() = default;
 
 FileDownloader::~FileDownloader() {
     if (curl_) {
-        curl_easy_cleanup(curl_);
+        curl_transfer::Curl().easy_cleanup(curl_);
     }
 }
 
@@ -92,8 +90,13 @@ DownloadResult FileDownloader::Download(const std::string& url,
                                         const DownloadOptions& options) {
     DownloadResult result;
     if (!curl_) {
-        result.error = "cannot start the download (out of memory)";
-        return result;
+        std::string error;
+        const curl_transfer::CurlApi* curl = curl_transfer::LoadCurl(error);
+        curl_ = curl ? curl->easy_init() : nullptr;
+        if (!curl_) {
+            result.error = curl ? "cannot start the download (out of memory)" : error;
+            return result;
+        }
     }
     PartFile part;
     if (!OpenPartFile(destination, part)) {
@@ -108,17 +111,17 @@ DownloadResult FileDownloader::Download(const std::string& url,
     // Resetting keeps the open connections.
     struct ResetOnExit {
         CURL* curl;
-        ~ResetOnExit() { curl_easy_reset(curl); }
+        ~ResetOnExit() { curl_transfer::Curl().easy_reset(curl); }
     } reset_on_exit{curl};
-    curl_easy_reset(curl);
+    curl_transfer::Curl().easy_reset(curl);
     state.watch.cancel = options.cancel;
     curl_transfer::ApplyCommonOptions(curl, url, options, state);
     // An error status ends the transfer at once: its body is not wanted on disk.
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteToPart);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &part);
-    CURLcode code = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+    curl_transfer::Curl().easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_transfer::Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteToPart);
+    curl_transfer::Curl().easy_setopt(curl, CURLOPT_WRITEDATA, &part);
+    CURLcode code = curl_transfer::Curl().easy_perform(curl);
+    curl_transfer::Curl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
     result.bytes = part.bytes;
 
     if (code == CURLE_WRITE_ERROR && part.write_errno != 0) {

@@ -21,28 +21,27 @@ struct HttpClient::Request {
     std::string body;
     HttpCallback callback;
     CURLcode result = CURLE_OK;
+    std::string start_error;  // why the transfer could not start
 
     ~Request() {
         if (easy) {
-            curl_easy_cleanup(easy);
+            curl_transfer::Curl().easy_cleanup(easy);
         }
     }
 };
 
-HttpClient::HttpClient() {
-    curl_transfer::EnsureGlobalInit();
-    multi_ = curl_multi_init();
-}
+// libcurl and the multi handle wait for the first request.
+HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient() {
     for (auto& [id, request] : requests_) {
         if (request->attached) {
-            curl_multi_remove_handle(multi_, request->easy);
+            curl_transfer::Curl().multi_remove_handle(multi_, request->easy);
         }
     }
     requests_.clear();
     if (multi_) {
-        curl_multi_cleanup(multi_);
+        curl_transfer::Curl().multi_cleanup(multi_);
     }
 }
 
@@ -52,13 +51,21 @@ HttpRequestId HttpClient::Get(const std::string& url, HttpCallback callback,
     request->id = next_id_++;
     request->options = options;
     request->callback = std::move(callback);
-    request->easy = curl_easy_init();
+    const curl_transfer::CurlApi* curl = curl_transfer::LoadCurl(request->start_error);
+    if (curl && !multi_) {
+        multi_ = curl->multi_init();
+    }
+    request->easy = curl ? curl->easy_init() : nullptr;
+    if (curl && !request->easy) {
+        request->start_error = "cannot start the request (out of memory)";
+    }
     if (request->easy) {
         curl_transfer::ApplyCommonOptions(request->easy, url, options, request->state);
-        curl_easy_setopt(request->easy, CURLOPT_WRITEFUNCTION, &AppendToBody);
-        curl_easy_setopt(request->easy, CURLOPT_WRITEDATA, &request->body);
-        curl_easy_setopt(request->easy, CURLOPT_PRIVATE, request.get());
-        request->attached = multi_ && curl_multi_add_handle(multi_, request->easy) == CURLM_OK;
+        curl_transfer::Curl().easy_setopt(request->easy, CURLOPT_WRITEFUNCTION, &AppendToBody);
+        curl_transfer::Curl().easy_setopt(request->easy, CURLOPT_WRITEDATA, &request->body);
+        curl_transfer::Curl().easy_setopt(request->easy, CURLOPT_PRIVATE, request.get());
+        request->attached =
+            multi_ && curl_transfer::Curl().multi_add_handle(multi_, request->easy) == CURLM_OK;
     }
     HttpRequestId id = request->id;
     if (!request->attached) {
@@ -72,14 +79,14 @@ HttpRequestId HttpClient::Get(const std::string& url, HttpCallback callback,
 void HttpClient::Poll() {
     if (multi_ && !requests_.empty()) {
         int running = 0;
-        curl_multi_perform(multi_, &running);
+        curl_transfer::Curl().multi_perform(multi_, &running);
         int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+        while (CURLMsg* message = curl_transfer::Curl().multi_info_read(multi_, &queued)) {
             if (message->msg != CURLMSG_DONE) {
                 continue;
             }
             char* owner = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
+            curl_transfer::Curl().easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
             auto* request = reinterpret_cast<Request*>(owner);
             request->result = message->data.result;
             finished_.push_back(request->id);
@@ -102,15 +109,15 @@ void HttpClient::Poll() {
 void HttpClient::Deliver(std::unique_ptr<Request> request) {
     HttpResponse response;
     if (request->attached) {
-        curl_multi_remove_handle(multi_, request->easy);
+        curl_transfer::Curl().multi_remove_handle(multi_, request->easy);
         request->attached = false;
-        curl_easy_getinfo(request->easy, CURLINFO_RESPONSE_CODE, &response.status);
+        curl_transfer::Curl().easy_getinfo(request->easy, CURLINFO_RESPONSE_CODE, &response.status);
     }
     response.body = std::move(request->body);
     if (request->result != CURLE_OK) {
         response.error = request->easy ? curl_transfer::DescribeFailure(
                                              request->result, request->state, request->options)
-                                       : "cannot start the request (out of memory)";
+                                       : request->start_error;
     } else if (response.status >= 400) {
         response.error = "HTTP " + std::to_string(response.status);
     } else {
@@ -129,7 +136,7 @@ bool HttpClient::Cancel(HttpRequestId id) {
         return false;
     }
     if (it->second->attached) {
-        curl_multi_remove_handle(multi_, it->second->easy);
+        curl_transfer::Curl().multi_remove_handle(multi_, it->second->easy);
     }
     requests_.erase(it);
     return true;

@@ -52,6 +52,7 @@ const EnumInfo* TypeRegistry::FindEnum(std::type_index type) const {
 }
 
 TypeInfo& TypeRegistry::Define(std::string name, std::type_index type) {
+    ++generation_;
     TypeInfo* info;
     if (auto it = by_name_.find(name); it != by_name_.end()) {
         // Kept in place: field types of other entries point at it.
@@ -70,6 +71,7 @@ TypeInfo& TypeRegistry::Define(std::string name, std::type_index type) {
 }
 
 EnumInfo& TypeRegistry::DefineEnum(std::string name, std::type_index type) {
+    ++generation_;
     EnumInfo*& info = enums_by_type_[type];
     if (!info) {
         enums_.push_back(std::make_unique<EnumInfo>());
@@ -173,6 +175,17 @@ std::string Mismatch(const FieldType& type, const FieldValue& value) {
         }
     }
     return "expected " + type.Describe() + ", got " + got;
+}
+
+bool IntFromNumber(double number, const FieldType& t, int& out, std::string& error) {
+    // Range first: converting an out-of-range double to int is undefined.
+    if (!(number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max()) ||
+        number != std::trunc(number)) {
+        error = Mismatch(t, FieldValue(number));
+        return false;
+    }
+    out = static_cast<int>(number);
+    return true;
 }
 
 void Unregistered(const char* what, const std::string& field) {

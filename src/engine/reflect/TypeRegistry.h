@@ -53,6 +53,12 @@ public:
     // Copies the field from one object of the type to another without a value in between
     // (no string built only to be copied again); false where it cannot, and nothing done.
     virtual bool Copy(const void* /*from*/, void* /*to*/) const { return false; }
+    // The address of the field in `owner` when it is an int, float or double data member
+    // (which script access then reads and writes in place), else null.
+    virtual void* NumberMember(void* owner) const {
+        (void)owner;
+        return nullptr;
+    }
 };
 
 class FieldInfo {
@@ -74,6 +80,8 @@ public:
     bool CopyDirect(const void* from, void* to) const {
         return !type_.hasRefs && access_->Copy(from, to);
     }
+    // See FieldAccess::NumberMember.
+    void* NumberMember(void* owner) const { return access_->NumberMember(owner); }
 
 private:
     template <class T>
@@ -134,7 +142,15 @@ public:
     TypeInfo& Define(std::string name, std::type_index type);
     EnumInfo& DefineEnum(std::string name, std::type_index type);
 
+    // Moves on with every registration, so whoever keeps pointers to types and fields
+    // can tell when they may have moved.
+    uint64_t Generation() const { return generation_; }
+
 private:
+    template <class T>
+    friend class TypeBuilder;
+
+    uint64_t generation_ = 0;
     struct NameHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -174,6 +190,8 @@ struct VectorElement<std::vector<E, A>> {
 bool NumberOf(const FieldValue& value, double& out);
 // "expected <what>, got <kind of value>".
 std::string Mismatch(const FieldType& type, const FieldValue& value);
+// An int field takes whole numbers within its range only.
+bool IntFromNumber(double number, const FieldType& t, int& out, std::string& error);
 [[noreturn]] void Unregistered(const char* what, const std::string& field);
 
 template <class M>
@@ -272,15 +290,11 @@ bool FromValue(const FieldValue& v, const FieldType& t, M& out, std::string& err
     using Element = typename VectorElement<M>::type;
     double number = 0;
     if constexpr (std::is_same_v<M, int>) {
-        // Range first: converting an out-of-range double to int is undefined.
-        if (!NumberOf(v, number) ||
-            !(number >= std::numeric_limits<int>::min() &&
-              number <= std::numeric_limits<int>::max()) ||
-            number != std::trunc(number)) {
+        if (!NumberOf(v, number)) {
             error = Mismatch(t, v);
             return false;
         }
-        out = static_cast<int>(number);
+        return IntFromNumber(number, t, out, error);
     } else if constexpr (std::is_same_v<M, float> || std::is_same_v<M, double>) {
         if (!NumberOf(v, number)) {
             error = Mismatch(t, v);
@@ -362,8 +376,19 @@ bool FromValue(const FieldValue& v, const FieldType& t, M& out, std::string& err
 
 template <class T, class M>
 class MemberAccess final : public FieldAccess {
+    static constexpr bool kNumber =
+        std::is_same_v<M, int> || std::is_same_v<M, float> || std::is_same_v<M, double>;
+
 public:
     explicit MemberAccess(M T::*member) : member_(member) {}
+    void* NumberMember(void* owner) const override {
+        if constexpr (kNumber) {
+            return &(static_cast<T*>(owner)->*member_);
+        } else {
+            (void)owner;
+            return nullptr;
+        }
+    }
     FieldValue Get(const void* owner, const FieldType& type) const override {
         return ToValue<M>(static_cast<const T*>(owner)->*member_, type);
     }
@@ -427,6 +452,7 @@ public:
 
     template <class M>
     TypeBuilder& Field(std::string name, M T::*member) {
+        ++registry_.generation_;
         FieldType type = reflect_detail::MakeType<M>(registry_, name);
         info_.fields_.emplace_back(std::move(name), std::move(type),
                                    std::make_unique<reflect_detail::MemberAccess<T, M>>(member));
@@ -436,6 +462,7 @@ public:
     // A field read and written through a getter and a setter.
     template <class R, class P>
     TypeBuilder& Property(std::string name, R (T::*get)() const, void (T::*set)(P)) {
+        ++registry_.generation_;
         using M = std::remove_cvref_t<R>;
         FieldType type = reflect_detail::MakeType<M>(registry_, name);
         using Access = reflect_detail::PropertyAccess<T, M, decltype(get), decltype(set)>;

@@ -1,5 +1,7 @@
 #include "engine/ui/Graphic.h"
 
+#include <cstring>
+
 #include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"
 
@@ -24,16 +26,23 @@ void Graphic::OnPopulateMesh(UiMesh& mesh, const Rect& rect) const {
     mesh.AddQuad(rect, {0, 0}, {1, 1}, color_);
 }
 
+void Graphic::SetColor(Color color) {
+    // Bit for bit: a colour set again is no change, and a NaN one is drawn once.
+    if (std::memcmp(&color, &color_, sizeof color) != 0) {
+        color_ = color;
+        dirty_ = true;
+    }
+}
+
 bool Graphic::RefreshMesh(const Rect& rect) {
     uint64_t key = MeshKey();
-    if (!dirty_ && rect == mesh_rect_ && color_ == mesh_color_ && key == mesh_key_) {
+    if (!dirty_ && rect == mesh_rect_ && key == mesh_key_) {
         return false;
     }
     mesh_.Clear();
     OnPopulateMesh(mesh_, rect);
     dirty_ = false;
     mesh_rect_ = rect;
-    mesh_color_ = color_;
     mesh_key_ = key;
     return true;
 }

@@ -37,7 +37,7 @@ public:
     bool WantsUpdate() const override { return false; }
 
     Color GetColor() const override { return color_; }
-    void SetColor(Color color) override { color_ = color; }
+    void SetColor(Color color) override;
 
     bool raycastTarget = true;  // whether pointer events can hit it
 
@@ -60,12 +60,13 @@ private:
     // Rebuilds when needed; true when it did.
     bool RefreshMesh(const Rect& rect);
 
-    Color color_{1, 1, 1, 1};
-    UiMesh mesh_;
-    bool dirty_ = true;
-    Rect mesh_rect_;
-    Color mesh_color_;
+    // What every canvas pass reads comes first, in one cache line with the flag above;
+    // the mesh last.
+    bool dirty_ = true;  // set by a new colour too
     uint64_t mesh_key_ = 0;
+    Color color_{1, 1, 1, 1};
+    Rect mesh_rect_;
+    UiMesh mesh_;
 };
 
 }  // namespace engine

@@ -61,7 +61,7 @@ uint64_t Image::MeshKey() const {
     uint32_t fill;
     std::memcpy(&fill, &fill_amount_, sizeof fill);
     uint64_t h = 0xcbf29ce484222325ull;
-    h = Mix(h, reinterpret_cast<uintptr_t>(activeSprite()));
+    h = Mix(h, revision_);  // the sprites
     h = Mix(h, filled ? fill : 0xffffffffu);
     h = Mix(h, static_cast<uint64_t>(fillMethod));
     return h;

@@ -23,15 +23,27 @@ public:
 
     // The sprite shown when no override is set; null when none or not resolved yet.
     const SpritePtr& sprite() const { return sprite_.sprite; }
-    void SetSprite(SpritePtr sprite) { sprite_.Set(std::move(sprite)); }
+    void SetSprite(SpritePtr sprite) {
+        sprite_.Set(std::move(sprite));
+        ++revision_;
+    }
     // Its name: the sprite's own, or the one given to SetSpriteName.
     const std::string& spriteName() const { return sprite_.name; }
-    void SetSpriteName(std::string name) { sprite_.SetName(std::move(name)); }
+    void SetSpriteName(std::string name) {
+        sprite_.SetName(std::move(name));
+        ++revision_;
+    }
 
     const SpritePtr& overrideSprite() const { return override_.sprite; }
-    void SetOverrideSprite(SpritePtr sprite) { override_.Set(std::move(sprite)); }
+    void SetOverrideSprite(SpritePtr sprite) {
+        override_.Set(std::move(sprite));
+        ++revision_;
+    }
     const std::string& overrideSpriteName() const { return override_.name; }
-    void SetOverrideSpriteName(std::string name) { override_.SetName(std::move(name)); }
+    void SetOverrideSpriteName(std::string name) {
+        override_.SetName(std::move(name));
+        ++revision_;
+    }
 
     // What is drawn: the override sprite if set, else the sprite; null draws the colour.
     const Sprite* activeSprite() const;
@@ -63,6 +75,12 @@ private:
     template <class Resolve>
     void Resolve(SpriteSlot& slot, Resolve& resolve, uint64_t generation);
 
+    // What the canvas pass reads every time comes first: the slots' contents change only
+    // through the setters and Resolve, which count each change here, so an idle pass
+    // reads this number and not the slots.
+    uint64_t revision_ = 0;
+    uint64_t resolved_revision_ = ~0ull;  // revision_ and generation of the last lookup
+    uint64_t resolved_generation_ = 0;
     float fill_amount_ = 1;
     SpriteSlot sprite_, override_;
 };
@@ -78,6 +96,7 @@ void Image::Resolve(SpriteSlot& slot, R& resolve, uint64_t generation) {
     slot.tried = slot.name;
     slot.generation = generation;
     slot.sprite = resolve ? resolve(slot.name) : nullptr;
+    ++revision_;
 }
 
 }  // namespace engine

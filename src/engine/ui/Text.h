@@ -40,8 +40,13 @@ public:
     // A text has no quad of its own: the renderer lays the glyphs out in the rectangle.
     void OnPopulateMesh(UiMesh&, const Rect&) const override {}
 
+protected:
+    // The glyphs' inputs, so that the canvas pass tells a renderer when to lay them out again.
+    uint64_t MeshKey() const override;
+
 private:
     std::string text_;
+    uint64_t revision_ = 0;  // counts changes of text_
 };
 
 }  // namespace engine

@@ -1,6 +1,9 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <typeinfo>
 
 #include "engine/core/Scene.h"
@@ -12,6 +15,23 @@
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
+namespace {
+
+// Bit for bit, and without a branch per value: non-zero when they differ.
+uint32_t Differ(float a, float b) {
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x ^ y;
+}
+uint32_t Differ(Vector2 a, Vector2 b) {
+    return Differ(a.x, b.x) | Differ(a.y, b.y);
+}
+uint32_t Differ(Vector3 a, Vector3 b) {
+    return Differ(a.x, b.x) | Differ(a.y, b.y) | Differ(a.z, b.z);
+}
+
+}  // namespace
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine), events_(*this, engine.time()) {
     engine.scene().Provide<UiSystem>(this);
@@ -50,11 +70,13 @@ void UiSystem::Register(Canvas& canvas) {
         canvases_.push_back(&canvas);
     }
     stale_ = true;
+    structure_ = true;
 }
 
 void UiSystem::Unregister(Canvas& canvas) {
     std::erase(canvases_, &canvas);
     stale_ = true;
+    structure_ = true;
 }
 
 const Canvas* UiSystem::RootCanvasOf(const GameObject& object) const {
@@ -69,7 +91,6 @@ const Canvas* UiSystem::RootCanvasOf(const GameObject& object) const {
 
 void UiSystem::Refresh() {
     stale_ = false;
-    items_.clear();
     roots_.clear();
     for (Canvas* c : canvases_) {
         if (c->IsActiveAndEnabled() && c->isRootCanvas()) {
@@ -83,6 +104,14 @@ void UiSystem::Refresh() {
             std::swap(roots_[j - 1], roots_[j]);
         }
     }
+    if (walked_ && !structure_ && Unchanged()) {
+        return;
+    }
+    items_.clear();
+    nodes_.clear();
+    watched_components_.clear();
+    watched_children_.clear();
+    roots_seen_.clear();
     needs_sort_ = false;
     for (Canvas* canvas : roots_) {
         float scale = canvas->ScaleFor(screen_);
@@ -94,17 +123,202 @@ void UiSystem::Refresh() {
             rt->DriveSize(size);
             pivot = rt->pivot;
         }
+        roots_seen_.push_back({canvas, canvas->Id(), canvas->sortingOrder, screen_,
+                               canvas->referenceResolution, canvas->matchWidthOrHeight});
         WalkState state;
         state.matrix = Affine2::Translate({pivot.x * size.x, pivot.y * size.y});
         state.rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
-        state.sortKey = canvas->sortingOrder;
-        Walk(canvas->gameObject(), state, *canvas, true);
+        state.groups.sortKey = canvas->sortingOrder;
+        Walk(canvas->gameObject(), state, *canvas, true, -1);
     }
     if (needs_sort_) {
         // Nested canvases that sort themselves: by key, tree order kept within a key.
         std::sort(items_.begin(), items_.end(), [](const UiDrawItem& a, const UiDrawItem& b) {
             return a.sortKey != b.sortKey ? a.sortKey < b.sortKey : a.treeOrder < b.treeOrder;
         });
+    }
+    walked_ = true;
+    structure_ = false;
+    BuildHitBoxes();
+    ++draw_version_;
+}
+
+void UiSystem::ResolveSprites(Image& image) const {
+    // A lookup repeated with the same names at the same generation finds what it found.
+    if (image.resolved_revision_ == image.revision_ &&
+        image.resolved_generation_ == sprite_generation_) {
+        return;
+    }
+    image.Resolve(image.sprite_, resolve_sprite_, sprite_generation_);
+    image.Resolve(image.override_, resolve_sprite_, sprite_generation_);
+    image.resolved_revision_ = image.revision_;
+    image.resolved_generation_ = sprite_generation_;
+}
+
+uint8_t UiSystem::FlagsOf(const Component& component, uint8_t roles) {
+    uint8_t flags = component.enabled() ? kEnabledFlag : 0;
+    if ((roles & kGraphicRole) && static_cast<const Graphic&>(component).raycastTarget) {
+        flags |= kRaycastFlag;
+    }
+    return flags;
+}
+
+bool UiSystem::Unchanged() {
+    if (roots_.size() != roots_seen_.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < roots_.size(); ++i) {
+        const RootSeen& seen = roots_seen_[i];
+        const Canvas& c = *roots_[i];
+        if (&c != seen.canvas || c.Id() != seen.id || c.sortingOrder != seen.sortingOrder ||
+            !(screen_ == seen.screen) || !(c.referenceResolution == seen.referenceResolution) ||
+            c.matchWidthOrHeight != seen.match) {
+            return false;
+        }
+    }
+    // Objects are reached through their parents' checked child lists (roots through the
+    // checked canvases), so every pointer below is to the object the walk saw.
+    bool meshes = false;
+    size_t item = 0, root = 0;
+    for (Node& node : nodes_) {
+        GameObject& object = *node.object;
+        if (node.isRoot &&
+            (root >= roots_.size() || node.object != &roots_[root++]->gameObject())) {
+            return false;
+        }
+        const auto& components = object.components();
+        if (components.size() != node.componentCount) {
+            return false;
+        }
+        const Watched* watched = &watched_components_[node.firstComponent];
+        // The first is the object's Transform, which it keeps for life.
+        for (size_t k = 1; k < components.size(); ++k) {
+            Component& c = *components[k];
+            const Watched& w = watched[k];
+            if (c.Id() != w.id) {
+                return false;
+            }
+            if (!(w.roles & ~kRectRole)) {
+                continue;
+            }
+            if (FlagsOf(c, w.roles) != w.flags) {
+                return false;
+            }
+            if (!(w.roles & kGraphicRole) || !(w.flags & kEnabledFlag)) {
+                continue;
+            }
+            auto& graphic = static_cast<Graphic&>(c);
+            if (w.roles & kImageRole) {
+                ResolveSprites(static_cast<Image&>(graphic));
+            }
+            // The mesh was built from the colour the item holds, so an unchanged mesh
+            // means an unchanged item colour.
+            if (graphic.RefreshMesh(node.area)) {
+                meshes = true;
+                Color color = graphic.GetColor();
+                color.a *= node.groups.alpha;
+                // A sorted list no longer follows the walk's order: walk again.
+                if (needs_sort_ || item >= items_.size() || !(items_[item].color == color)) {
+                    return false;
+                }
+            }
+            ++item;
+        }
+        if (!node.isRoot) {
+            const Transform& t = object.transform();
+            const TransformInputs& was = node.transform;
+            const Vector3 p = t.localPosition(), s = t.localScale();
+            if (Differ(p, was.position) | Differ(s, was.scale) |
+                Differ(t.localRotation(), was.rotation)) {
+                return false;
+            }
+            if (node.rt && (node.present & kLayoutRole)) {
+                for (size_t k = 0; k < components.size(); ++k) {
+                    if ((watched[k].roles & kLayoutRole) && (watched[k].flags & kEnabledFlag)) {
+                        static_cast<LayoutGroup*>(components[k].get())
+                            ->Fit(*node.rt, nodes_[node.parent].area);
+                    }
+                }
+            }
+        }
+        if (node.rt) {
+            const RectTransform& rt = *node.rt;
+            const RectInputs& was = node.rect;
+            if (Differ(rt.anchorMin, was.anchorMin) | Differ(rt.anchorMax, was.anchorMax) |
+                Differ(rt.pivot, was.pivot) | Differ(rt.sizeDelta, was.sizeDelta)) {
+                return false;
+            }
+        }
+        if (node.present & (kLayoutRole | kGroupRole | kFilterRole | kCanvasRole)) {
+            for (size_t k = 0; k < components.size(); ++k) {
+                if ((watched[k].roles & kLayoutRole) && (watched[k].flags & kEnabledFlag)) {
+                    static_cast<LayoutGroup*>(components[k].get())->Arrange(node.area);
+                }
+            }
+            GroupState groups = node.parent < 0 ? GroupState{} : nodes_[node.parent].groups;
+            if (node.isRoot) {
+                groups.sortKey = roots_[root - 1]->sortingOrder;
+            }
+            ApplyGroups(object, groups, node.isRoot);
+            if (!(groups == node.groups)) {
+                return false;
+            }
+        }
+        const auto& children = object.children();
+        if (children.size() != node.childCount) {
+            return false;
+        }
+        const Watched* seen = &watched_children_[node.firstChild];
+        for (size_t k = 0; k < children.size(); ++k) {
+            if (children[k]->Id() != seen[k].id ||
+                children[k]->activeInHierarchy() != (seen[k].flags != 0)) {
+                return false;
+            }
+        }
+    }
+    if (item != items_.size() || root != roots_.size()) {
+        return false;
+    }
+    if (meshes) {
+        ++draw_version_;
+    }
+    return true;
+}
+
+void UiSystem::BuildHitBoxes() {
+    hit_boxes_.clear();
+    hit_items_.clear();
+    constexpr float kHuge = std::numeric_limits<float>::max();
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const UiDrawItem& item = items_[i];
+        if (!item.raycastTarget || !item.invertible) {
+            continue;
+        }
+        const Rect& r = item.rect;
+        float x0 = kHuge, y0 = kHuge, x1 = -kHuge, y1 = -kHuge;
+        bool finite = true;
+        for (Vector2 corner : {Vector2{r.x, r.y}, Vector2{r.x, r.yMax()},
+                               Vector2{r.xMax(), r.yMax()}, Vector2{r.xMax(), r.y}}) {
+            const Vector2 p = item.toCanvas.Apply(corner);
+            finite = finite && std::isfinite(p.x * item.scaleFactor) &&
+                     std::isfinite(p.y * item.scaleFactor);
+            x0 = std::min(x0, p.x * item.scaleFactor);
+            y0 = std::min(y0, p.y * item.scaleFactor);
+            x1 = std::max(x1, p.x * item.scaleFactor);
+            y1 = std::max(y1, p.y * item.scaleFactor);
+        }
+        // The exact test maps the point back through the inverse, whose rounding differs
+        // from this forward map: the box is a little larger, never smaller. A box out of
+        // float range stays a candidate everywhere and the exact test decides.
+        float margin =
+            0.01f + 1e-4f * std::max({std::fabs(x0), std::fabs(y0), std::fabs(x1), std::fabs(y1)});
+        if (!finite) {
+            x0 = y0 = -kHuge;
+            x1 = y1 = kHuge;
+            margin = 0;
+        }
+        hit_boxes_.push_back({x0 - margin, y0 - margin, x1 + margin, y1 + margin});
+        hit_items_.push_back(static_cast<uint32_t>(i));
     }
 }
 
@@ -128,19 +342,54 @@ uint8_t UiSystem::RolesOf(const Component& component) const {
     return roles;
 }
 
-void UiSystem::Walk(GameObject& object, const WalkState& parent, const Canvas& root, bool isRoot) {
+void UiSystem::ApplyGroups(const GameObject& object, GroupState& state, bool isRoot) {
+    for (const auto& c : object.components()) {
+        Component* component = c.get();
+        const uint8_t roles = RolesOf(*component);
+        if (roles & kGroupRole) {
+            auto* group = static_cast<CanvasGroup*>(component);
+            if (!group->enabled()) {
+                continue;
+            }
+            if (group->ignoreParentGroups) {
+                state.alpha = group->alpha;
+                state.blocks = group->blocksRaycasts;
+                state.interactable = group->interactable;
+            } else {
+                state.alpha *= group->alpha;
+                state.blocks = state.blocks && group->blocksRaycasts;
+                state.interactable = state.interactable && group->interactable;
+            }
+        } else if (roles & kFilterRole) {
+            state.filtered = state.filtered || component->enabled();
+        } else if (roles & kCanvasRole) {
+            auto* nested = static_cast<Canvas*>(component);
+            if (!isRoot && nested->enabled() && nested->overrideSorting) {
+                state.sortKey = nested->sortingOrder;
+                needs_sort_ = true;
+            }
+        }
+    }
+}
+
+void UiSystem::Walk(GameObject& object, const WalkState& parent, const Canvas& root, bool isRoot,
+                    int parentNode) {
+    const auto self = static_cast<int>(nodes_.size());
+    nodes_.emplace_back();
     WalkState state = parent;
     RectTransform* rt = nullptr;
     uint8_t present = 0;  // the roles of all the object's components
+    const auto firstComponent = static_cast<uint32_t>(watched_components_.size());
     for (const auto& c : object.components()) {
         const uint8_t roles = RolesOf(*c);
         present |= roles;
         if (!rt && (roles & kRectRole)) {
             rt = static_cast<RectTransform*>(c.get());
         }
+        watched_components_.push_back({c->Id(), FlagsOf(*c, roles), roles});
     }
+    const Transform& t = object.transform();
     if (!isRoot) {
-        const Transform& t = object.transform();
         Vector3 p = t.localPosition(), s = t.localScale();
         state.matrix = parent.matrix * Affine2::Trs({p.x, p.y}, t.localRotation(), {s.x, s.y});
         if (rt) {
@@ -158,6 +407,9 @@ void UiSystem::Walk(GameObject& object, const WalkState& parent, const Canvas& r
                 rt->sizeDelta.y + parent.rect.height * (rt->anchorMax.y - rt->anchorMin.y)};
             state.rect = {-rt->pivot.x * size.x, -rt->pivot.y * size.y, size.x, size.y};
         }
+    } else {
+        // The root's rectangle comes from the canvas; the pass read this one's pivot.
+        rt = object.GetComponent<RectTransform>();
     }
     if (present & (kLayoutRole | kGroupRole | kFilterRole | kCanvasRole)) {
         // Layout groups place the children before the children are walked.
@@ -168,33 +420,23 @@ void UiSystem::Walk(GameObject& object, const WalkState& parent, const Canvas& r
                 }
             }
         }
-        for (const auto& c : object.components()) {
-            Component* component = c.get();
-            const uint8_t roles = RolesOf(*component);
-            if (roles & kGroupRole) {
-                auto* group = static_cast<CanvasGroup*>(component);
-                if (!group->enabled()) {
-                    continue;
-                }
-                if (group->ignoreParentGroups) {
-                    state.alpha = group->alpha;
-                    state.blocks = group->blocksRaycasts;
-                    state.interactable = group->interactable;
-                } else {
-                    state.alpha *= group->alpha;
-                    state.blocks = state.blocks && group->blocksRaycasts;
-                    state.interactable = state.interactable && group->interactable;
-                }
-            } else if (roles & kFilterRole) {
-                state.filtered = state.filtered || component->enabled();
-            } else if (roles & kCanvasRole) {
-                auto* nested = static_cast<Canvas*>(component);
-                if (!isRoot && nested->enabled() && nested->overrideSorting) {
-                    state.sortKey = nested->sortingOrder;
-                    needs_sort_ = true;
-                }
-            }
+        ApplyGroups(object, state.groups, isRoot);
+    }
+    {
+        Node& node = nodes_[static_cast<size_t>(self)];
+        node.object = &object;
+        node.rt = rt;
+        node.parent = parentNode;
+        node.firstComponent = firstComponent;
+        node.componentCount = static_cast<uint32_t>(watched_components_.size()) - firstComponent;
+        node.present = present;
+        node.isRoot = isRoot;
+        node.transform = {t.localPosition(), t.localScale(), t.localRotation()};
+        if (rt) {
+            node.rect = {rt->anchorMin, rt->anchorMax, rt->pivot, rt->sizeDelta};
         }
+        node.area = state.rect;
+        node.groups = state.groups;
     }
     if (present & kGraphicRole) {
         // Hit tests map screen points back through this.
@@ -210,9 +452,7 @@ void UiSystem::Walk(GameObject& object, const WalkState& parent, const Canvas& r
                 continue;
             }
             if (roles & kImageRole) {
-                auto* image = static_cast<Image*>(graphic);
-                image->Resolve(image->sprite_, resolve_sprite_, sprite_generation_);
-                image->Resolve(image->override_, resolve_sprite_, sprite_generation_);
+                ResolveSprites(*static_cast<Image*>(graphic));
             }
             graphic->RefreshMesh(state.rect);
             UiDrawItem& item = items_.emplace_back();
@@ -223,21 +463,29 @@ void UiSystem::Walk(GameObject& object, const WalkState& parent, const Canvas& r
             item.fromCanvas = inverse;
             item.invertible = invertible;
             item.rect = state.rect;
-            item.alpha = state.alpha;
+            item.alpha = state.groups.alpha;
             Color color = graphic->GetColor();
-            color.a *= state.alpha;
+            color.a *= state.groups.alpha;
             item.color = color;
             item.scaleFactor = root.scaleFactor();
-            item.raycastTarget = graphic->raycastTarget && state.blocks;
-            item.interactable = state.interactable;
-            item.filtered = state.filtered;
-            item.sortKey = state.sortKey;
+            item.raycastTarget = graphic->raycastTarget && state.groups.blocks;
+            item.interactable = state.groups.interactable;
+            item.filtered = state.groups.filtered;
+            item.sortKey = state.groups.sortKey;
             item.treeOrder = static_cast<int>(items_.size()) - 1;
         }
     }
+    const auto firstChild = static_cast<uint32_t>(watched_children_.size());
+    for (GameObject* child : object.children()) {
+        watched_children_.push_back(
+            {child->Id(), static_cast<uint8_t>(child->activeInHierarchy() ? 1 : 0), 0});
+    }
+    nodes_[static_cast<size_t>(self)].firstChild = firstChild;
+    nodes_[static_cast<size_t>(self)].childCount =
+        static_cast<uint32_t>(watched_children_.size()) - firstChild;
     for (GameObject* child : object.children()) {
         if (child->activeInHierarchy()) {
-            Walk(*child, state, root, false);
+            Walk(*child, state, root, false, self);
         }
     }
 }
@@ -285,10 +533,24 @@ bool UiSystem::HitTest(size_t index, Vector2 screen, RaycastResult& hit) const {
     return true;
 }
 
+size_t UiSystem::NextCandidate(size_t end, Vector2 screen) const {
+    // A tight scan over local copies: nothing in it can change the boxes.
+    const HitBox* boxes = hit_boxes_.data();
+    const float x = screen.x, y = screen.y;
+    for (size_t i = end; i-- > 0;) {
+        const HitBox& b = boxes[i];
+        if (x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1) {
+            return i;
+        }
+    }
+    return kNoCandidate;
+}
+
 RaycastResult UiSystem::Raycast(Vector2 screen) const {
     RaycastResult hit;
-    for (size_t i = items_.size(); i-- > 0;) {
-        if (HitTest(i, screen, hit)) {
+    for (size_t i = NextCandidate(hit_boxes_.size(), screen); i != kNoCandidate;
+         i = NextCandidate(i, screen)) {
+        if (HitTest(hit_items_[i], screen, hit)) {
             return hit;
         }
     }
@@ -298,8 +560,9 @@ RaycastResult UiSystem::Raycast(Vector2 screen) const {
 void UiSystem::RaycastAll(Vector2 screen, std::vector<RaycastResult>& out) const {
     out.clear();
     RaycastResult hit;
-    for (size_t i = items_.size(); i-- > 0;) {
-        if (HitTest(i, screen, hit)) {
+    for (size_t i = NextCandidate(hit_boxes_.size(), screen); i != kNoCandidate;
+         i = NextCandidate(i, screen)) {
+        if (HitTest(hit_items_[i], screen, hit)) {
             out.push_back(hit);
         }
     }

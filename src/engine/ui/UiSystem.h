@@ -36,6 +36,7 @@ namespace engine {
 
 class Canvas;
 class Graphic;
+class Image;
 class RectTransform;
 
 struct UiDrawItem {
@@ -83,7 +84,10 @@ public:
 
     // The canvas pass: layout groups, rectangles, meshes and drawing order of every
     // enabled canvas. Runs in the Render phase and before pointer events are handled;
-    // allocates nothing once the lists have grown to the UI's size.
+    // allocates nothing once the lists have grown to the UI's size. When nothing it read
+    // last time has changed (the fields are plain, so it compares them), it keeps the
+    // draw list and only runs the layouts, sprite lookups and mesh checks; any change
+    // walks the trees again.
     void Refresh();
     const std::vector<UiDrawItem>& drawList() const { return items_; }
 
@@ -111,16 +115,24 @@ public:
     // Set when something may have changed since the last pass (events sent).
     void MarkStale() { stale_ = true; }
     bool stale() const { return stale_; }
+    // Counts the passes that changed what is drawn: the draw list or a mesh. A renderer
+    // that keeps geometry from the last pass rebuilds it only when this moved.
+    uint64_t drawVersion() const { return draw_version_; }
 
 private:
-    struct WalkState {
-        Affine2 matrix;
-        Rect rect;
+    // What canvas groups, ray-cast filters and nested canvases hand down a subtree.
+    struct GroupState {
         float alpha = 1;
         bool blocks = true;
         bool interactable = true;
         bool filtered = false;
         int sortKey = 0;
+        friend bool operator==(const GroupState&, const GroupState&) = default;
+    };
+    struct WalkState {
+        Affine2 matrix;
+        Rect rect;
+        GroupState groups;
     };
     // What a component is to the pass, by its exact type.
     enum : uint8_t {
@@ -133,12 +145,75 @@ private:
         kImageRole = 64,
     };
     uint8_t RolesOf(const Component& component) const;
-    void Walk(GameObject& object, const WalkState& parent, const Canvas& root, bool isRoot);
+    void Walk(GameObject& object, const WalkState& parent, const Canvas& root, bool isRoot,
+              int parentNode);
+    // The canvas groups, ray-cast filters and nested canvases on `object`, into `state`.
+    void ApplyGroups(const GameObject& object, GroupState& state, bool isRoot);
+    // Whether every input the last full walk read is still what it saw; runs the same
+    // layouts, sprite lookups and mesh checks the walk would, so an idle pass ends here.
+    bool Unchanged();
+    static uint8_t FlagsOf(const Component& component, uint8_t roles);
+    void ResolveSprites(Image& image) const;
+    // Screen boxes of the items that can be hit, for a hit test that reads little.
+    void BuildHitBoxes();
+    // The last box before `end` that holds the point, or kNoCandidate.
+    size_t NextCandidate(size_t end, Vector2 screen) const;
+    static constexpr size_t kNoCandidate = static_cast<size_t>(-1);
     bool HitTest(size_t index, Vector2 screen, RaycastResult& hit) const;
     bool CanvasPoint(const Canvas& root, Vector2 screen, Vector3& canvasLocal) const;
 
+    // Compared bit for bit: a value that stays NaN is no change, and -0 for 0 costs no
+    // more than one extra walk.
+    struct TransformInputs {
+        Vector3 position, scale;
+        float rotation = 0;
+    };
+    struct RectInputs {
+        Vector2 anchorMin, anchorMax, pivot, sizeDelta;
+    };
+    // What the last full walk read of one object, in walk order.
+    struct Node {
+        GameObject* object = nullptr;
+        RectTransform* rt = nullptr;  // the one the walk used; null: parent's rect passed on
+        int parent = -1;              // node index; -1 for a root canvas's object
+        uint32_t firstComponent = 0, componentCount = 0;  // into watched_components_
+        uint32_t firstChild = 0, childCount = 0;          // into watched_children_
+        uint8_t present = 0;
+        bool isRoot = false;
+        TransformInputs transform;
+        RectInputs rect;
+        Rect area;  // its rectangle as laid out
+        GroupState groups;
+    };
+    struct Watched {
+        ObjectId id;
+        // A component's enabled (and a graphic's raycastTarget), a child's active flag.
+        uint8_t flags;
+        uint8_t roles;
+    };
+    static constexpr uint8_t kEnabledFlag = 1, kRaycastFlag = 2;
+    struct RootSeen {
+        Canvas* canvas;
+        ObjectId id;
+        int sortingOrder;
+        Vector2 screen;
+        Vector2 referenceResolution;
+        float match;
+    };
+    struct HitBox {
+        float x0, y0, x1, y1;  // screen pixels, a little larger than the item
+    };
+
     Engine& engine_;
     Vector2 screen_{1080, 1920};
+    std::vector<Node> nodes_;
+    std::vector<Watched> watched_components_, watched_children_;
+    std::vector<RootSeen> roots_seen_;
+    std::vector<HitBox> hit_boxes_;
+    std::vector<uint32_t> hit_items_;  // the draw item of each box, kept apart for a dense scan
+    bool walked_ = false;              // nodes_ describe the current draw list
+    bool structure_ = true;            // canvases came or went since the last full walk
+    uint64_t draw_version_ = 0;
     std::vector<Canvas*> canvases_;
     std::vector<Canvas*> roots_;  // reused by each pass
     std::vector<UiDrawItem> items_;

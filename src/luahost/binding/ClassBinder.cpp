@@ -5,10 +5,12 @@
 namespace luahost::detail {
 namespace {
 
-// Metatable slots of a class (see ClassInfo.h): 1 info, 2 identity cache, 3 members.
+// Metatable slots of a class (see ClassInfo.h): 1 info, 2 identity cache, 3 members,
+// 4 methods.
 constexpr int kInfoSlot = 1;
 constexpr int kCacheSlot = 2;
 constexpr int kMembersSlot = 3;
+constexpr int kMethodsSlot = 4;
 
 std::string KeyText(lua_State* L, int index) {
     if (lua_type(L, index) == LUA_TSTRING) {
@@ -18,16 +20,13 @@ std::string KeyText(lua_State* L, int index) {
 }
 
 // Value classes have no derived classes, so their userdata is the object itself.
-void* PropertySelf(lua_State* L, const PropertyEntry* entry) {
+void* PropertySelf(lua_State* L, const PropertyEntry* entry, const ClassInfo* info) {
     if (entry->valueSelf) {
         return lua_touserdata(L, 1);
     }
-    auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
     return SelfAs(L, 1, info, entry->owner);
 }
 
-// __index of instances once a class has properties: upvalues members, info. Members are
-// methods (functions) and property entries (full userdata); the key is consumed.
 // The nearest class from `info` up that has dynamic members, or null.
 const ClassInfo* DynamicOwner(const ClassInfo* info) {
     for (const ClassInfo* c = info; c; c = c->base) {
@@ -38,55 +37,145 @@ const ClassInfo* DynamicOwner(const ClassInfo* info) {
     return nullptr;
 }
 
-int IndexBody(lua_State* L) {
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(1));
-    // One type test serves the common case, a method, at once.
-    int type = lua_type(L, 3);
-    if (type == LUA_TUSERDATA) {
-        auto* entry = static_cast<const PropertyEntry*>(lua_touserdata(L, 3));
-        return entry->get(L, entry, PropertySelf(L, entry));
-    }
-    if (type != LUA_TNIL) {
-        return 1;  // a method
-    }
-    auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
-    if (const ClassInfo* owner = DynamicOwner(info)) {
-        lua_settop(L, 2);
-        if (owner->dynamicGet(L, SelfAs(L, 1, info, owner->tag), owner->dynamicContext) > 0) {
-            return 1;
+// Indexes the members table (upvalue 1) by name address into `info`, and puts the
+// methods in the methods array (upvalue 3). Members are methods (functions) and
+// property entries (full userdata), all under string keys.
+void IndexMembers(lua_State* L, const ClassInfo* info) {
+    std::vector<MemberSlot> found;
+    int methods = 0;
+    lua_pushnil(L);
+    while (lua_next(L, lua_upvalueindex(1)) != 0) {
+        if (lua_type(L, -2) == LUA_TSTRING) {
+            MemberSlot slot;
+            slot.key = lua_tostring(L, -2);
+            if (lua_type(L, -1) == LUA_TUSERDATA) {
+                slot.property = static_cast<const PropertyEntry*>(lua_touserdata(L, -1));
+            } else {
+                slot.method = ++methods;
+                lua_pushvalue(L, -1);
+                lua_rawseti(L, lua_upvalueindex(3), methods);
+            }
+            found.push_back(slot);
         }
-        lua_pushnil(L);
+        lua_pop(L, 1);
+    }
+    int bits = 2;
+    while ((size_t{1} << bits) < 2 * found.size()) {
+        ++bits;
+    }
+    std::vector<MemberSlot> members(size_t{1} << bits);
+    const size_t mask = members.size() - 1;
+    for (const MemberSlot& slot : found) {
+        size_t i = MemberHome(slot.key, bits);
+        while (members[i].key) {
+            i = (i + 1) & mask;
+        }
+        members[i] = slot;
+    }
+    info->members = std::move(members);
+    info->memberBits = bits;
+    info->membersChanged = false;
+}
+
+// The key at index 2 when it is a string, else null.
+const char* StringKey(lua_State* L) {
+    return lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr;
+}
+
+// The bound member named `key` (members have string keys only).
+const MemberSlot* FindMember(lua_State* L, const ClassInfo* info, const char* key) {
+    if (!key) {
+        return nullptr;
+    }
+    if (info->membersChanged) {
+        IndexMembers(L, info);
+    }
+    return FindMember(*info, key);
+}
+
+// __index of instances once a class has properties: upvalues members, info, methods. A
+// method, the common case, takes one look in the members table, and so does a name
+// nothing has (nil). Its only code that might call into Lua is a property's getter, which
+// is followed by the look for a refused call.
+int IndexBody(lua_State* L) {
+    // The key, at the top, is not needed after: it becomes its member (or nil).
+    lua_rawget(L, lua_upvalueindex(1));
+    // The only full userdata among the members are property entries.
+    if (auto* entry = static_cast<const PropertyEntry*>(lua_touserdata(L, -1))) {
+        void* self =
+            entry->valueSelf
+                ? lua_touserdata(L, 1)
+                : SelfAs(L, 1,
+                         static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2))),
+                         entry->owner);
+        const int results = entry->get(L, entry, self);
+        if (entry->mayCallLua) {
+            ThrowIfCallRefused(L);
+        }
+        return results;
     }
     return 1;
 }
 
+// __index of instances of a class with dynamic members (or a base that has them): the
+// same, but a name is looked up by its address first, as most are dynamic members, which
+// make their own look for a refused call (see DynamicMembers).
+int DynamicIndexBody(lua_State* L) {
+    auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+    const char* key = StringKey(L);
+    if (const MemberSlot* member = FindMember(L, info, key)) {
+        if (!member->property) {
+            lua_rawgeti(L, lua_upvalueindex(3), member->method);
+            return 1;
+        }
+        const PropertyEntry* entry = member->property;
+        const int results = entry->get(L, entry, PropertySelf(L, entry, info));
+        if (entry->mayCallLua) {
+            ThrowIfCallRefused(L);
+        }
+        return results;
+    }
+    if (const ClassInfo* owner = DynamicOwner(info)) {
+        if (owner->dynamicGet(L, SelfAs(L, 1, info, owner->tag), key, owner->dynamicContext) > 0) {
+            return 1;
+        }
+    }
+    lua_pushnil(L);
+    return 1;
+}
+
+// __newindex of instances: upvalues members, info, methods.
 int NewIndexBody(lua_State* L) {
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(1));
-    auto* entry = static_cast<const PropertyEntry*>(lua_touserdata(L, 4));
-    if (!entry) {
-        auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
-        if (const ClassInfo* owner = DynamicOwner(info); owner && lua_isnil(L, 4)) {
-            lua_settop(L, 3);
-            if (owner->dynamicSet(L, SelfAs(L, 1, info, owner->tag), owner->dynamicContext)) {
+    auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+    const char* key = StringKey(L);
+    const MemberSlot* member = FindMember(L, info, key);
+    if (!member) {
+        if (const ClassInfo* owner = DynamicOwner(info)) {
+            const bool done =
+                owner->dynamicSet(L, SelfAs(L, 1, info, owner->tag), key, owner->dynamicContext);
+            if (done) {
                 return 0;
             }
         }
+    }
+    if (!member || !member->property) {
         throw ScriptError(info->name + " has no field '" + KeyText(L, 2) + "'");
     }
+    const PropertyEntry* entry = member->property;
     if (!entry->set) {
-        auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
         throw ScriptError("field '" + KeyText(L, 2) + "' of " + info->name + " is read-only");
     }
-    void* self = PropertySelf(L, entry);
+    void* self = PropertySelf(L, entry, info);
     try {
-        return entry->set(L, entry, self);
+        entry->set(L, entry, self);
     } catch (const ArgError& e) {
-        auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
         throw ScriptError("bad value for field '" + KeyText(L, 2) + "' of " + info->name + " (" +
                           e.what() + ")");
     }
+    if (entry->mayCallLua) {
+        ThrowIfCallRefused(L);
+    }
+    return 0;
 }
 
 // __index / __newindex of a class table: upvalue 1 the static fields, 2 the class name.
@@ -176,12 +265,42 @@ void PushClassTable(lua_State* L, const std::string& name) {
     lua_setmetatable(L, -2);
 }
 
+// The members of the class of `metatable` changed: its index is built afresh.
+void MembersChanged(lua_State* L, int metatable) {
+    lua_rawgeti(L, metatable, kInfoSlot);
+    static_cast<ClassInfo*>(lua_touserdata(L, -1))->membersChanged = true;
+    lua_pop(L, 1);
+}
+
 // Makes instances' __index the C function that also serves properties.
 void UseIndexFunction(lua_State* L, int metatable) {
+    lua_rawgeti(L, metatable, kInfoSlot);
+    const bool dynamic = DynamicOwner(static_cast<const ClassInfo*>(lua_touserdata(L, -1)));
+    lua_pop(L, 1);
     lua_rawgeti(L, metatable, kMembersSlot);
     lua_rawgeti(L, metatable, kInfoSlot);
-    lua_pushcclosure(L, &Guarded<&IndexBody>, 2);
+    lua_rawgeti(L, metatable, kMethodsSlot);
+    lua_pushcclosure(L, dynamic ? &Guarded<&DynamicIndexBody, false> : &Guarded<&IndexBody, false>,
+                     3);
     lua_setfield(L, metatable, "__index");
+    MembersChanged(L, metatable);
+}
+
+// The same for the classes derived from `info` that have their own __index function
+// already, once `info` has dynamic members.
+void UseDynamicIndexInDerived(lua_State* L, const ClassInfo* info) {
+    for (const ClassInfo* d : info->derived) {
+        if (PushMetatable(L, d->tag)) {
+            lua_getfield(L, -1, "__index");
+            const bool function = lua_iscfunction(L, -1);
+            lua_pop(L, 1);
+            if (function) {
+                UseIndexFunction(L, lua_gettop(L));
+            }
+            lua_pop(L, 1);
+        }
+        UseDynamicIndexInDerived(L, d);
+    }
 }
 
 }  // namespace
@@ -191,6 +310,7 @@ ClassBinderBase::ClassBinderBase(lua_State* L, std::string name, const void* tag
     PushClassTable(L, name_);
     lua_pop(L, 1);
     if (ApiListing* api = ApiOf(L)) {
+        listed_ = true;
         api->AddClass(name_);
     }
     if (!instances || PushMetatable(L, tag)) {
@@ -221,10 +341,13 @@ ClassBinderBase::ClassBinderBase(lua_State* L, std::string name, const void* tag
     lua_pushvalue(L, -1);
     lua_rawseti(L, mt, kMembersSlot);
     lua_setfield(L, mt, "__index");
+    lua_newtable(L);
+    lua_rawseti(L, mt, kMethodsSlot);
 
     lua_rawgeti(L, mt, kMembersSlot);
     lua_rawgeti(L, mt, kInfoSlot);
-    lua_pushcclosure(L, &Guarded<&NewIndexBody>, 2);
+    lua_rawgeti(L, mt, kMethodsSlot);
+    lua_pushcclosure(L, &Guarded<&NewIndexBody, false>, 3);
     lua_setfield(L, mt, "__newindex");
     lua_pushcfunction(L, &Guarded<&ToStringBody>);
     lua_setfield(L, mt, "__tostring");
@@ -241,6 +364,9 @@ void ClassBinderBase::UseIndexFunction() {
     if (PushMetatable(L_, tag_)) {
         detail::UseIndexFunction(L_, lua_gettop(L_));
         lua_pop(L_, 1);
+    }
+    if (const ClassInfo* info = Info()) {
+        UseDynamicIndexInDerived(L_, info);
     }
 }
 
@@ -302,7 +428,9 @@ void ClassBinderBase::SetMethod(const char* name, const std::string& signature) 
     lua_rawgeti(L_, -1, kMembersSlot);
     lua_pushvalue(L_, -3);
     lua_setfield(L_, -2, name);
-    lua_pop(L_, 3);
+    lua_pop(L_, 1);
+    MembersChanged(L_, lua_gettop(L_));
+    lua_pop(L_, 2);
     Record(ApiListing::Kind::Method, signature);
 }
 
@@ -378,6 +506,7 @@ void ClassBinderBase::InheritFrom(const void* baseTag, void* (*upcast)(void*),
         }
     }
     lua_pop(L_, 2);
+    MembersChanged(L_, mt);
     if (baseHasProperties || DynamicOwner(baseInfo)) {
         detail::UseIndexFunction(L_, mt);
     }

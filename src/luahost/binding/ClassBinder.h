@@ -46,6 +46,9 @@ namespace detail {
 struct PropertyEntry {
     const void* owner = nullptr;
     bool valueSelf = false;  // the object is the userdata's own memory (value classes)
+    // False for a data member of a trivially copyable type: reading or writing it runs
+    // no code that could call into Lua, so it needs no look for a refused call after.
+    bool mayCallLua = true;
     int (*get)(lua_State* L, const PropertyEntry* entry, void* self) = nullptr;
     int (*set)(lua_State* L, const PropertyEntry* entry, void* self) = nullptr;  // value at 3
 };
@@ -146,12 +149,15 @@ protected:
     }
     // Records one listing entry per line of `signatures`; they become the last entries.
     void Record(ApiListing::Kind kind, const std::string& signatures);
+    // The state keeps an API listing: only then are the signature texts made.
+    bool listed() const { return listed_; }
     // Gives the last entries (the class while there are none) their line of meaning.
     void DocLast(const char* text);
 
     lua_State* L_;
     std::string name_;
     const void* tag_;
+    bool listed_ = false;
     std::vector<std::pair<ApiListing::Kind, std::string>> last_;
 };
 
@@ -254,6 +260,7 @@ public:
         auto* entry = NewEntry<detail::PropertyEntry>();
         entry->owner = detail::TagOf<T>();
         entry->valueSelf = !HandleType<T>;
+        entry->mayCallLua = !PlainMember<Getter, Setter>();
         entry->get = &detail::GetWith<T, Getter>;
         if constexpr (!std::is_null_pointer_v<decltype(Setter)>) {
             entry->set = &detail::SetWith<T, Setter>;
@@ -312,19 +319,22 @@ public:
     }
 
     // Members looked up by name when no bound member has the name, for this class and
-    // the classes derived from it. Get(L, self, context) pushes the value of the key at
-    // index 2 and returns 1, or returns 0 when it has no such member (read as nil);
-    // Set(L, self, context) assigns the value at index 3 and returns false when it has
-    // no such member. Both may throw ScriptError. Handle classes only.
-    template <int (*Get)(lua_State*, T&, const void*), bool (*Set)(lua_State*, T&, const void*)>
+    // the classes derived from it. Get(L, self, key, context) pushes the value of the key
+    // at index 2 and returns 1, or returns 0 when it has no such member (read as nil);
+    // Set(L, self, key, context) assigns the value at index 3 and returns false when it
+    // has no such member. `key` is the key's text when it is a string, else null. Both
+    // may throw ScriptError, and call detail::ThrowIfCallRefused after any code of theirs
+    // that may call into Lua. Handle classes only.
+    template <int (*Get)(lua_State*, T&, const char*, const void*),
+              bool (*Set)(lua_State*, T&, const char*, const void*)>
     ClassBinder& DynamicMembers(const void* context) {
         static_assert(HandleType<T>, "dynamic members are for handle classes");
         detail::ClassInfo* info = ClassInfo();
-        info->dynamicGet = [](lua_State* L, void* self, const void* ctx) {
-            return Get(L, *static_cast<T*>(self), ctx);
+        info->dynamicGet = [](lua_State* L, void* self, const char* key, const void* ctx) {
+            return Get(L, *static_cast<T*>(self), key, ctx);
         };
-        info->dynamicSet = [](lua_State* L, void* self, const void* ctx) {
-            return Set(L, *static_cast<T*>(self), ctx);
+        info->dynamicSet = [](lua_State* L, void* self, const char* key, const void* ctx) {
+            return Set(L, *static_cast<T*>(self), key, ctx);
         };
         info->dynamicContext = context;
         UseIndexFunction();
@@ -342,6 +352,18 @@ public:
 private:
     detail::ClassInfo* ClassInfo() { return Info(); }
 
+    template <auto Getter, auto Setter>
+    static constexpr bool PlainMember() {
+        if constexpr (std::is_member_object_pointer_v<decltype(Getter)> &&
+                      (std::is_null_pointer_v<decltype(Setter)> ||
+                       std::is_member_object_pointer_v<decltype(Setter)>)) {
+            using V = std::remove_cvref_t<decltype(std::declval<T&>().*Getter)>;
+            return std::is_trivially_copyable_v<V>;
+        } else {
+            return false;
+        }
+    }
+
     template <class... A>
     static T Construct(A... args) {
         if constexpr (std::is_constructible_v<T, A...>) {
@@ -353,11 +375,17 @@ private:
 
     template <class F>
     std::string SignatureOf(const char* name, bool method) {
+        if (!listed()) {
+            return {};
+        }
         std::string prefix = name_ + (method ? ":" : ".");
         return prefix + detail::SignatureText<F>(L_, name, method) + "\n";
     }
     template <auto Getter>
     std::string PropertyText(const char* name, bool writable) {
+        if (!listed()) {
+            return {};
+        }
         std::string type;
         if constexpr (std::is_member_object_pointer_v<decltype(Getter)>) {
             type = ResultName<decltype(std::declval<T&>().*Getter)>(L_);
@@ -368,11 +396,17 @@ private:
     }
     template <auto Getter>
     std::string StaticFieldText(const char* name, bool writable) {
+        if (!listed()) {
+            return {};
+        }
         std::string type = ResultName<typename detail::FnTraits<decltype(Getter)>::Ret>(L_);
         return name_ + "." + name + ": " + type + (writable ? "" : " (read-only)");
     }
     template <class G>
     std::string CallablePropertyText(const char* name, bool writable) {
+        if (!listed()) {
+            return {};
+        }
         std::string type = ResultName<typename detail::FnTraits<G>::Ret>(L_);
         return name_ + "." + name + ": " + type + (writable ? "" : " (read-only)");
     }

@@ -67,21 +67,6 @@ void ThrowDestroyed(const ClassInfo* info, uint64_t id) {
     throw ScriptError(std::move(message));
 }
 
-void* SelfAs(lua_State* L, int index, const ClassInfo* info, const void* owner) {
-    void* object = lua_touserdata(L, index);
-    if (info->handle) {
-        uint64_t id = static_cast<HandleBox*>(object)->id;
-        object = info->resolve(id);
-        if (!object) {
-            ThrowDestroyed(info, id);
-        }
-    }
-    for (const ClassInfo* c = info; c->tag != owner; c = c->base) {
-        object = c->upcast(object);
-    }
-    return object;
-}
-
 void* ObjectAtSlow(lua_State* L, int index, const void* tag, bool nullable, const ClassInfo* info) {
     if (info) {
         for (const ClassInfo* c = info; c; c = c->base) {

@@ -4,7 +4,9 @@
 // - handle classes (HandleTraits specialized): the userdata holds only an id, resolved
 //   on every use, so a destroyed object is a clear Lua error and never a dangling pointer.
 // Each class has a metatable kept in the registry under its type tag; mt[1] is its
-// ClassInfo, mt[2] the identity cache of handle classes (id -> userdata, weak values).
+// ClassInfo, mt[2] the identity cache of handle classes (id -> userdata, weak values),
+// mt[3] the members (name -> method or property entry), mt[4] the methods as an array
+// for MemberSlot::method.
 
 #include <atomic>
 #include <concepts>
@@ -47,6 +49,17 @@ const void* TagOf() {
     return &TypeTag<std::remove_cv_t<T>>::id;
 }
 
+struct PropertyEntry;
+
+// A bound member found by the address of its name. Lua keeps one string per content, and
+// the class's members table keeps every member name alive, so a key string at the same
+// address is that name.
+struct MemberSlot {
+    const char* key = nullptr;
+    const PropertyEntry* property = nullptr;  // null for a method
+    int method = 0;                           // the method's index in the methods array
+};
+
 struct ClassInfo {
     static constexpr uint64_t kMagic = 0x4c7561486f737431;  // marks our own userdata
     uint64_t magic = kMagic;
@@ -60,11 +73,35 @@ struct ClassInfo {
     std::string (*describe)(uint64_t) = nullptr;
     bool handle = false;
     // Members found by name at access time, after the bound ones (see
-    // ClassBinder::DynamicMembers); `self` is the object as this class.
-    int (*dynamicGet)(lua_State* L, void* self, const void* context) = nullptr;
-    bool (*dynamicSet)(lua_State* L, void* self, const void* context) = nullptr;
+    // ClassBinder::DynamicMembers); `self` is the object as this class, `key` the key at
+    // index 2 when it is a string (else null).
+    int (*dynamicGet)(lua_State* L, void* self, const char* key, const void* context) = nullptr;
+    bool (*dynamicSet)(lua_State* L, void* self, const char* key, const void* context) = nullptr;
     const void* dynamicContext = nullptr;
+    // Every bound member by its name's address (open addressing, a power of two in size),
+    // built from the members table on first access after the binding changed it.
+    mutable std::vector<MemberSlot> members;
+    mutable int memberBits = 0;  // members.size() is 2^memberBits
+    mutable bool membersChanged = true;
 };
+
+// Where a member name's address starts its search in a table of 2^bits slots.
+inline size_t MemberHome(const char* key, int bits) {
+    return (reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15u) >> (64 - bits);
+}
+
+inline const MemberSlot* FindMember(const ClassInfo& info, const char* key) {
+    const size_t mask = (size_t{1} << info.memberBits) - 1;
+    for (size_t i = MemberHome(key, info.memberBits);; i = (i + 1) & mask) {
+        const MemberSlot& slot = info.members[i];
+        if (slot.key == key) {
+            return &slot;
+        }
+        if (!slot.key) {
+            return nullptr;
+        }
+    }
+}
 
 struct HandleBox {
     uint64_t id;
@@ -129,10 +166,23 @@ inline void* ObjectAt(lua_State* L, int index, const void* tag, bool nullable) {
     }
     return ObjectAtSlow(L, index, tag, nullable, info);
 }
+[[noreturn]] void ThrowDestroyed(const ClassInfo* info, uint64_t id);
 // The object behind userdata at `index` whose class is known to be `info`, as the class
 // tagged `owner` (one of info's bases or info itself).
-void* SelfAs(lua_State* L, int index, const ClassInfo* info, const void* owner);
-[[noreturn]] void ThrowDestroyed(const ClassInfo* info, uint64_t id);
+inline void* SelfAs(lua_State* L, int index, const ClassInfo* info, const void* owner) {
+    void* object = lua_touserdata(L, index);
+    if (info->handle) {
+        const uint64_t id = static_cast<HandleBox*>(object)->id;
+        object = info->resolve(id);
+        if (!object) {
+            ThrowDestroyed(info, id);
+        }
+    }
+    for (const ClassInfo* c = info; c->tag != owner; c = c->base) {
+        object = c->upcast(object);
+    }
+    return object;
+}
 
 // Pushes the one userdata of the object (`object` is a T* for the class tagged `tag`).
 // A new userdata gets the most derived bound class the object is an instance of.

@@ -63,15 +63,29 @@ int Raise(lua_State* L, const PendingError& pending);
 
 }  // namespace detail
 
+namespace detail {
+// What Guarded does after its body for a body that opts out (kMayCallLua false) but made
+// a call into Lua after all: the refusal of that call becomes this function's error.
+inline void ThrowIfCallRefused(lua_State* L) {
+    PendingError pending;
+    if (lua_gethook(L) == &RefusedCallMark && ClaimRefusedCall(L, pending)) {
+        throw ScriptError(pending.text);
+    }
+}
+}  // namespace detail
+
 // Wraps a lua_CFunction body that may throw. Lua errors raised by Lua API calls inside
 // `Body` (foreign exceptions on x64) are passed through untouched. A call back into Lua
 // that `Body` made and that was refused for its nesting becomes its caller's Lua error.
-template <int (*Body)(lua_State*)>
+// A body that makes no call into Lua itself (kMayCallLua false) skips that check, and
+// calls ThrowIfCallRefused after any code of its that might.
+template <int (*Body)(lua_State*), bool kMayCallLua = true>
 int Guarded(lua_State* L) {
     detail::PendingError pending;
     try {
         const int results = Body(L);
-        if (lua_gethook(L) != &detail::RefusedCallMark || !detail::ClaimRefusedCall(L, pending)) {
+        if (!kMayCallLua || lua_gethook(L) != &detail::RefusedCallMark ||
+            !detail::ClaimRefusedCall(L, pending)) {
             return results;
         }
     } catch (const ArgError& e) {

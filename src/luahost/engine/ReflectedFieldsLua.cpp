@@ -2,10 +2,13 @@
 // with no binding of its own comes to Lua as a Component whose reflected fields read and
 // write by name; a bound component type gets its reflected fields next to its bound ones.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/reflect/TypeRegistry.h"
 #include "luahost/binding/ClassBinder.h"
@@ -96,6 +99,24 @@ void PushField(lua_State* L, const FieldValue& value, const FieldType& type) {
     lua_pushnil(L);
 }
 
+// Timers, intervals and speeds: a NaN or infinite one never comes due (and no scene file
+// can hold one either).
+bool FiniteFor(const FieldType& type, double number, std::string& error) {
+    const bool isFloat = type.kind == FieldKind::Float;
+    if ((isFloat || type.kind == FieldKind::Double) &&
+        !(std::fabs(number) <=
+          (isFloat ? std::numeric_limits<float>::max() : std::numeric_limits<double>::max()))) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.14g", std::isnan(number) ? NAN : number);
+        error = std::string("expected a finite number, got ") + text;
+        if (std::isfinite(number)) {
+            error += " (beyond a float)";
+        }
+        return false;
+    }
+    return true;
+}
+
 // The Lua value at `index` as a field value for `type`; the reflection checks the rest.
 // Returns false with `error` for a value no field of that type could take.
 bool ToField(lua_State* L, int index, const FieldType& type, FieldValue& out, std::string& error) {
@@ -112,18 +133,7 @@ bool ToField(lua_State* L, int index, const FieldType& type, FieldValue& out, st
             return true;
         case LUA_TNUMBER: {
             const double number = lua_tonumber(L, index);
-            // Timers, intervals and speeds: a NaN or infinite one never comes due (and no
-            // scene file can hold one either).
-            const bool isFloat = type.kind == FieldKind::Float;
-            if ((isFloat || type.kind == FieldKind::Double) &&
-                !(std::fabs(number) <= (isFloat ? std::numeric_limits<float>::max()
-                                                : std::numeric_limits<double>::max()))) {
-                char text[32];
-                std::snprintf(text, sizeof text, "%.14g", std::isnan(number) ? NAN : number);
-                error = std::string("expected a finite number, got ") + text;
-                if (std::isfinite(number)) {
-                    error += " (beyond a float)";
-                }
+            if (!FiniteFor(type, number, error)) {
                 return false;
             }
             out = number;
@@ -216,45 +226,169 @@ bool ToField(lua_State* L, int index, const FieldType& type, FieldValue& out, st
     return false;
 }
 
-// The reflected type of `c` and `c` as an object of it, or null when c's type has no
-// reflected fields.
-const TypeInfo* ReflectedType(const void* context, Component& c, void*& owner) {
-    const TypeInfo* type = static_cast<const TypeRegistry*>(context)->Of(c);
-    owner = type ? type->Cast(c) : nullptr;
-    return owner ? type : nullptr;
+// The fields scripts used lately, by the component's C++ type and the address of the key
+// (a Lua string, kept alive in `keys` once here), so that a field is found by name once
+// and then reached at once. A component's type and with it its script name
+// (TypeName() gives a type's own text) and the places of the reflected type's part and
+// of its number members in it are the same for every object of its C++ type. Dropped
+// whenever the registry changes.
+struct FieldCache {
+    struct Slot {
+        const std::type_info* dynamicType = nullptr;
+        const char* key = nullptr;
+        // Of the number member (kind Int, Float or Double), else of the reflected type's
+        // part, from the Component part.
+        ptrdiff_t offset = 0;
+        FieldKind number = FieldKind::Bool;  // Bool: not read and written in place
+        const TypeInfo* type = nullptr;
+        const engine::FieldInfo* field = nullptr;
+    };
+    static constexpr size_t kSlots = 64;
+
+    const TypeRegistry* types = nullptr;
+    uint64_t generation = 0;
+    // The registry holds this cache's userdata under its address and, under the address
+    // of `keys`, the table whose keys are the names in the slots.
+    char keys = 0;
+    Slot slots[kSlots];
+};
+
+bool InPlace(const FieldCache::Slot& slot) {
+    return slot.number != FieldKind::Bool;
 }
 
-int GetReflected(lua_State* L, Component& c, const void* context) {
-    void* owner = nullptr;
-    const TypeInfo* type = ReflectedType(context, c, owner);
-    if (!type) {
-        return 0;
+// FindField past its common case: finds the field by name and fills `slot` with it.
+[[gnu::noinline]] const FieldCache::Slot* FillSlot(lua_State* L, const char* key, FieldCache& cache,
+                                                   FieldCache::Slot& slot, Component& c,
+                                                   void*& at) {
+    const TypeInfo* type = cache.types->Of(c);
+    void* owner = type ? type->Cast(c) : nullptr;
+    if (!owner) {
+        return nullptr;
     }
-    const engine::FieldInfo* f =
-        lua_type(L, 2) == LUA_TSTRING ? type->FindField(lua_tostring(L, 2)) : nullptr;
+    const engine::FieldInfo* f = key ? type->FindField(key) : nullptr;
     if (!f) {
         throw ScriptError(type->name() + " has no field '" + KeyText(L) + "'");
     }
-    PushField(L, f->Get(owner), f->type());
+    if (cache.generation != cache.types->Generation()) {
+        std::fill(std::begin(cache.slots), std::end(cache.slots), FieldCache::Slot{});
+        cache.generation = cache.types->Generation();
+    }
+    lua_pushlightuserdata(L, &cache.keys);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_pushvalue(L, 2);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    const FieldKind kind = f->type().kind;
+    void* member = f->NumberMember(owner);
+    const bool inPlace =
+        member && (kind == FieldKind::Int || kind == FieldKind::Float || kind == FieldKind::Double);
+    at = inPlace ? member : owner;
+    slot = {&typeid(c),
+            key,
+            static_cast<char*>(at) - reinterpret_cast<char*>(&c),
+            inPlace ? kind : FieldKind::Bool,
+            type,
+            f};
+    return &slot;
+}
+
+// The field `key` names on `c`, with `at` pointing at its number member (in place) or at
+// `c` as an object of its reflected type; null when c's type has no reflected fields.
+// Throws for a missing field.
+const FieldCache::Slot* FindField(lua_State* L, const char* key, const void* context, Component& c,
+                                  void*& at) {
+    auto* cache = static_cast<FieldCache*>(const_cast<void*>(context));
+    const std::type_info* dynamicType = &typeid(c);
+    const uintptr_t bits =
+        (reinterpret_cast<uintptr_t>(dynamicType) >> 3) ^ (reinterpret_cast<uintptr_t>(key) >> 4);
+    FieldCache::Slot& slot = cache->slots[bits % FieldCache::kSlots];
+    if (slot.key == key && slot.dynamicType == dynamicType && key &&
+        cache->generation == cache->types->Generation()) {
+        at = reinterpret_cast<char*>(&c) + slot.offset;
+        return &slot;
+    }
+    return FillSlot(L, key, *cache, slot, c, at);
+}
+
+// A dynamic member runs without Guarded's look for a refused call into Lua: the
+// reflection's getters and setters (not the number members) may make one.
+int GetReflected(lua_State* L, Component& c, const char* key, const void* context) {
+    void* at = nullptr;
+    const FieldCache::Slot* slot = FindField(L, key, context, c, at);
+    if (!slot) {
+        return 0;
+    }
+    switch (slot->number) {
+        case FieldKind::Int:
+            lua_pushnumber(L, *static_cast<const int*>(at));
+            return 1;
+        case FieldKind::Float:
+            lua_pushnumber(L, *static_cast<const float*>(at));
+            return 1;
+        case FieldKind::Double:
+            lua_pushnumber(L, *static_cast<const double*>(at));
+            return 1;
+        default:
+            break;
+    }
+    PushField(L, slot->field->Get(at), slot->field->type());
+    ThrowIfCallRefused(L);
     return 1;
 }
 
-bool SetReflected(lua_State* L, Component& c, const void* context) {
-    void* owner = nullptr;
-    const TypeInfo* type = ReflectedType(context, c, owner);
-    if (!type) {
+// A number that fits the number member at once; anything else takes the reflection's
+// way, which also words the error.
+bool SetInPlace(lua_State* L, const FieldCache::Slot& slot, void* at) {
+    if (!InPlace(slot) || lua_type(L, 3) != LUA_TNUMBER) {
         return false;
     }
-    const engine::FieldInfo* f =
-        lua_type(L, 2) == LUA_TSTRING ? type->FindField(lua_tostring(L, 2)) : nullptr;
-    if (!f) {
-        throw ScriptError(type->name() + " has no field '" + KeyText(L) + "'");
+    const double number = lua_tonumber(L, 3);
+    switch (slot.number) {
+        case FieldKind::Int:
+            if (number >= std::numeric_limits<int>::min() &&
+                number <= std::numeric_limits<int>::max() && number == std::trunc(number)) {
+                *static_cast<int*>(at) = static_cast<int>(number);
+                return true;
+            }
+            return false;
+        case FieldKind::Float:
+            if (std::fabs(number) <= std::numeric_limits<float>::max()) {
+                *static_cast<float*>(at) = static_cast<float>(number);
+                return true;
+            }
+            return false;
+        case FieldKind::Double:
+            if (std::fabs(number) <= std::numeric_limits<double>::max()) {
+                *static_cast<double*>(at) = number;
+                return true;
+            }
+            return false;
+        default:
+            return false;
     }
+}
+
+bool SetReflected(lua_State* L, Component& c, const char* key, const void* context) {
+    void* at = nullptr;
+    const FieldCache::Slot* slot = FindField(L, key, context, c, at);
+    if (!slot) {
+        return false;
+    }
+    if (SetInPlace(L, *slot, at)) {
+        return true;
+    }
+    const engine::FieldInfo* f = slot->field;
+    // The whole object of the reflected type, not the number member alone.
+    void* owner = InPlace(*slot) ? slot->type->Cast(c) : at;
     FieldValue value;
     std::string error;
-    if (!ToField(L, 3, f->type(), value, error) || !f->Set(owner, value, error)) {
-        throw ScriptError("bad value for field '" + f->name() + "' of " + type->name() + " (" +
-                          error + ")");
+    const bool done = ToField(L, 3, f->type(), value, error) && f->Set(owner, value, error);
+    ThrowIfCallRefused(L);
+    if (!done) {
+        throw ScriptError("bad value for field '" + f->name() + "' of " + slot->type->name() +
+                          " (" + error + ")");
     }
     return true;
 }
@@ -293,11 +427,22 @@ std::string LuaTypeName(const FieldType& type) {
 }  // namespace
 
 void BindReflectedFields(lua_State* L, const engine::TypeRegistry& types) {
+    // Kept in the registry until the state closes; nothing in it needs destroying.
+    static_assert(std::is_trivially_destructible_v<FieldCache>);
+    auto* cache = new (lua_newuserdata(L, sizeof(FieldCache))) FieldCache();
+    cache->types = &types;
+    cache->generation = types.Generation();
+    lua_pushlightuserdata(L, cache);
+    lua_insert(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, &cache->keys);
+    lua_newtable(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
     ClassBinder<Component>(L, "Component")
         .Doc(
             "A part of a scene object; every component type inherits from it. Its serialised "
             "fields read and write by name.")
-        .DynamicMembers<&GetReflected, &SetReflected>(&types);
+        .DynamicMembers<&GetReflected, &SetReflected>(cache);
     ApiListing* api = ApiOf(L);
     if (!api) {
         return;

@@ -8,15 +8,9 @@
 #include <string>
 
 #include "platform/desktop/Painter.h"
+#include "platform/desktop/WindowLibrary.h"
 
 namespace desktop {
-
-struct WindowOptions {
-    int width = 540;  // screen points
-    int height = 960;
-    bool fullscreen = false;
-    std::string title = "LuaGame";
-};
 
 class DesktopWindow {
 public:

@@ -1,7 +1,5 @@
 #include "platform/desktop/FrontEnd.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 
 #include "content/ContentFiles.h"
@@ -24,9 +22,9 @@ std::string ContentFingerprint(const luagame::Application& app) {
 
 }  // namespace
 
-FrontEnd::FrontEnd(luagame::Application& app, FontLibrary& fonts, DesktopWindow* window,
-                   std::optional<luagame::InputRecording> replay, uint32_t seed, MixerAudio* mixer)
-    : app_(app), fonts_(fonts), window_(window), mixer_(mixer) {
+FrontEnd::FrontEnd(luagame::Application& app, WindowSession* window, LibrarySource library,
+                   std::optional<luagame::InputRecording> replay, uint32_t seed)
+    : app_(app), window_(window), library_(std::move(library)) {
     const luagame::LaunchOptions& o = app.options();
     for (const auto& shot : o.screenshots) {
         screenshots_[shot.frame].push_back(shot.file);
@@ -99,8 +97,7 @@ void FrontEnd::OnRender() {
         TakeScreenshots(frame);
     }
     if (window_) {
-        renderer_.Draw(e.scene(), window_->painter());
-        window_->Present();
+        window_->DrawAndPresent(e.scene());
         ApplyNeverSleep(e.neverSleep);
         if (!paced_by_host_) {
             pacer_.Wait(e.targetFrameRate);
@@ -120,23 +117,22 @@ void FrontEnd::ApplyNeverSleep(bool neverSleep) {
         return;
     }
     appliedNeverSleep_ = neverSleep;
-    if (neverSleep) {
-        SDL_DisableScreenSaver();
-    } else {
-        SDL_EnableScreenSaver();
-    }
-    engine::Log::Info(SDL_IsScreenSaverEnabled() ? "screen saver on"
-                                                 : "screen saver off: the game never sleeps");
+    window_->SetNeverSleep(neverSleep);
 }
 
 void FrontEnd::TakeScreenshots(int64_t frame) {
-    if (!offscreen_) {
-        offscreen_ = std::make_unique<Offscreen>(fonts_);
+    if (!pictures_ && !screenshot_failed_) {
+        std::string error;
+        WindowLibrary* library = library_ ? library_(error) : nullptr;
+        pictures_ = library ? library->OpenPictures(error) : nullptr;
+        if (!pictures_) {
+            engine::Log::Error("no screenshots can be taken: " + error);
+        }
     }
-    if (offscreen_->ok()) {
-        renderer_.Draw(app_.engine().scene(), offscreen_->painter());
+    Picture picture = pictures_ ? pictures_->Take(app_.engine().scene()) : Picture{};
+    if (!picture.rgba.empty()) {
         // Encoded and written by a worker while the frames go on; Finish() waits for it.
-        writer_.Write(offscreen_->Snapshot(), std::move(screenshots_.begin()->second),
+        writer_.Write(std::move(picture), std::move(screenshots_.begin()->second),
                       "screenshot of frame " + std::to_string(frame) + ": ");
     } else {
         screenshot_failed_ = true;
@@ -145,48 +141,8 @@ void FrontEnd::TakeScreenshots(int64_t frame) {
 }
 
 void FrontEnd::PumpEvents() {
-    if (!window_) {
-        return;
-    }
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        CopyErrorReport(event);
-        switch (input_.Translate(event, *window_, app_.engine().input())) {
-            case WindowSignal::Quit:
-                app_.Quit(0);
-                break;
-            case WindowSignal::FocusLost:
-                SetFocus(false);
-                break;
-            case WindowSignal::FocusGained:
-                SetFocus(true);
-                break;
-            case WindowSignal::None:
-                break;
-        }
-    }
-}
-
-void FrontEnd::CopyErrorReport(const SDL_Event& event) {
-    luagame::ErrorScreen* screen = app_.errorScreen();
-    if (!screen || !screen->shown()) {
-        return;
-    }
-    const char* how = nullptr;
-    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_c) {
-        how = "key C";
-    } else if (event.type == SDL_MOUSEBUTTONDOWN) {
-        how = "click";
-    } else if (event.type == SDL_FINGERDOWN) {
-        how = "tap";
-    }
-    if (!how) {
-        return;
-    }
-    if (SDL_SetClipboardText(screen->report().c_str()) == 0) {
-        engine::Log::Info(std::string("the error report is on the clipboard (") + how + ")");
-    } else {
-        engine::Log::Warning(std::string("cannot copy the error report: ") + SDL_GetError());
+    if (window_) {
+        window_->PumpEvents(app_, [this](bool focused) { SetFocus(focused); });
     }
 }
 
@@ -205,8 +161,8 @@ void FrontEnd::SetFocus(bool focused) {
 
 void FrontEnd::ApplyFocus(bool focused) {
     ReportWindowFocus(app_.engine().application(), focused);
-    if (mixer_) {
-        mixer_->PauseAll(!focused);
+    if (window_) {
+        window_->PauseAudio(!focused);
     }
 }
 

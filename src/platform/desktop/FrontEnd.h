@@ -6,6 +6,7 @@
 // replays the run's input.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,25 +15,23 @@
 
 #include "app/Application.h"
 #include "app/InputRecording.h"
-#include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/FramePacer.h"
-#include "platform/desktop/MixerAudio.h"
-#include "platform/desktop/Offscreen.h"
 #include "platform/desktop/PngWriter.h"
-#include "platform/desktop/SceneRenderer.h"
-#include "platform/desktop/SdlInput.h"
+#include "platform/desktop/WindowLibrary.h"
 
 namespace desktop {
 
 class FrontEnd {
 public:
-    // `window` may be null (headless). The options' screenshots, --record and the given
-    // replay are served; `seed` is what a recording writes down. `mixer` (may be null: no
-    // sound device or headless) is the application's audio back end, held while the
-    // window is away.
-    FrontEnd(luagame::Application& app, FontLibrary& fonts, DesktopWindow* window,
-             std::optional<luagame::InputRecording> replay, uint32_t seed,
-             MixerAudio* mixer = nullptr);
+    // Where the window library comes from, when a screenshot first needs it: null, with
+    // why in the error, when it cannot be had.
+    using LibrarySource = std::function<WindowLibrary*(std::string& error)>;
+
+    // `window` may be null (headless); its audio, when it has one, is the application's
+    // back end. The options' screenshots, --record and the given replay are served; `seed`
+    // is what a recording writes down.
+    FrontEnd(luagame::Application& app, WindowSession* window, LibrarySource library,
+             std::optional<luagame::InputRecording> replay, uint32_t seed);
     ~FrontEnd();
     FrontEnd(const FrontEnd&) = delete;
     FrontEnd& operator=(const FrontEnd&) = delete;
@@ -52,8 +51,6 @@ public:
 private:
     void OnRender();
     void PumpEvents();
-    // A key C, click or tap on the error screen copies its report.
-    void CopyErrorReport(const union SDL_Event& event);
     void TakeScreenshots(int64_t frame);
     // The window's focus changed: recorded, and reported to the application.
     void SetFocus(bool focused);
@@ -62,17 +59,14 @@ private:
     void ApplyNeverSleep(bool neverSleep);
 
     luagame::Application& app_;
-    FontLibrary& fonts_;
-    DesktopWindow* window_;
-    SceneRenderer renderer_;
-    SdlInput input_;
+    WindowSession* window_;
+    LibrarySource library_;
     FramePacer pacer_;
-    std::unique_ptr<Offscreen> offscreen_;
+    std::unique_ptr<PictureTaker> pictures_;
     PngWriter writer_;
     std::map<int64_t, std::vector<std::string>> screenshots_;
     std::unique_ptr<luagame::InputRecorder> recorder_;
     std::optional<luagame::InputReplayer> replayer_;
-    MixerAudio* mixer_;
     bool focused_ = true;
     bool paced_ = false;  // headless, held to the game's frame rate
     bool screenshot_failed_ = false;

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -12,30 +16,84 @@
 namespace desktop {
 namespace {
 
+// SDL2_mixer's functions, from the library loaded by the first mixer: it and its decoders
+// (FluidSynth, GLib, FLAC, ...) stay out of a window's start and of screenshots. The
+// browser links it in.
+struct MixerApi {
+#define LUAGAME_MIXER_FUNCTIONS(X) \
+    X(Mix_AllocateChannels)        \
+    X(Mix_CloseAudio)              \
+    X(Mix_HaltChannel)             \
+    X(Mix_OpenAudio)               \
+    X(Mix_Pause)                   \
+    X(Mix_PlayChannelTimed)        \
+    X(Mix_Playing)                 \
+    X(Mix_QuerySpec)               \
+    X(Mix_Resume)                  \
+    X(Mix_SetPanning)              \
+    X(Mix_Volume)
+#define LUAGAME_MIXER_MEMBER(name) decltype(&::name) name = nullptr;
+    LUAGAME_MIXER_FUNCTIONS(LUAGAME_MIXER_MEMBER)
+#undef LUAGAME_MIXER_MEMBER
+    std::string error;  // empty when loaded
+};
+
+// Loaded once and never unloaded (safe from any thread).
+const MixerApi& Mixer() {
+    static const MixerApi api = [] {
+        MixerApi a;
+#ifdef __EMSCRIPTEN__
+#define LUAGAME_MIXER_BIND(name) a.name = &::name;
+        LUAGAME_MIXER_FUNCTIONS(LUAGAME_MIXER_BIND)
+#undef LUAGAME_MIXER_BIND
+#else
+        void* library = ::dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* why = ::dlerror();
+            a.error = std::string("cannot load SDL2_mixer: ") + (why ? why : "unknown error");
+            return a;
+        }
+#define LUAGAME_MIXER_BIND(name)                                           \
+    a.name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name)); \
+    if (!a.name && a.error.empty()) {                                      \
+        a.error = "SDL2_mixer has no " #name;                              \
+    }
+        LUAGAME_MIXER_FUNCTIONS(LUAGAME_MIXER_BIND)
+#undef LUAGAME_MIXER_BIND
+#endif
+        return a;
+    }();
+    return api;
+}
+
 int MixVolume(float volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
 void SetPan(int channel, float pan) {
     float p = std::clamp(pan, -1.0f, 1.0f);
-    Mix_SetPanning(channel, static_cast<Uint8>(std::lround(127 * (1 - p))),
-                   static_cast<Uint8>(std::lround(127 * (1 + p))));
+    Mixer().Mix_SetPanning(channel, static_cast<Uint8>(std::lround(127 * (1 - p))),
+                           static_cast<Uint8>(std::lround(127 * (1 + p))));
 }
 
 }  // namespace
 
 MixerAudio::MixerAudio() {
+    if (!Mixer().error.empty()) {
+        error_ = Mixer().error;
+        return;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error_ = SDL_GetError();
         return;
     }
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (Mixer().Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         error_ = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    Mix_QuerySpec(&frequency_, &format_, &channels_);
-    Mix_AllocateChannels(kChannels);
+    Mixer().Mix_QuerySpec(&frequency_, &format_, &channels_);
+    Mixer().Mix_AllocateChannels(kChannels);
     playing_.resize(kChannels);
     open_ = true;
 }
@@ -44,18 +102,23 @@ MixerAudio::~MixerAudio() {
     if (!open_) {
         return;
     }
-    Mix_HaltChannel(-1);
-    Mix_CloseAudio();
+    Mixer().Mix_HaltChannel(-1);
+    Mixer().Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 Mix_Chunk* MixerAudio::ChunkFor(const engine::AudioClipPtr& clip) {
-    if (!clip || clip->channels <= 0 || clip->frequency <= 0 || clip->samples.empty()) {
+    if (!clip || clip->channels <= 0 || clip->frequency <= 0) {
         return nullptr;
     }
     auto found = chunks_.find(clip.get());
     if (found != chunks_.end() && !found->second->clip.expired()) {
         return &found->second->chunk;
+    }
+    // Converted here, at its first play, when it was read unconverted.
+    const std::vector<int16_t>& samples = clip->Samples();
+    if (samples.empty()) {
+        return nullptr;
     }
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip->channels), clip->frequency,
@@ -65,9 +128,9 @@ Mix_Chunk* MixerAudio::ChunkFor(const engine::AudioClipPtr& clip) {
     }
     auto chunk = std::make_unique<Chunk>();
     chunk->clip = clip;
-    const size_t bytes = clip->samples.size() * sizeof(int16_t);
+    const size_t bytes = samples.size() * sizeof(int16_t);
     chunk->audio.resize(bytes * static_cast<size_t>(std::max(1, cvt.len_mult)));
-    std::memcpy(chunk->audio.data(), clip->samples.data(), bytes);
+    std::memcpy(chunk->audio.data(), samples.data(), bytes);
     if (cvt.needed) {
         cvt.buf = chunk->audio.data();
         cvt.len = static_cast<int>(bytes);
@@ -100,7 +163,7 @@ int MixerAudio::ChannelOf(engine::VoiceId voice) const {
 
 void MixerAudio::Sweep() {
     for (size_t c = 0; c < playing_.size(); ++c) {
-        if (playing_[c].voice != engine::kNoVoice && !Mix_Playing(static_cast<int>(c))) {
+        if (playing_[c].voice != engine::kNoVoice && !Mixer().Mix_Playing(static_cast<int>(c))) {
             playing_[c] = Channel{};
         }
     }
@@ -122,7 +185,7 @@ int MixerAudio::FreeChannel() {
         }
     }
     if (oldest >= 0) {
-        Mix_HaltChannel(oldest);
+        Mixer().Mix_HaltChannel(oldest);
         playing_[static_cast<size_t>(oldest)] = Channel{};
     }
     return oldest;
@@ -137,13 +200,13 @@ engine::VoiceId MixerAudio::Play(const engine::VoiceParams& params) {
     if (channel < 0) {
         return engine::kNoVoice;
     }
-    Mix_Volume(channel, MixVolume(params.volume));
+    Mixer().Mix_Volume(channel, MixVolume(params.volume));
     SetPan(channel, params.pan);
-    if (Mix_PlayChannel(channel, chunk, params.loop ? -1 : 0) < 0) {
+    if (Mixer().Mix_PlayChannelTimed(channel, chunk, params.loop ? -1 : 0, -1) < 0) {
         return engine::kNoVoice;
     }
     if (held_) {
-        Mix_Pause(channel);
+        Mixer().Mix_Pause(channel);
     }
     Channel& c = playing_[static_cast<size_t>(channel)];
     c = Channel{next_voice_++, params.clip, params.loop, false, ++plays_};
@@ -152,7 +215,7 @@ engine::VoiceId MixerAudio::Play(const engine::VoiceParams& params) {
 
 void MixerAudio::Stop(engine::VoiceId voice) {
     if (int c = ChannelOf(voice); c >= 0) {
-        Mix_HaltChannel(c);
+        Mixer().Mix_HaltChannel(c);
         playing_[static_cast<size_t>(c)] = Channel{};
     }
 }
@@ -160,7 +223,7 @@ void MixerAudio::Stop(engine::VoiceId voice) {
 void MixerAudio::Pause(engine::VoiceId voice) {
     if (int c = ChannelOf(voice); c >= 0) {
         playing_[static_cast<size_t>(c)].paused = true;
-        Mix_Pause(c);
+        Mixer().Mix_Pause(c);
     }
 }
 
@@ -168,14 +231,14 @@ void MixerAudio::Resume(engine::VoiceId voice) {
     if (int c = ChannelOf(voice); c >= 0) {
         playing_[static_cast<size_t>(c)].paused = false;
         if (!held_) {
-            Mix_Resume(c);
+            Mixer().Mix_Resume(c);
         }
     }
 }
 
 void MixerAudio::SetVolume(engine::VoiceId voice, float volume, float pan) {
     if (int c = ChannelOf(voice); c >= 0) {
-        Mix_Volume(c, MixVolume(volume));
+        Mixer().Mix_Volume(c, MixVolume(volume));
         SetPan(c, pan);
     }
 }
@@ -183,7 +246,7 @@ void MixerAudio::SetVolume(engine::VoiceId voice, float volume, float pan) {
 bool MixerAudio::IsPlaying(engine::VoiceId voice) const {
     // A paused channel still counts as playing for the mixer.
     const int c = ChannelOf(voice);
-    return c >= 0 && Mix_Playing(c) != 0;
+    return c >= 0 && Mixer().Mix_Playing(c) != 0;
 }
 
 void MixerAudio::PauseAll(bool paused) {
@@ -194,9 +257,9 @@ void MixerAudio::PauseAll(bool paused) {
     for (size_t c = 0; c < playing_.size(); ++c) {
         const int channel = static_cast<int>(c);
         if (paused) {
-            Mix_Pause(channel);
+            Mixer().Mix_Pause(channel);
         } else if (!playing_[c].paused) {
-            Mix_Resume(channel);
+            Mixer().Mix_Resume(channel);
         }
     }
 }

@@ -26,12 +26,26 @@ SDL_Color ToSdlColor(engine::Color c) {
     return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
 }
 
-Painter::Painter(SDL_Renderer* renderer, FontLibrary& fonts, SoftwareRaster* raster)
+Painter::Painter(SDL_Renderer* renderer, FontLibrary& fonts, SoftwareRaster* raster,
+                 Batching batching)
     : renderer_(renderer),
       raster_(raster),
       texts_(renderer, fonts, raster != nullptr),
       textures_(renderer, raster != nullptr) {
     scratch_.reserve(1024);
+    SDL_RendererInfo info{};
+    // SDL's software renderer copies rectangles far faster than it fills triangles, and
+    // the raster draws one-colour meshes itself: both keep draws one by one.
+    batching_ =
+        batching == Batching::Always ||
+        (batching == Batching::Auto && !raster_ && renderer_ &&
+         SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0);
+    if (batching_) {
+        batch_.vertices.reserve(4096);
+        batch_.indices.reserve(6144);
+        uncovered_.reserve(64);
+        covering_.reserve(64);
+    }
 }
 
 SDL_Vertex Painter::Vertex(engine::Vector2 design, engine::Vector2 uv, engine::Color color) const {
@@ -62,6 +76,8 @@ void Painter::Begin(engine::Color background) {
                     static_cast<int>(std::lround(box_.offsetY)),
                     static_cast<int>(std::lround(kDesignWidth * box_.scale)),
                     static_cast<int>(std::lround(kDesignHeight * box_.scale))};
+    design_ = {static_cast<float>(design.x), static_cast<float>(design.y),
+               static_cast<float>(design.w), static_cast<float>(design.h)};
     SDL_RenderSetClipRect(renderer_, &design);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     if (raster_) {
@@ -79,16 +95,34 @@ void Painter::Begin(engine::Color background) {
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     SDL_Color bg = ToSdlColor(background);
-    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-    SDL_RenderFillRect(renderer_, &design);
+    bg.a = 255;
+    background_ = bg;
+    if (design.x <= 0 && design.y <= 0 && design.w >= w && design.h >= h) {
+        // No bars: one clear in the background's colour (a GPU clears without shading),
+        // or, batching, in the first draw's when that covers most of the design.
+        if (batching_) {
+            clearPending_ = true;
+        } else {
+            Clear(bg);
+        }
+    } else {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+        SDL_RenderFillRect(renderer_, &design);
+    }
     SDL_RenderSetClipRect(renderer_, &design);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void Painter::End() {
+    if (clearPending_) {
+        clearPending_ = false;
+        Clear(background_);
+    }
+    FlushBatch();
+    FillUncovered(true, {});
     // SDL batches draw calls; an offscreen surface is read right after this.
     UseSdl();
     SDL_RenderFlush(renderer_);
@@ -114,7 +148,17 @@ void Painter::DrawQuad(SDL_Texture* texture, const Quad& quad, UvRect uv, engine
 }
 
 void Painter::MeshDraw(SDL_Texture* texture, std::span<const uint16_t> indices) {
-    if (scratch_.empty() || indices.size() < 3) {
+    if (scratch_.empty() || indices.size() < 3 || OutsideDesign()) {
+        return;
+    }
+    if (batching_) {
+        if (clearPending_ && ClearFor(texture, indices)) {
+            return;
+        }
+        if (!uncovered_.empty()) {
+            Uncover(texture, indices);
+        }
+        AddToBatch(texture, indices);
         return;
     }
     if (RasterTriangles(texture, indices)) {
@@ -131,6 +175,220 @@ void Painter::MeshDraw(SDL_Texture* texture, std::span<const uint16_t> indices) 
         }
     }
     DrawTriangles(texture, indices.subspan(pending));
+}
+
+bool Painter::OutsideDesign() const {
+    float x0 = scratch_.front().position.x, x1 = x0;
+    float y0 = scratch_.front().position.y, y1 = y0;
+    for (const SDL_Vertex& v : scratch_) {
+        x0 = std::min(x0, v.position.x);
+        x1 = std::max(x1, v.position.x);
+        y0 = std::min(y0, v.position.y);
+        y1 = std::max(y1, v.position.y);
+    }
+    // Not-a-number corners fail every comparison and are left to the renderer.
+    return x1 <= design_.x || y1 <= design_.y || x0 >= design_.x + design_.w ||
+           y0 >= design_.y + design_.h;
+}
+
+void Painter::AddToBatch(SDL_Texture* texture, std::span<const uint16_t> indices) {
+    bool opaque = !texture || TextureCache::IsOpaque(texture);
+    for (const SDL_Vertex& v : scratch_) {
+        opaque = opaque && v.color.a == 255;
+    }
+    // A bound on a batch keeps the vertices SDL copies per call within 16-bit counts.
+    constexpr size_t kMaxVertices = 65535;
+    if (batch_.texture != texture || batch_.opaque != opaque ||
+        batch_.vertices.size() + scratch_.size() > kMaxVertices) {
+        FlushBatch();
+        batch_.texture = texture;
+        batch_.opaque = opaque;
+    }
+    const int base = static_cast<int>(batch_.vertices.size());
+    const size_t count = scratch_.size();
+    batch_.vertices.insert(batch_.vertices.end(), scratch_.begin(), scratch_.end());
+    for (size_t i = 0; i + 3 <= indices.size(); i += 3) {
+        // A triangle naming a vertex the mesh does not have is left out, not the mesh.
+        if (indices[i] >= count || indices[i + 1] >= count || indices[i + 2] >= count) {
+            continue;
+        }
+        for (size_t k = i; k < i + 3; ++k) {
+            batch_.indices.push_back(base + indices[k]);
+        }
+    }
+}
+
+void Painter::Clear(SDL_Color color) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, 255);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+bool Painter::ExactRect(std::span<const uint16_t> indices, Area& area) {
+    if (indices.size() != 6 || !RectOf(nullptr, indices.data(), nullptr)) {
+        return false;
+    }
+    // Upright to the last bit: two x and two y among the corners, so the pixels it covers
+    // are exactly those inside these numbers.
+    area = {scratch_[indices[0]].position.x, scratch_[indices[0]].position.y,
+            scratch_[indices[0]].position.x, scratch_[indices[0]].position.y};
+    for (uint16_t id : indices) {
+        const SDL_FPoint& p = scratch_[id].position;
+        area.x0 = std::min(area.x0, p.x);
+        area.x1 = std::max(area.x1, p.x);
+        area.y0 = std::min(area.y0, p.y);
+        area.y1 = std::max(area.y1, p.y);
+    }
+    for (uint16_t id : indices) {
+        const SDL_FPoint& p = scratch_[id].position;
+        if ((p.x != area.x0 && p.x != area.x1) || (p.y != area.y0 && p.y != area.y1)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Painter::ClearFor(SDL_Texture* texture, std::span<const uint16_t> indices) {
+    clearPending_ = false;
+    const SDL_Color c = scratch_.front().color;
+    Area r;
+    bool plain = !texture && c.a == 255 && ExactRect(indices, r);
+    for (const SDL_Vertex& v : scratch_) {
+        plain = plain && SameColor(v.color, c);
+    }
+    const Area design{design_.x, design_.y, design_.x + design_.w, design_.y + design_.h};
+    const float covered = (std::min(r.x1, design.x1) - std::max(r.x0, design.x0)) *
+                          (std::min(r.y1, design.y1) - std::max(r.y0, design.y0));
+    if (!plain || !(covered * 2 > design_.w * design_.h)) {
+        Clear(background_);
+        return false;
+    }
+    // The rectangle's colour everywhere, then the background around it: the same pixels
+    // as the background with the rectangle over it, one large fill fewer. The background
+    // waits: what later opaque rectangles cover of it is never filled.
+    Clear(c);
+    ++foldedClears_;
+    uncovered_.clear();
+    Subtract(design, r, uncovered_);
+    return true;
+}
+
+void Painter::Subtract(const Area& a, const Area& r, std::vector<Area>& out) {
+    if (r.x0 >= a.x1 || r.x1 <= a.x0 || r.y0 >= a.y1 || r.y1 <= a.y0) {
+        out.push_back(a);
+        return;
+    }
+    // Up to four pieces, their edges the very numbers of `a` and `r`.
+    const float midTop = std::max(a.y0, r.y0), midBottom = std::min(a.y1, r.y1);
+    if (r.y0 > a.y0) {
+        out.push_back({a.x0, a.y0, a.x1, r.y0});
+    }
+    if (r.y1 < a.y1) {
+        out.push_back({a.x0, r.y1, a.x1, a.y1});
+    }
+    if (r.x0 > a.x0) {
+        out.push_back({a.x0, midTop, r.x0, midBottom});
+    }
+    if (r.x1 < a.x1) {
+        out.push_back({r.x1, midTop, a.x1, midBottom});
+    }
+}
+
+bool Painter::SharePixels(const Area& a, const Area& b) {
+    // A pixel is drawn by its centre. The margin stands for the renderer snapping corners
+    // to its grid: filling too early is safe, too late is not.
+    constexpr float kSnap = 1.0f / 64;
+    auto along = [](float lo0, float hi0, float lo1, float hi1) {
+        const float lo = std::max(lo0, lo1) - kSnap, hi = std::min(hi0, hi1) + kSnap;
+        return std::floor(hi - 0.5f) >= std::ceil(lo - 0.5f);
+    };
+    return along(a.x0, a.x1, b.x0, b.x1) && along(a.y0, a.y1, b.y0, b.y1);
+}
+
+void Painter::FillUncovered(bool all, const Area& near) {
+    bool flushed = false;
+    size_t kept = 0;
+    for (const Area& a : uncovered_) {
+        if (all || SharePixels(a, near)) {
+            if (!flushed) {
+                FlushBatch();
+                flushed = true;
+            }
+            FillExact(a.x0, a.y0, a.x1, a.y1, background_);
+        } else {
+            uncovered_[kept++] = a;
+        }
+    }
+    uncovered_.resize(kept);
+}
+
+void Painter::Uncover(SDL_Texture* texture, std::span<const uint16_t> indices) {
+    bool opaque = !texture || TextureCache::IsOpaque(texture);
+    for (const SDL_Vertex& v : scratch_) {
+        opaque = opaque && v.color.a == 255;
+    }
+    Area r;
+    if (opaque && ExactRect(indices, r)) {
+        // Drawn over the waiting background: what it covers needs no fill.
+        covering_.clear();
+        for (const Area& a : uncovered_) {
+            Subtract(a, r, covering_);
+        }
+        std::swap(uncovered_, covering_);
+        // Slivers pile up where rectangles meet a hair apart; past a few, fill them all.
+        constexpr size_t kMaxPieces = 32;
+        if (uncovered_.size() > kMaxPieces) {
+            FillUncovered(true, {});
+        }
+        return;
+    }
+    Area box{scratch_.front().position.x, scratch_.front().position.y, scratch_.front().position.x,
+             scratch_.front().position.y};
+    for (const SDL_Vertex& v : scratch_) {
+        box.x0 = std::min(box.x0, v.position.x);
+        box.x1 = std::max(box.x1, v.position.x);
+        box.y0 = std::min(box.y0, v.position.y);
+        box.y1 = std::max(box.y1, v.position.y);
+    }
+    // Whatever may show over a piece of the background needs the piece filled first.
+    FillUncovered(false, box);
+}
+
+void Painter::FillExact(float x0, float y0, float x1, float y1, SDL_Color color) {
+    const SDL_Vertex corners[4] = {{{x0, y0}, color, {0, 0}},
+                                   {{x1, y0}, color, {0, 0}},
+                                   {{x1, y1}, color, {0, 0}},
+                                   {{x0, y1}, color, {0, 0}}};
+    const int quad[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderGeometry(renderer_, nullptr, corners, 4, quad, 6);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    ++geometryCalls_;
+}
+
+void Painter::FlushBatch() {
+    if (!batch_.indices.empty()) {
+        // An opaque draw replaces what is under it: the same pixels as blending, less work.
+        const SDL_BlendMode mode = batch_.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        if (batch_.texture) {
+            SDL_SetTextureBlendMode(batch_.texture, mode);
+        } else {
+            SDL_SetRenderDrawBlendMode(renderer_, mode);
+        }
+        SDL_RenderGeometry(renderer_, batch_.texture, batch_.vertices.data(),
+                           static_cast<int>(batch_.vertices.size()), batch_.indices.data(),
+                           static_cast<int>(batch_.indices.size()));
+        ++geometryCalls_;
+        if (batch_.texture) {
+            SDL_SetTextureBlendMode(batch_.texture, SDL_BLENDMODE_BLEND);
+        } else {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        }
+    }
+    batch_.vertices.clear();
+    batch_.indices.clear();
+    batch_.texture = nullptr;
 }
 
 bool Painter::RasterTriangles(SDL_Texture* texture, std::span<const uint16_t> indices) {
@@ -176,6 +434,7 @@ void Painter::DrawTriangles(SDL_Texture* texture, std::span<const uint16_t> indi
     SDL_RenderGeometryRaw(renderer_, texture, &v->position.x, stride, &v->color, stride,
                           &v->tex_coord.x, stride, static_cast<int>(scratch_.size()),
                           indices.data(), static_cast<int>(indices.size()), sizeof(uint16_t));
+    ++geometryCalls_;
 }
 
 bool Painter::IsCopyableRect(SDL_Texture* texture, const uint16_t* triangles) {

@@ -7,9 +7,9 @@
 namespace desktop {
 namespace {
 
-bool AllOpaque(const engine::Texture& t) {
-    for (size_t i = 3; i < t.rgba.size(); i += 4) {
-        if (t.rgba[i] != 255) {
+bool AllOpaque(const std::vector<uint8_t>& rgba) {
+    for (size_t i = 3; i < rgba.size(); i += 4) {
+        if (rgba[i] != 255) {
             return false;
         }
     }
@@ -45,8 +45,7 @@ void TextureCache::Free(Entry& entry) {
 }
 
 SDL_Texture* TextureCache::Get(const engine::TexturePtr& texture) {
-    if (!texture || texture->width <= 0 || texture->height <= 0 ||
-        texture->rgba.size() < static_cast<size_t>(texture->width) * texture->height * 4) {
+    if (!texture || texture->width <= 0 || texture->height <= 0) {
         return nullptr;
     }
     auto found = entries_.find(texture.get());
@@ -54,17 +53,22 @@ SDL_Texture* TextureCache::Get(const engine::TexturePtr& texture) {
     if (found != entries_.end() && !found->second.asset.expired()) {
         return found->second.texture;
     }
+    // Decoded here, at its first draw, when it was read undecoded.
+    const std::vector<uint8_t>& pixels = texture->Pixels();
+    if (pixels.size() < static_cast<size_t>(texture->width) * texture->height * 4) {
+        return nullptr;
+    }
     Entry entry;
     entry.asset = texture;
     entry.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                       texture->width, texture->height);
     if (entry.texture) {
-        SDL_UpdateTexture(entry.texture, nullptr, texture->rgba.data(), texture->width * 4);
+        SDL_UpdateTexture(entry.texture, nullptr, pixels.data(), texture->width * 4);
         SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
         entry.facts = std::make_unique<TextureFacts>();
-        entry.facts->opaque = AllOpaque(*texture);
+        entry.facts->opaque = AllOpaque(pixels);
         if (keepPixels_) {
-            entry.facts->raster = RasterTexture::FromRgba(texture->rgba.data(), texture->width,
+            entry.facts->raster = RasterTexture::FromRgba(pixels.data(), texture->width,
                                                           texture->height, texture->width * 4);
         }
         SDL_SetTextureUserData(entry.texture, entry.facts.get());

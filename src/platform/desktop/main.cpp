@@ -10,14 +10,12 @@
 #include "app/InputRecording.h"
 #include "app/LaunchOptions.h"
 #include "app/StopSignals.h"
+#include "autoplay/AutoPlayer.h"
 #include "engine/log/Log.h"
-#include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/DevConsole.h"
-#include "platform/desktop/FontLibrary.h"
 #include "platform/desktop/FrontEnd.h"
 #include "platform/desktop/LiveLoop.h"
-#include "platform/desktop/MixerAudio.h"
-#include "platform/desktop/SdlLibraries.h"
+#include "platform/desktop/WindowLibrary.h"
 
 int main(int argc, char** argv) {
     // Whatever goes to stdout (the summary, listings) is out line by line, so a kill
@@ -61,25 +59,19 @@ int main(int argc, char** argv) {
         seed = replay->seed;
     }
 
-    desktop::SdlLibraries sdl(/*video=*/!o.headless && !o.dumpLuaApi);
-    if (!sdl.ok()) {
-        std::fprintf(stderr, "luagame: cannot start SDL: %s\n", sdl.error().c_str());
-        return 1;
-    }
-    desktop::FontLibrary fonts;
-    std::unique_ptr<desktop::DesktopWindow> window;
+    // SDL and all it needs are loaded only for a window or a screenshot; declared first,
+    // so that it goes last.
+    desktop::WindowLibraryLoader windowLibrary;
+    std::unique_ptr<desktop::WindowSession> window;
     if (!o.headless && !o.dumpLuaApi) {
-        if (sdl.video()) {
-            window = std::make_unique<desktop::DesktopWindow>(
+        std::string error;
+        if (desktop::WindowLibrary* library = windowLibrary.Get(error)) {
+            window = library->OpenWindow(
                 desktop::WindowOptions{o.windowWidth, o.windowHeight, o.fullscreen, "LuaGame"},
-                fonts);
-            if (!window->ok()) {
-                engine::Log::Warning("cannot open a window (" + window->error() +
-                                     "); running headless");
-                window.reset();
-            }
-        } else {
-            engine::Log::Warning("no display (" + sdl.error() + "); running headless");
+                error);
+        }
+        if (!window) {
+            engine::Log::Warning(error + "; running headless");
         }
         o.headless = window == nullptr;
     }
@@ -90,6 +82,11 @@ int main(int argc, char** argv) {
     }
     luagame::Application app(o);
     app.random().Seed(seed);
+    // Attached before the front end, so its frame hooks run before the front end's.
+    std::optional<autoplay::AutoPlayer> player;
+    if (o.autoplay) {
+        player.emplace(app);
+    }
     if (o.dumpLuaApi) {
         std::fputs(app.LuaApiListing().c_str(), stdout);
         return 0;
@@ -101,18 +98,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Sound for a window only: a headless run (tests, replays) keeps the null back end.
-    desktop::MixerAudio* mixer = nullptr;
     if (window) {
-        auto device = std::make_unique<desktop::MixerAudio>();
-        if (device->ok()) {
-            mixer = device.get();
-            app.audio().SetBackend(std::move(device));
-        } else {
-            engine::Log::Warning("no audio device (" + device->error() +
-                                 "); the game plays in silence on the null back end");
-        }
+        window->OpenAudio(app);
     }
-    desktop::FrontEnd frontEnd(app, fonts, window.get(), std::move(replay), seed, mixer);
+    desktop::FrontEnd frontEnd(
+        app, window.get(),
+        [&windowLibrary](std::string& error) { return windowLibrary.Get(error); },
+        std::move(replay), seed);
     std::unique_ptr<desktop::LiveLoop> live;
     if (o.watch) {
         live = std::make_unique<desktop::LiveLoop>(app, o.watchDir);

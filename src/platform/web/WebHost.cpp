@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "engine/log/Log.h"
-#include "platform/desktop/MixerAudio.h"
 
 namespace web {
 namespace {
@@ -35,40 +34,35 @@ namespace web {
 
 WebHost::WebHost(luagame::LaunchOptions options, uint32_t seed,
                  std::optional<luagame::InputRecording> replay)
-    : sdl_(/*video=*/!options.headless), headless_(options.headless) {
-    if (!sdl_.ok() || (!headless_ && !sdl_.video())) {
-        error_ = "cannot start SDL: " + sdl_.error();
-        return;
-    }
+    : library_(desktop::MakeSdlWindowLibrary()), headless_(options.headless) {
     if (!headless_) {
         // The canvas follows the page (CSS size); SDL sizes its pixels by the device pixel
         // ratio.
-        window_ = std::make_unique<desktop::DesktopWindow>(
+        std::string error;
+        window_ = library_->OpenWindow(
             desktop::WindowOptions{options.windowWidth, options.windowHeight, false, "LuaGame"},
-            fonts_);
-        if (!window_->ok()) {
-            error_ = "cannot draw on the canvas: " + window_->error();
+            error);
+        if (!window_) {
+            error_ = "cannot draw on the canvas: " + error;
             return;
         }
     }
+    const bool autoplay = options.autoplay;
     app_ = std::make_unique<luagame::Application>(std::move(options));
     app_->random().Seed(seed);
+    if (autoplay) {
+        autoplay_.emplace(*app_);
+    }
     if (std::string busy = app_->LockDataPath(); !busy.empty()) {
         error_ = busy;
         return;
     }
-    desktop::MixerAudio* mixerRef = nullptr;
-    if (!headless_) {
-        auto mixer = std::make_unique<desktop::MixerAudio>();
-        if (mixer->ok()) {
-            mixerRef = mixer.get();
-            app_->audio().SetBackend(std::move(mixer));
-        } else {
-            engine::Log::Warning("no audio (" + mixer->error() + "); the game plays in silence");
-        }
+    if (window_) {
+        window_->OpenAudio(*app_);
     }
-    front_end_ = std::make_unique<desktop::FrontEnd>(*app_, fonts_, window_.get(),
-                                                     std::move(replay), seed, mixerRef);
+    front_end_ = std::make_unique<desktop::FrontEnd>(
+        *app_, window_.get(), [this](std::string&) { return library_.get(); }, std::move(replay),
+        seed);
     front_end_->SetPacedByHost(true);
     app_->StartGame();
     front_end_->Start();

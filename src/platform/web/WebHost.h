@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "app/Application.h"
-#include "platform/desktop/DesktopWindow.h"
-#include "platform/desktop/FontLibrary.h"
-#include "platform/desktop/FrontEnd.h"
 #include "app/InputRecording.h"
-#include "platform/desktop/SdlLibraries.h"
+#include "autoplay/AutoPlayer.h"
+#include "platform/desktop/FrontEnd.h"
+#include "platform/desktop/WindowLibrary.h"
 
 namespace web {
 
@@ -39,10 +38,10 @@ public:
     int PrefInt(const std::string& key, int def);
 
 private:
-    desktop::SdlLibraries sdl_;
-    desktop::FontLibrary fonts_;
-    std::unique_ptr<desktop::DesktopWindow> window_;
+    std::unique_ptr<desktop::WindowLibrary> library_;
+    std::unique_ptr<desktop::WindowSession> window_;
     std::unique_ptr<luagame::Application> app_;
+    std::optional<autoplay::AutoPlayer> autoplay_;  // --autoplay; goes before the application
     std::unique_ptr<desktop::FrontEnd> front_end_;
     std::string error_;
     int64_t frames_ = 0;

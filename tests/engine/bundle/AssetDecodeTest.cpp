@@ -10,6 +10,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/bundle/Material.h"
 #include "engine/bundle/Texture.h"
+#include "engine/log/Log.h"
 #include "support/MediaFiles.h"
 
 #define STB_IMAGE_WRITE_STATIC
@@ -120,6 +121,38 @@ TEST(AssetDecodeTest, AFailureGivesItsOwnReasonNotTheLastOne) {
     EXPECT_EQ(second, "b.png: damaged PNG image (unreadable image data)");
 }
 
+// A texture read for later: its size from the header at once, its pixels decoded at the
+// first use. Image data damaged past the header is found only then: logged, and no pixels.
+TEST(AssetDecodeTest, ReadPngDecodesAtFirstUseAndADamageFoundThenLeavesNoPixels) {
+    Bytes good = Png(2, 2, 3, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
+    auto eager = DecodePng(good, "tile.png");
+    auto lazy = ReadPng(good, "tile.png");
+    ASSERT_TRUE(lazy.ok()) << lazy.error();
+    const Texture& t = *lazy.value();
+    EXPECT_EQ(t.width, 2);
+    EXPECT_EQ(t.height, 2);
+    EXPECT_TRUE(t.rgba.empty());
+    EXPECT_EQ(t.Pixels(), eager.value()->rgba);
+    EXPECT_EQ(&t.Pixels(), &t.rgba);
+
+    Bytes cut(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
+    auto refused = ReadPng(cut, "cut.png");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "cut.png: damaged PNG image (the file ends inside a chunk)");
+
+    Bytes flipped = Png(8, 8, 4, std::vector<uint8_t>(8 * 8 * 4, 7));
+    flipped[flipped.size() / 2] ^= 0xff;
+    for (const Bytes& damaged : {flipped, ReservedBlockPng()}) {
+        auto read = ReadPng(damaged, "panel.png");
+        ASSERT_TRUE(read.ok()) << read.error();
+        CapturedLog log;
+        EXPECT_TRUE(read.value()->Pixels().empty());
+        EXPECT_TRUE(read.value()->Pixels().empty());
+        EXPECT_EQ(log.Count("cannot draw panel.png: damaged PNG image ("), 1u);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot draw panel.png"));
+    }
+}
+
 TEST(AssetDecodeTest, WavSampleFormatsBecome16Bit) {
     struct Case {
         const char* name;
@@ -149,6 +182,33 @@ TEST(AssetDecodeTest, WavSampleFormatsBecome16Bit) {
     auto stereo = DecodeWav(testing_media::Wav(2, 8000, 16, Bytes(8000 * 4, 0)), "one.wav");
     ASSERT_TRUE(stereo.ok());
     EXPECT_DOUBLE_EQ(stereo.value()->length(), 1.0);
+}
+
+// A WAV clip read for later: its format and length from the header at once (what the
+// null back end and the scripts ask), its samples converted at the first use; a bad header
+// is still an error at once. Ogg Vorbis is decoded at once.
+TEST(AssetDecodeTest, ReadAudioConvertsAWavAtFirstUse) {
+    Bytes wav = testing_media::Wav(2, 8000, 8, Bytes{128, 255, 0, 128, 255, 0});
+    auto eager = DecodeWav(wav, "hit.wav");
+    auto lazy = ReadAudio(wav, "hit.wav");
+    ASSERT_TRUE(lazy.ok()) << lazy.error();
+    const AudioClip& clip = *lazy.value();
+    EXPECT_EQ(clip.channels, 2);
+    EXPECT_EQ(clip.frequency, 8000);
+    EXPECT_TRUE(clip.samples.empty());
+    EXPECT_EQ(clip.frames(), 3);
+    EXPECT_DOUBLE_EQ(clip.length(), eager.value()->length());
+    EXPECT_EQ(clip.Samples(), eager.value()->samples);
+    EXPECT_EQ(clip.frames(), 3);
+
+    Bytes cutFormat(wav.begin(), wav.begin() + 30);
+    auto refused = ReadAudio(cutFormat, "cut.wav");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), DecodeWav(cutFormat, "cut.wav").error());
+
+    auto ogg = ReadAudio(testing_media::Ogg(1, 8000, 0.25), "music.ogg");
+    ASSERT_TRUE(ogg.ok()) << ogg.error();
+    EXPECT_FALSE(ogg.value()->samples.empty());
 }
 
 TEST(AssetDecodeTest, DamagedWavFilesAreErrors) {

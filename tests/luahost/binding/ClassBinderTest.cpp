@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "engine/log/Log.h"
+#include "luahost/LuaFunction.h"
 #include "luahost/LuaState.h"
 
 namespace luahost::test {
@@ -403,6 +404,57 @@ TEST_F(ClassBinderTest, DocLinesGoToTheEntryJustBound) {
     EXPECT_FALSE(has("Docs: Docs.Plain() -> integer"));
     EXPECT_FALSE(has("Over: Over.Pick(integer) -> integer"));
     EXPECT_FALSE(has("Globals: documentedGlobal()"));
+}
+
+}  // namespace
+}  // namespace luahost::test
+
+namespace luahost::test {
+namespace {
+
+TEST_F(ClassBinderTest, AMemberBoundAfterFirstUseIsFound) {
+    ASSERT_EQ(Run("hero.hp = 5"), "");
+    int armor = 0;
+    ClassBinder<Thing>(lua.Raw(), "Thing")
+        .Property(
+            "armor", [&armor](const Thing&) { return armor; },
+            [&armor](Thing&, int value) { armor = value; })
+        .Method("Heal", [](Thing& t, int n) { t.hp += n; });
+    EXPECT_EQ(Run("hero.armor = 3 hero:Heal(2) assert(hero.armor == 3)"), "");
+    EXPECT_EQ(armor, 3);
+    EXPECT_EQ(hero->hp, 7);
+    EXPECT_NE(Run("hero.armour = 1").find("Thing has no field 'armour'"), std::string::npos);
+}
+
+// A value class whose property getter calls back into Lua, nesting until the host refuses.
+struct Probe {};
+
+TEST_F(ClassBinderTest, ACallRefusedInsideAPropertyGetterIsThatReadsError) {
+    LuaFunction callback;
+    ClassBinder<Probe>(lua.Raw(), "Probe")
+        .Constructor<>()
+        .Static("SetCallback", [&callback](LuaFunction f) { callback = std::move(f); })
+        .Property("deep",
+                  [&callback](const Probe&) { return callback.CallAs<int>().value_or(-1); });
+    // The deepest read raises the refusal in its callback, which fails (logged, with the
+    // script's position); the reads above it go on.
+    EXPECT_EQ(Run(R"(
+        p, depth = Probe.New(), 0
+        Probe.SetCallback(function()
+            depth = depth + 1
+            return p.deep and 1
+        end)
+        assert(p.deep == 1)
+        assert(depth > 80 and depth <= 90, depth)
+    )"),
+              "");
+    bool raised = false;
+    for (const auto& entry : log.Entries()) {
+        raised = raised || (entry.text.find("Lua callback: test:") != std::string::npos &&
+                            entry.text.find("nested more than 90 deep") != std::string::npos);
+    }
+    EXPECT_TRUE(raised) << "the refusal is the deepest read's Lua error, not an unclaimed one";
+    callback.Release();
 }
 
 }  // namespace

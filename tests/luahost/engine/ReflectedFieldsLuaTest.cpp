@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TempDir.h"
 #include "engine/loop/Engine.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/reflect/TestTypes.h"
@@ -11,6 +10,7 @@
 #include "luahost/engine/EngineHandles.h"
 #include "luahost/engine/EngineLua.h"
 #include "support/LuaSnippets.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -21,6 +21,13 @@ struct Spinner : engine::Component {
     int turns = 0;
     std::string mode = "idle";
     void Spin() { ++turns; }
+};
+
+// A field of the same name as Mover's, of another type and place.
+struct Racer : engine::Component {
+    const char* TypeName() const override { return "Racer"; }
+    int laps = 0;
+    double speed = 0;
 };
 
 }  // namespace
@@ -237,6 +244,51 @@ TEST_F(ReflectedFieldsLuaTest, TheApiListingShowsReflectedTypesAndFields) {
           "`Mover.facing: string (Facing) (reflected)`", "`Spinner.rate: number (reflected)`"}) {
         EXPECT_NE(api.find(line), std::string::npos) << line;
     }
+}
+
+TEST_F(ReflectedFieldsLuaTest, FieldsOfOneNameOnTwoTypesStayApart) {
+    engine::Reflect<Racer>("Racer").Field("laps", &Racer::laps).Field("speed", &Racer::speed);
+    Racer& racer = hero->AddComponent<Racer>();
+    EXPECT_TRUE(Run(R"(
+        local r = hero:GetComponent("Racer")
+        for i = 1, 3 do
+            local key = string.format("%s%s", "spe", "ed")  -- made afresh each time
+            r[key] = i + 0.25
+            m.speed = i
+            collectgarbage()
+            assert(r.speed == i + 0.25 and m[key] == i)
+        end
+        r.laps = 7
+        assert(r.laps == 7)
+    )"));
+    EXPECT_DOUBLE_EQ(racer.speed, 3.25);
+    EXPECT_FLOAT_EQ(mover->speed, 3);
+    EXPECT_EQ(racer.laps, 7);
+    const std::pair<const char*, const char*> cases[] = {
+        {"hero:GetComponent('Racer').laps = 1.5", "(expected int, got number 1.5"},
+        {"hero:GetComponent('Racer').laps = 2^31", "(expected int, got number 2147483648"},
+        {"hero:GetComponent('Racer').speed = 0/0", "(expected a finite number, got nan)"},
+        {"m.speed = 1e39", "(expected a finite number, got 1e+39 (beyond a float))"},
+    };
+    for (const auto& [code, message] : cases) {
+        EXPECT_NE(LuaErrorOf(lua, code).find(message), std::string::npos)
+            << code << " -> " << LuaErrorOf(lua, code);
+    }
+    EXPECT_EQ(racer.laps, 7);
+    EXPECT_DOUBLE_EQ(racer.speed, 3.25);
+    EXPECT_FLOAT_EQ(mover->speed, 3);
+}
+
+TEST_F(ReflectedFieldsLuaTest, ATypeRegisteredAgainIsReadAsItIsNow) {
+    ASSERT_TRUE(Run("s = hero:GetComponent('Spinner') s.rate = 2 s.mode = 'on'"));
+    engine::Reflect<Spinner>("Spinner").Field("mode", &Spinner::mode);
+    EXPECT_NE(LuaErrorOf(lua, "return s.rate").find("Spinner has no field 'rate'"),
+              std::string::npos);
+    EXPECT_TRUE(Run("assert(s.mode == 'on') s.mode = 'off'"));
+    EXPECT_EQ(spinner->mode, "off");
+    engine::Reflect<Spinner>("Spinner").Field("mode", &Spinner::mode).Field("rate", &Spinner::rate);
+    EXPECT_TRUE(Run("s.rate = 4 assert(s.rate == 4 and s.mode == 'off')"));
+    EXPECT_FLOAT_EQ(spinner->rate, 4);
 }
 
 }  // namespace

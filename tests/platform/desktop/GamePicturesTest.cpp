@@ -7,10 +7,12 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "PictureBoxes.h"
 #include "PngPicture.h"
 #include "app/Application.h"
+#include "autoplay/AutoPlayer.h"
 #include "combat/CombatManager.h"
 #include "combat/CombatPanelManager.h"
 #include "combat/RoleBase.h"
@@ -57,6 +59,7 @@ protected:
         o.prefsFile = dir.File("prefs.sqlite");
         o.script = dir.File("panel.lua");
         app = std::make_unique<luagame::Application>(o);
+        player.emplace(*app);
         // Pictures are drawn in the frame's render phase, as --screenshot draws them.
         app->engine().AddHook(engine::FramePhase::Render, [this] {
             if (!shot_.empty()) {
@@ -129,6 +132,7 @@ protected:
     Offscreen offscreen{fonts};
     SceneRenderer renderer;
     std::unique_ptr<luagame::Application> app;
+    std::optional<autoplay::AutoPlayer> player;  // goes before the application
     std::string shot_;
 };
 

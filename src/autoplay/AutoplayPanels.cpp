@@ -1,44 +1,45 @@
-#include "combat/AutoplayPanels.h"
+#include "autoplay/AutoplayPanels.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "combat/player/Player.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Text.h"
 #include "engine/log/Log.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "ui/widgets/RoleCards.h"
 
-namespace combat {
+namespace autoplay {
 namespace {
 
 // The same finger as the fight's taps (the input takes one pointer). They never overlap:
 // the fight is not tapped while a panel covers it, and a panel is read before its tap.
 constexpr int kPointerId = 0;
 
-bool Has(const std::string& label, const char* word) {
+bool Has(const std::string& label, const std::string& word) {
     return label.find(word) != std::string::npos;
 }
 
-// The same without regard to case ("attack" in "Attack +30%").
-bool Mentions(const std::string& label, const char* word) {
+bool HasAny(const std::string& label, const std::vector<std::string>& words) {
+    for (const std::string& word : words) {
+        if (Has(label, word)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The same without regard to case ("attack" in "Attack +30%"); `word` is lower case.
+bool Mentions(const std::string& label, const std::string& word) {
     return Has(engine::Lower(label), word);
 }
 
 // Below this share of his HP bar the hero needs healing or defence first.
 constexpr float kLowHealth = 0.5f;
-
-// The words of the offers, by what they do for the player.
-const std::vector<const char*> kStrikes = {"gempower", "telepathy", "hammer"};
-const std::vector<const char*> kGuards = {"serum", "shield"};
-const std::vector<const char*> kStronger = {"attack", "axe"};
-const std::vector<const char*> kSturdier = {"heal", "hp"};
 
 // Whether `object` is a button's or lies under one (a button's label).
 bool UnderButton(const engine::GameObject& object) {
@@ -48,21 +49,6 @@ bool UnderButton(const engine::GameObject& object) {
         }
     }
     return false;
-}
-
-const Player* FindHero(const engine::GameObject& object) {
-    if (!object.activeInHierarchy()) {
-        return nullptr;
-    }
-    if (const auto* hero = object.GetComponent<Player>()) {
-        return hero;
-    }
-    for (const engine::GameObject* child : object.children()) {
-        if (const Player* hero = FindHero(*child)) {
-            return hero;
-        }
-    }
-    return nullptr;
 }
 
 // Whether `object` is `button` or lies under it.
@@ -77,8 +63,8 @@ bool Within(const engine::GameObject* object, const engine::GameObject& button) 
 
 }  // namespace
 
-AutoplayPanels::AutoplayPanels(engine::Engine& engine, Settings settings)
-    : engine_(engine), settings_(settings), random_(settings.seed) {
+AutoplayPanels::AutoplayPanels(engine::Engine& engine, Scripts scripts, Settings settings)
+    : engine_(engine), scripts_(std::move(scripts)), settings_(settings), random_(settings.seed) {
     hook_ = engine_.AddHook(engine::FramePhase::Render, [this] { OnFrame(); });
 }
 
@@ -126,11 +112,29 @@ void AutoplayPanels::Look(std::vector<Shown>& shown) const {
     shown.resize(count);
 }
 
-int AutoplayPanels::Choose(const std::vector<Shown>& shown, uint32_t draw) {
-    return Choose(shown, draw, Mind{});
+const PlayWords* AutoplayPanels::Words() {
+    const ScriptsNow now = scripts_ ? scripts_() : ScriptsNow{};
+    if (!now.state) {
+        return nullptr;  // no scripts yet, nor a panel of theirs
+    }
+    if (!words_read_ || now.state != words_from_.state || now.start != words_from_.start) {
+        // New scripts (a reload starts them again): their guide may say otherwise.
+        words_read_ = true;
+        words_from_ = now;
+        words_.reset();
+        engine::Outcome<PlayWords> read = ReadPlayWords(now.state);
+        if (read) {
+            words_ = std::move(read.value());
+        } else {
+            engine::Log::Error("autoplay: cannot read the play guide: " + read.error() +
+                               "; no button is tapped");
+        }
+    }
+    return words_ ? &*words_ : nullptr;
 }
 
-int AutoplayPanels::Choose(const std::vector<Shown>& shown, uint32_t draw, const Mind& mind) {
+int AutoplayPanels::Choose(const std::vector<Shown>& shown, uint32_t draw, const Mind& mind,
+                           const PlayWords& words) {
     auto first = [&](auto&& wanted) -> int {
         for (size_t i = 0; i < shown.size(); ++i) {
             if (wanted(shown[i].label)) {
@@ -139,17 +143,14 @@ int AutoplayPanels::Choose(const std::vector<Shown>& shown, uint32_t draw, const
         }
         return -1;
     };
-    for (const char* word : {"Revive", "Play", "Fight", "Resume", "Restart"}) {
-        if (int i = first([word](const std::string& l) { return Has(l, word); }); i >= 0) {
+    for (const std::string& word : words.onward) {
+        if (int i = first([&word](const std::string& l) { return Has(l, word); }); i >= 0) {
             return i;
         }
     }
     std::vector<int> offers;
     for (size_t i = 0; i < shown.size(); ++i) {
-        const std::string& l = shown[i].label;
-        if (!Has(l, "Settings") && !Has(l, "Leaderboard") && !Has(l, "Close") &&
-            !Has(l, "Main menu") && !Has(l, "Retry") && !Has(l, "Revive") && !Has(l, "ON") &&
-            !Has(l, "OFF")) {
+        if (!HasAny(shown[i].label, words.leaveAlone)) {
             offers.push_back(static_cast<int>(i));
         }
     }
@@ -161,8 +162,8 @@ int AutoplayPanels::Choose(const std::vector<Shown>& shown, uint32_t draw, const
         return std::find(mind.taken.begin(), mind.taken.end(), label) != mind.taken.end();
     };
     // The first offer naming one of `words` (in the words' order of preference).
-    auto best = [&](const std::vector<const char*>& words, bool freshOnly) -> int {
-        for (const char* word : words) {
+    auto best = [&](const std::vector<std::string>& kind, bool freshOnly) -> int {
+        for (const std::string& word : kind) {
             for (int i : offers) {
                 if ((!freshOnly || !taken(i)) &&
                     Mentions(shown[static_cast<size_t>(i)].label, word)) {
@@ -175,43 +176,34 @@ int AutoplayPanels::Choose(const std::vector<Shown>& shown, uint32_t draw, const
     // A healthy hero takes a skill that strikes, then a guard he does not have yet, then
     // what hits harder; a hurt one guards and heals first.
     struct Step {
-        const std::vector<const char*>* words;
+        const std::vector<std::string>* kind;
         bool freshOnly;
     };
-    static const std::vector<Step> kHealthy = {{&kStrikes, true},   {&kGuards, true},
-                                               {&kStronger, false}, {&kSturdier, false},
-                                               {&kGuards, false},   {&kStrikes, false}};
-    static const std::vector<Step> kHurt = {{&kGuards, false},
-                                            {&kSturdier, false},
-                                            {&kStrikes, true},
-                                            {&kStronger, false},
-                                            {&kStrikes, false}};
-    for (const Step& step : mind.health < kLowHealth ? kHurt : kHealthy) {
-        if (int i = best(*step.words, step.freshOnly); i >= 0) {
-            return i;
+    const Step healthy[] = {{&words.strikes, true},   {&words.guards, true},
+                            {&words.stronger, false}, {&words.sturdier, false},
+                            {&words.guards, false},   {&words.strikes, false}};
+    const Step hurt[] = {{&words.guards, false},
+                         {&words.sturdier, false},
+                         {&words.strikes, true},
+                         {&words.stronger, false},
+                         {&words.strikes, false}};
+    auto follow = [&](const auto& steps) -> int {
+        for (const Step& step : steps) {
+            if (int i = best(*step.kind, step.freshOnly); i >= 0) {
+                return i;
+            }
         }
+        return -1;
+    };
+    if (int i = mind.health < kLowHealth ? follow(hurt) : follow(healthy); i >= 0) {
+        return i;
     }
     return offers[draw % offers.size()];
 }
 
-float AutoplayPanels::HeroHealth() const {
-    for (const engine::GameObject* root : engine_.scene().roots()) {
-        const Player* hero = FindHero(*root);
-        if (!hero) {
-            continue;
-        }
-        // The fill against its background, as the eye sees it; the bar hides with the
-        // hero's death.
-        const engine::SpriteRenderer* bar = hero->hpSpr.Get();
-        const engine::Transform* back = hero->hpSprBG.Get();
-        const auto* full =
-            back ? back->gameObject().GetComponent<engine::SpriteRenderer>() : nullptr;
-        if (!bar || !full || full->size.x <= 0) {
-            return 1;
-        }
-        return bar->gameObject().activeInHierarchy() ? bar->size.x / full->size.x : 0;
-    }
-    return 1;
+float AutoplayPanels::HeroHealth() {
+    fight_.Look(engine_.scene());
+    return fight_.HeroHealth();
 }
 
 std::optional<AutoplayPanels::Drag> AutoplayPanels::LookForDrag(uint32_t draw) const {
@@ -240,12 +232,12 @@ std::optional<AutoplayPanels::Drag> AutoplayPanels::LookForDrag(uint32_t draw) c
             if (inFront()) {
                 cards.push_back({point, halfWidth});
             }
-        } else if (const auto* area = object.GetComponent<luagame::CPlayedCardOnDrop>()) {
-            const engine::Image* shows = area->receivingImage.Get();
-            if (shows && shows->overrideSprite()) {
-                return std::nullopt;  // a card lies on a bonus already
-            }
+        } else if (object.GetComponent<luagame::CPlayedCardOnDrop>()) {
             areas.push_back({point, halfWidth});
+        } else if (const auto* image = dynamic_cast<const engine::Image*>(item.graphic);
+                   image && image->overrideSprite() && object.parent() &&
+                   object.parent()->GetComponent<luagame::CPlayedCardOnDrop>()) {
+            return std::nullopt;  // an area shows a card's picture: a card lies there already
         } else if (const auto* text = dynamic_cast<const engine::Text*>(item.graphic)) {
             if (!text->text().empty() && !UnderButton(object)) {
                 texts.push_back({text->text(), point});
@@ -267,7 +259,8 @@ std::optional<AutoplayPanels::Drag> AutoplayPanels::LookForDrag(uint32_t draw) c
         }
         bonuses.push_back({over ? over->label : std::string(), area.point});
     }
-    int pick = Choose(bonuses, draw, mind_);
+    const PlayWords* words = words_ ? &*words_ : nullptr;
+    int pick = words ? Choose(bonuses, draw, mind_, *words) : -1;
     if (pick < 0) {
         pick = static_cast<int>(draw % bonuses.size());
     }
@@ -311,6 +304,11 @@ void AutoplayPanels::OnFrame() {
     if (planned_at_ < 0 || now < planned_at_) {
         return;
     }
+    const PlayWords* words = Words();
+    if (!words) {
+        planned_at_ = -1;
+        return;
+    }
     mind_.health = HeroHealth();
     const auto draw = static_cast<uint32_t>(random_.RangeInt(0, 1000));
     if (const std::optional<Drag> drag = LookForDrag(draw)) {
@@ -330,16 +328,16 @@ void AutoplayPanels::OnFrame() {
         engine::Log::Info("autoplay: drags a card onto \"" + drag->label + "\"");
         return;
     }
-    const int pick = Choose(shown, draw, mind_);
+    const int pick = Choose(shown, draw, mind_, *words);
     if (pick < 0) {
         planned_at_ = -1;
         return;
     }
     const Shown& choice = shown[static_cast<size_t>(pick)];
-    if (Has(choice.label, "Revive")) {
+    if (Has(choice.label, words->revive)) {
         ++revives_;
     }
-    if (Has(choice.label, "Restart")) {
+    if (Has(choice.label, words->restart)) {
         mind_.taken.clear();  // a new run: the skills are gone
     } else {
         mind_.taken.push_back(choice.label);
@@ -353,4 +351,4 @@ void AutoplayPanels::OnFrame() {
     planned_at_ = now + settings_.readMax * 2;
 }
 
-}  // namespace combat
+}  // namespace autoplay

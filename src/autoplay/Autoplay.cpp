@@ -1,51 +1,20 @@
-#include "combat/Autoplay.h"
+#include "autoplay/Autoplay.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "combat/CombatClick.h"
-#include "combat/RoleBase.h"
-#include "combat/monsters/MonsterBase.h"
-#include "combat/player/Player.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UiSystem.h"
 
-namespace combat {
+namespace autoplay {
 namespace {
 
 constexpr int kPointerId = 0;
 // How often a ready player looks again while a monster is not yet within a hop.
 constexpr double kWaitStep = 0.05;
-
-// A fighter shows its HP bar while it lives; that is what a player goes by.
-bool ShownAlive(const RoleBase& role) {
-    if (!role.gameObject().activeInHierarchy()) {
-        return false;
-    }
-    const engine::SpriteRenderer* bar = role.hpSpr.Get();
-    return !bar || bar->gameObject().activeInHierarchy();
-}
-
-// The fighters and the first enabled world camera under `object`.
-void Collect(const engine::GameObject& object, std::vector<const RoleBase*>& out,
-             const engine::Camera*& camera) {
-    if (!object.activeInHierarchy()) {
-        return;
-    }
-    for (const auto& component : object.components()) {
-        if (auto* role = dynamic_cast<const RoleBase*>(component.get())) {
-            out.push_back(role);
-        } else if (auto* c = dynamic_cast<const engine::Camera*>(component.get());
-                   c && c->enabled() && !camera) {
-            camera = c;
-        }
-    }
-    for (const engine::GameObject* child : object.children()) {
-        Collect(*child, out, camera);
-    }
-}
 
 }  // namespace
 
@@ -65,28 +34,24 @@ const Autoplay::View& Autoplay::Look() {
     view.heroShown = false;
     view.heroX = 0;
     view.monsters.clear();
-    std::vector<const RoleBase*>& roles = roles_;
-    roles.clear();
-    const engine::Camera* camera = nullptr;
-    for (const engine::GameObject* root : engine_.scene().roots()) {
-        Collect(*root, roles, camera);
-    }
+    fight_.Look(engine_.scene());
     // Without a world camera nothing of the strip is on screen.
+    const engine::Camera* camera = fight_.camera();
     if (!camera) {
         return view;
     }
     const float centre = camera->transform().position().x;
     const float half = camera->HalfExtents(width_ / height_).x;
     auto inView = [&](float x) { return std::fabs(x - centre) <= half; };
-    for (const RoleBase* role : roles) {
-        if (dynamic_cast<const Player*>(role)) {
-            if (ShownAlive(*role) && inView(role->transform().position().x)) {
-                view.heroShown = true;
-                view.heroX = role->transform().position().x;
-            }
-        } else if (dynamic_cast<const MonsterBase*>(role) && ShownAlive(*role) &&
-                   inView(role->transform().position().x)) {
-            view.monsters.push_back(role->transform().position().x);
+    for (const FightView::Fighter& fighter : fight_.fighters()) {
+        if (!fighter.barShown || !inView(fighter.x)) {
+            continue;
+        }
+        if (fighter.hero) {
+            view.heroShown = true;
+            view.heroX = fighter.x;
+        } else {
+            view.monsters.push_back(fighter.x);
         }
     }
     return view;
@@ -156,7 +121,7 @@ bool Autoplay::Tap(int direction) {
     // A panel over the fight takes the tap instead: a player does not tap the fight then.
     if (const auto* ui = engine_.scene().Service<engine::UiSystem>()) {
         const engine::RaycastResult hit = ui->Raycast(point);
-        if (!hit.isValid() || !hit.gameObject.Get()->GetComponent<CombatClick>()) {
+        if (!hit.isValid() || !hit.gameObject.Get()->GetComponent<combat::CombatClick>()) {
             return false;
         }
     }
@@ -167,4 +132,4 @@ bool Autoplay::Tap(int direction) {
     return true;
 }
 
-}  // namespace combat
+}  // namespace autoplay

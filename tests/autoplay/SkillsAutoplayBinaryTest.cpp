@@ -3,9 +3,9 @@
 // in the summary every kind of skill use and the monkeys' falling attacks. Without the panels the
 // scripts take the rewards themselves: the serum heals and Telepathy strikes.
 
-#include "combat/AutoplayRuns.h"
+#include "autoplay/AutoplayRuns.h"
 
-namespace combat::testing {
+namespace autoplay::testing {
 namespace {
 
 class SkillsAutoplayBinaryTest : public AutoplayRuns {};
@@ -51,4 +51,4 @@ TEST_F(SkillsAutoplayBinaryTest, WithoutPanelsTheFirstOfferIsTaken) {
 }
 
 }  // namespace
-}  // namespace combat::testing
+}  // namespace autoplay::testing

@@ -1,6 +1,6 @@
 #pragma once
 // A player for headless runs (--autoplay). It looks at what the screen shows, the hero
-// and the monsters on the strip with their HP bars, and taps the left or right half of
+// and the monsters on the strip by their HP bars as drawn, and taps the left or right half of
 // the screen toward the nearest monster in reach, with a human's reaction time and tap
 // rate. Its taps go into the engine's input like a finger's, so they reach the hero
 // through the tap areas of the combat HUD. It never reads the fight's inner state
@@ -9,14 +9,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "autoplay/FightView.h"
 #include "engine/core/Random.h"
-#include "engine/core/Ref.h"
 #include "engine/loop/Engine.h"
 
-namespace combat {
-
-class Player;
-class RoleBase;
+namespace autoplay {
 
 class Autoplay {
 public:
@@ -54,8 +51,8 @@ private:
         float heroX = 0;
         std::vector<float> monsters;
     };
-    // Fills view_ (its lists kept from frame to frame, so a look allocates nothing once
-    // warm).
+    // Fills view_ from what is drawn (its lists kept from frame to frame, so a look
+    // allocates nothing once warm).
     const View& Look();
     void OnFrame();
     // False when something other than the tap areas lies under the tap (a panel).
@@ -75,7 +72,7 @@ private:
     int last_side_ = 0;
     int taps_ = 0;
     View view_;
-    std::vector<const RoleBase*> roles_;
+    FightView fight_;
 };
 
-}  // namespace combat
+}  // namespace autoplay

@@ -2,24 +2,31 @@
 // The autoplay's eyes and finger on the game's panels. It reads what the screen shows:
 // the buttons in front (a button counts when a tap on its middle would reach it) and
 // their labels, and after a human's reading time taps one through the engine's pointer
-// input, as a finger would. Which one: the video that revives (the game offers it once a
-// life), Play, Fight, Resume, Restart, else an offer: the skills that strike, then the
-// stronger attacks, then what keeps the hero alive; when the hero's HP bar is low, healing
-// and defence first; what it took since the last restart only after the fresh ones; else
-// any at random. It leaves settings, the leaderboard, the way back to the main menu and
-// closing buttons alone. Where a screen offers role cards to drop on bonus areas, it
+// input, as a finger would. Which one, by the words of the content's play guide (read
+// from the game's scripts when first needed, again after they are reloaded): a button
+// that leads on (in the demo the video that revives, which the game offers once a life,
+// Play, Fight, Resume, Restart), else an offer: the skills that strike, then the stronger
+// attacks, then what keeps the hero alive; when the hero's HP bar is low, healing and
+// defence first; what it took since the last restart only after the fresh ones; else any
+// at random. It leaves the buttons the guide names alone (settings, the leaderboard, the
+// way back to the main menu, closing). Where a screen offers role cards to drop on bonus areas, it
 // first drags a card from the strip onto the area whose bonus it prefers (by the same
 // rule), then taps on.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "autoplay/FightView.h"
+#include "autoplay/PlayWords.h"
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/loop/Engine.h"
 
-namespace combat {
+struct lua_State;
+
+namespace autoplay {
 
 class AutoplayPanels {
 public:
@@ -30,8 +37,17 @@ public:
         uint32_t seed = 20261225;
     };
 
-    AutoplayPanels(engine::Engine& engine, Settings settings);
-    explicit AutoplayPanels(engine::Engine& engine) : AutoplayPanels(engine, Settings{}) {}
+    // The game's scripts now, where the play guide is read: their Lua state (null while
+    // there is none) and a number that changes whenever they start again (a reload).
+    struct ScriptsNow {
+        lua_State* state = nullptr;
+        int start = 0;
+    };
+    using Scripts = std::function<ScriptsNow()>;
+
+    AutoplayPanels(engine::Engine& engine, Scripts scripts, Settings settings);
+    AutoplayPanels(engine::Engine& engine, Scripts scripts)
+        : AutoplayPanels(engine, std::move(scripts), Settings{}) {}
     ~AutoplayPanels();
     AutoplayPanels(const AutoplayPanels&) = delete;
     AutoplayPanels& operator=(const AutoplayPanels&) = delete;
@@ -54,9 +70,10 @@ public:
         float health = 1;                // the share of the hero's HP bar last seen
         std::vector<std::string> taken;  // the offers taken since the last restart
     };
-    // The one a player picks among `shown`, or -1. `draw` picks among equal offers.
-    static int Choose(const std::vector<Shown>& shown, uint32_t draw, const Mind& mind);
-    static int Choose(const std::vector<Shown>& shown, uint32_t draw);
+    // The one a player picks among `shown` by `words`, or -1. `draw` picks among equal
+    // offers.
+    static int Choose(const std::vector<Shown>& shown, uint32_t draw, const Mind& mind,
+                      const PlayWords& words);
     // A card to drag before the fight: from a card of the strip to a bonus area.
     struct Drag {
         engine::Vector2 from, to;
@@ -66,12 +83,15 @@ public:
     std::optional<Drag> LookForDrag(uint32_t draw) const;
     // The share of the hero's HP bar on screen: 1 full, 0 when he lies dead; 1 when no
     // hero is shown.
-    float HeroHealth() const;
+    float HeroHealth();
 
 private:
     void OnFrame();
+    // The guide's words for the scripts running now, or null (the error logged once).
+    const PlayWords* Words();
 
     engine::Engine& engine_;
+    Scripts scripts_;
     Settings settings_;
     engine::Random random_;
     engine::Engine::HookId hook_ = 0;
@@ -87,6 +107,11 @@ private:
     // A drag in progress: its pointer events, one a frame; the next one to send.
     std::vector<engine::PointerEvent> gesture_;
     size_t gesture_at_ = 0;
+    FightView fight_;
+    // The words and the Lua state they were read from.
+    std::optional<PlayWords> words_;
+    ScriptsNow words_from_;
+    bool words_read_ = false;
 };
 
-}  // namespace combat
+}  // namespace autoplay

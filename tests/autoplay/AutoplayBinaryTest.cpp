@@ -1,9 +1,9 @@
 // The built binary fights on its own: two headless autoplay runs of two simulated minutes
 // reach level 3 or more with kills, and print the same summary.
 
-#include "combat/AutoplayRuns.h"
+#include "autoplay/AutoplayRuns.h"
 
-namespace combat::testing {
+namespace autoplay::testing {
 namespace {
 
 class AutoplayBinaryTest : public AutoplayRuns {};
@@ -38,4 +38,4 @@ TEST_F(AutoplayBinaryTest, WithoutAutoplayNothingTapsAndTheHeroFallsAtTheFirstLe
 }
 
 }  // namespace
-}  // namespace combat::testing
+}  // namespace autoplay::testing

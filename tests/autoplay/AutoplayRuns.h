@@ -15,7 +15,7 @@
 
 #include "support/Luagame.h"
 
-namespace combat::testing {
+namespace autoplay::testing {
 
 inline nlohmann::json SummaryOf(const std::string& out) {
     const size_t at = out.rfind("{\"summary\":");
@@ -78,4 +78,4 @@ private:
     int runs_ = 0;
 };
 
-}  // namespace combat::testing
+}  // namespace autoplay::testing
