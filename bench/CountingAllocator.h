@@ -21,9 +21,15 @@ void __libc_free(void*);
 inline std::atomic<size_t> g_allocations = 0;
 inline std::atomic<size_t> g_allocated_bytes = 0;
 
+// Called on every counted allocation when set, so a benchmark can tell where they come from.
+inline std::atomic<void (*)(size_t)> g_allocation_probe{nullptr};
+
 inline void CountAllocation(size_t size) {
     g_allocated_bytes += size;
     ++g_allocations;
+    if (auto probe = g_allocation_probe.load(std::memory_order_relaxed)) {
+        probe(size);
+    }
 }
 
 extern "C" {

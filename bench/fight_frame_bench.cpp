@@ -10,13 +10,21 @@
 // - the same at 10x monsters, projectiles and texts (the three-alive spawn cap lifted for
 //   this case only): how the frame cost grows, as the exponent of the count;
 // - a simulated minute of --autoplay from the first level: frames per CPU second, and how
-//   much faster than real time that is.
+//   much faster than real time that is; its allocations per frame, and split by the layer
+//   that made them (the same minute run again untimed, each allocation's call stack
+//   taken; first loads of content counted apart; FIGHT_ALLOCATION_SITES=1 lists the
+//   stacks).
 // The reference of the frame cases is the frame budget itself: the whole frame of a game
 // has no hand-written twin to race.
+
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +36,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "BenchReport.h"
 #include "CountingAllocator.h"
@@ -261,6 +270,116 @@ struct Minute {
 } g_minute;
 double g_minute_allocations = 0;  // per frame, everything the process allocated
 
+// Where the autoplay minute's allocations come from: the call stack of each, taken on the
+// frame thread into storage reserved beforehand (the probe allocates nothing), named
+// after the run through the program's own symbols.
+struct AllocationSample {
+    static constexpr int kDepth = 24;
+    void* frames[kDepth];
+    int depth;
+};
+std::vector<AllocationSample> g_samples;
+thread_local bool t_sampling = false;
+
+void SampleAllocation(size_t) {
+    if (!t_sampling || g_samples.size() == g_samples.capacity()) {
+        return;
+    }
+    t_sampling = false;  // backtrace may allocate on its first use
+    AllocationSample& s = g_samples.emplace_back();
+    s.depth = backtrace(s.frames, AllocationSample::kDepth);
+    t_sampling = true;
+}
+
+std::string SymbolName(void* address) {
+    Dl_info info{};
+    if (!dladdr(address, &info) || !info.dli_sname) {
+        return "?";
+    }
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : info.dli_sname;
+    std::free(demangled);
+    return name;
+}
+
+// The layer of an allocation: the namespace of the innermost frame of our own code, or
+// the Lua VM when it allocated running a script; or a first load of content (decoded
+// once, then kept), wherever it was asked for.
+std::string LayerOf(const std::vector<std::string>& names) {
+    static const char* const kFirstLoads[] = {"DecodeAsset", "LoadSkeletonData",
+                                              "BuiltinResources::LoadTexture",
+                                              "AssetBundleArchive::Read"};
+    for (const std::string& name : names) {
+        for (const char* load : kFirstLoads) {
+            if (name.find(load) != std::string::npos) {
+                return "first loads";
+            }
+        }
+    }
+    static const char* const kLayers[] = {
+        "combat::", "autoplay::", "luahost::", "luagame::", "engine::", "desktop::"};
+    for (const std::string& name : names) {
+        // What the Lua VM allocates while it runs the scripts.
+        if (name.rfind("lua_", 0) == 0 || name.rfind("luaL_", 0) == 0) {
+            return "Lua scripts";
+        }
+        for (const char* layer : kLayers) {
+            if (name.rfind(layer, 0) == 0) {
+                return std::string(layer, std::char_traits<char>::length(layer) - 2);
+            }
+        }
+    }
+    return "other";
+}
+
+struct AllocationSites {
+    std::map<std::string, size_t> byLayer;
+    std::vector<std::pair<size_t, std::string>> top;  // count, stack
+};
+
+AllocationSites SummariseSamples() {
+    AllocationSites sites;
+    std::map<void*, std::string> names;
+    std::map<std::string, size_t> stacks;
+    for (const AllocationSample& s : g_samples) {
+        std::vector<std::string> frames;
+        // Frame 0..3 are the probe and the counting allocator.
+        for (int i = 1; i < s.depth; ++i) {
+            auto [it, fresh] = names.try_emplace(s.frames[i]);
+            if (fresh) {
+                it->second = SymbolName(s.frames[i]);
+            }
+            const std::string& n = it->second;
+            if (n.find("SampleAllocation") != std::string::npos ||
+                n.find("CountAllocation") != std::string::npos ||
+                n.find("counting_detail") != std::string::npos || n == "malloc" || n == "realloc" ||
+                n == "calloc" || n.rfind("operator new", 0) == 0) {
+                continue;
+            }
+            frames.push_back(n);
+        }
+        ++sites.byLayer[LayerOf(frames)];
+        std::string key;
+        int kept = 0;
+        for (const std::string& f : frames) {
+            if (kept == 14) {
+                break;
+            }
+            key += "\n      ";
+            key += f.substr(0, 160);
+            ++kept;
+        }
+        ++stacks[key];
+    }
+    for (auto& [stack, count] : stacks) {
+        sites.top.emplace_back(count, stack);
+    }
+    std::sort(sites.top.rbegin(), sites.top.rend());
+    return sites;
+}
+AllocationSites g_minute_sites;
+
 void BM_AutoplayMinute(benchmark::State& state) {
     engine::Log::SetStderrEnabled(false);
     for (auto _ : state) {
@@ -278,6 +397,24 @@ void BM_AutoplayMinute(benchmark::State& state) {
         luagame::RunSummary summary = fight.app->Summary();
         g_minute = {3600 / spent, summary.level, summary.kills};
         state.ResumeTiming();
+    }
+    {
+        // The same minute again, untimed (one fight at a time: each wraps Lua's allocator), with
+        // each allocation's call stack taken.
+        Fight sampled("minute_sites", true);
+        g_samples.clear();
+        g_samples.reserve(1 << 20);
+        void* warm[4];
+        backtrace(warm, 4);
+        g_allocation_probe = SampleAllocation;
+        t_sampling = true;
+        for (int i = 0; i < 3600; ++i) {
+            sampled.Frame();
+        }
+        t_sampling = false;
+        g_allocation_probe = nullptr;
+        g_minute_sites = SummariseSamples();
+        g_samples = {};
     }
     state.counters["frames/cpu s"] = g_minute.framesPerCpuSecond;
     state.counters["allocs/frame"] = g_minute_allocations;
@@ -574,6 +711,20 @@ int main(int argc, char** argv) {
             "allocations per frame of the autoplay minute, the binary's frame step, "
             "everything counted (spawns included): %.2f\n",
             g_minute_allocations);
+        std::printf(
+            "  by layer (the innermost frame of our own code or the Lua VM; first loads of content "
+            "apart), "
+            "per frame:");
+        for (const auto& [layer, count] : g_minute_sites.byLayer) {
+            std::printf(" %s %.2f;", layer.c_str(), static_cast<double>(count) / 3600);
+        }
+        std::printf("\n");
+        if (std::getenv("FIGHT_ALLOCATION_SITES")) {
+            for (size_t i = 0; i < g_minute_sites.top.size(); ++i) {
+                std::printf("  %zu in the minute:%s\n", g_minute_sites.top[i].first,
+                            g_minute_sites.top[i].second.c_str());
+            }
+        }
         bench::PrintFigure({"a simulated minute of autoplay", "CPU time",
                             3600 / g_minute.framesPerCpuSecond, "the minute in real time", 60, "s",
                             0,

@@ -6,6 +6,10 @@
 
 namespace engine {
 
+const FramePasses Component::kVirtualPasses{{&RunVirtual<FramePasses::kFixedUpdate>,
+                                             &RunVirtual<FramePasses::kUpdate>,
+                                             &RunVirtual<FramePasses::kLateUpdate>}};
+
 Transform& Component::transform() const {
     return game_object_->transform();
 }
@@ -39,12 +43,14 @@ void Component::SetEnabled(bool enabled) {
 
 void Component::SendOnEnable() {
     enable_sent_ = true;
+    running_ = started_;
     scene().Listen(*this);
     OnEnable();
 }
 
 void Component::SendOnDisable() {
     enable_sent_ = false;
+    running_ = false;
     scene().Unlisten(*this);
     OnDisable();
 }

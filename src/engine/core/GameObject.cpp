@@ -4,17 +4,50 @@
 
 namespace engine {
 
-GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {
-    auto transform = std::make_unique<Transform>();
-    transform->game_object_ = this;
-    transform_ = transform.get();
-    components_.push_back(std::move(transform));
+GameObject::GameObject(Scene& scene, std::string name, ComponentList components,
+                       std::vector<GameObject*> children)
+    : scene_(&scene),
+      children_(std::move(children)),
+      components_(std::move(components)),
+      name_(std::move(name)) {
+    children_.clear();
+    components_.clear();
+    // The Transform lives inside the object (one allocation less for each object made);
+    // the list holds it like any other component but never deletes it (see below).
+    own_transform_.game_object_ = this;
+    transform_ = &own_transform_;
+    // Most objects have a few components: the list is made once, not grown for each.
+    // Reserved first, so that nothing can throw while the list holds the member.
+    if (components_.capacity() < kUsualComponents) {
+        components_.reserve(kUsualComponents);
+    }
+    components_.emplace_back(&own_transform_);
 }
 
 GameObject::~GameObject() {
     for (auto& c : components_) {
         c->Retire();
     }
+    // The Transform is a member, first in the list: nothing can take it out (a Transform
+    // cannot be destroyed on its own), and it is not the list's to delete.
+    if (!components_.empty() && components_.front().get() == &own_transform_) {
+        (void)components_.front().release();
+    }
+}
+
+void GameObject::ReleaseLists(ComponentList& components, std::vector<GameObject*>& children) {
+    for (auto& c : components_) {
+        c->Retire();
+    }
+    if (!components_.empty() && components_.front().get() == &own_transform_) {
+        (void)components_.front().release();
+    }
+    components_.clear();  // front to back, as the list's own destructor goes
+    children_.clear();
+    components = std::move(components_);
+    children = std::move(children_);
+    components_.clear();  // moved from: empty, stated
+    children_.clear();
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {

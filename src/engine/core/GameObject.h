@@ -50,6 +50,7 @@ public:
     T& AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        owned->template BindFramePasses<T>();
         T& ref = *owned;
         Attach(std::move(owned));
         return ref;
@@ -84,11 +85,20 @@ public:
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Room for `count` components in all, so adding them allocates no larger list.
+    void ReserveComponents(size_t count) { components_.reserve(count); }
 
 private:
     friend class Scene;
     friend class Transform;
-    GameObject(Scene& scene, std::string name);
+    using ComponentList = std::vector<std::unique_ptr<Component>>;
+    // `components` and `children`: empty lists whose room is reused (a destroyed
+    // object's), or none.
+    GameObject(Scene& scene, std::string name, ComponentList components = {},
+               std::vector<GameObject*> children = {});
+    // Destroys the components as the destructor would, and hands back the emptied lists.
+    void ReleaseLists(ComponentList& components, std::vector<GameObject*>& children);
+    static constexpr size_t kUsualComponents = 4;
 
     void Attach(std::unique_ptr<Component> component);
     void SetParentInternal(GameObject* parent);
@@ -118,6 +128,7 @@ private:
     Transform* transform_ = nullptr;
     std::string name_;
     std::string tag_ = "Untagged";
+    Transform own_transform_;  // transform_, and the first of components_
 };
 
 template <class T>

@@ -93,13 +93,26 @@ GameObject& Scene::CreateGameObject(std::string name, GameObject* parent, bool a
         // What a destroy batch fills grows with the objects, not in the batch, where
         // growing copies it while the scene is out of cache.
         free_object_slots_.reserve(objects_.capacity());
+        spare_component_lists_.reserve(objects_.capacity());
+        spare_child_lists_.reserve(objects_.capacity());
         doomed_.reserve(objects_.capacity());
         pending_destroy_.reserve(objects_.capacity());
     }
     void* storage = object_chunks_[slot / kObjectsPerChunk][slot % kObjectsPerChunk].bytes;
+    GameObject::ComponentList components;
+    if (!spare_component_lists_.empty()) {
+        components = std::move(spare_component_lists_.back());
+        spare_component_lists_.pop_back();
+    }
+    std::vector<GameObject*> children;
+    if (!spare_child_lists_.empty()) {
+        children = std::move(spare_child_lists_.back());
+        spare_child_lists_.pop_back();
+    }
     GameObject* made = nullptr;
     try {
-        made = new (storage) GameObject(*this, std::move(name));
+        made = new (storage)
+            GameObject(*this, std::move(name), std::move(components), std::move(children));
     } catch (...) {
         free_object_slots_.push_back(slot);
         throw;
@@ -127,19 +140,24 @@ void Scene::SetActive(std::span<GameObject* const> objects, bool active) {
 }
 
 void Scene::Listen(Component& component) {
-    if (component.WantsUpdate() && component.update_slot_ == Component::kNoSlot) {
-        component.update_slot_ = behaviours_.size();
-        behaviours_.push_back(&component);
+    if (component.WantsUpdate()) {
+        for (int pass = 0; pass < FramePasses::kCount; ++pass) {
+            uint32_t& slot = component.frame_slot_[pass];
+            if (component.passes_->run[pass] && slot == Component::kNoSlot) {
+                slot = static_cast<uint32_t>(behaviours_[pass].size());
+                behaviours_[pass].push_back(&component);
+            }
+        }
     }
     if (!component.started_ && component.start_slot_ == Component::kNoSlot) {
-        component.start_slot_ = start_queue_.size();
+        component.start_slot_ = static_cast<uint32_t>(start_queue_.size());
         start_queue_.push_back(&component);
     }
 }
 
 // Nulls the component's slot; trailing holes go at once, so a list that only grows and
 // shrinks at its end (copies made and destroyed between frames) stays small.
-void Scene::ClearSlot(std::vector<Component*>& list, size_t& slot) {
+void Scene::ClearSlot(std::vector<Component*>& list, uint32_t& slot) {
     if (slot == Component::kNoSlot) {
         return;
     }
@@ -151,23 +169,28 @@ void Scene::ClearSlot(std::vector<Component*>& list, size_t& slot) {
 }
 
 void Scene::Unlisten(Component& component) {
-    if (component.update_slot_ != Component::kNoSlot &&
-        component.update_slot_ + 1 < behaviours_.size()) {
-        behaviours_holes_ = true;
+    for (int pass = 0; pass < FramePasses::kCount; ++pass) {
+        uint32_t& slot = component.frame_slot_[pass];
+        if (slot != Component::kNoSlot && slot + 1 < behaviours_[pass].size()) {
+            behaviours_holes_ = true;
+        }
+        ClearSlot(behaviours_[pass], slot);
     }
-    ClearSlot(behaviours_, component.update_slot_);
     ClearSlot(start_queue_, component.start_slot_);
 }
 
 void Scene::CompactBehaviours() {
-    size_t kept = 0;
-    for (Component* c : behaviours_) {
-        if (c) {
-            c->update_slot_ = kept;
-            behaviours_[kept++] = c;
+    for (int pass = 0; pass < FramePasses::kCount; ++pass) {
+        std::vector<Component*>& list = behaviours_[pass];
+        size_t kept = 0;
+        for (Component* c : list) {
+            if (c) {
+                c->frame_slot_[pass] = static_cast<uint32_t>(kept);
+                list[kept++] = c;
+            }
         }
+        list.resize(kept);
     }
-    behaviours_.resize(kept);
     behaviours_holes_ = false;
 }
 
@@ -322,7 +345,17 @@ void Scene::FinishDestroys() {
         // may create objects (and grow the table).
         const size_t slot = o->scene_slot_;
         objects_[slot] = nullptr;
+        GameObject::ComponentList components;
+        std::vector<GameObject*> children;
+        o->ReleaseLists(components, children);
         o->~GameObject();
+        // Kept for the objects made next; lists that never held room are not worth it.
+        if (components.capacity() > 0) {
+            spare_component_lists_.push_back(std::move(components));
+        }
+        if (children.capacity() > 0) {
+            spare_child_lists_.push_back(std::move(children));
+        }
         free_object_slots_.push_back(slot);
         --object_count_;
     }
@@ -409,21 +442,21 @@ void Scene::ProcessDestroys() {
     }
 }
 
-template <class Hook>
-void Scene::ForEachRunning(Hook hook, bool requireStarted) {
-    // By index: hooks may add components (appended, and not started yet).
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Component* c = behaviours_[i];
-        // enable_sent_ is "active and enabled" read off the component alone: the pass
-        // need not touch the object.
-        if (c && (!requireStarted || c->started_) && c->enable_sent_) {
-            hook(*c);
+void Scene::RunPass(FramePasses::Pass pass) {
+    // By index: hooks may add components (appended, and not started yet) or take some
+    // out. Each runner goes on while the components are of its type.
+    std::vector<Component*>& list = behaviours_[pass];
+    for (size_t i = 0; i < list.size();) {
+        if (Component* c = list[i]) {
+            i = c->passes_->run[pass](list, i);
+        } else {
+            ++i;
         }
     }
 }
 
 void Scene::RunFixedUpdate() {
-    ForEachRunning([](Component& c) { c.FixedUpdate(); }, true);
+    RunPass(FramePasses::kFixedUpdate);
 }
 
 void Scene::RunStart() {
@@ -440,6 +473,7 @@ void Scene::RunStart() {
         c->start_slot_ = Component::kNoSlot;
         if (!c->started_ && c->IsActiveAndEnabled()) {
             c->started_ = true;
+            c->running_ = c->enable_sent_;
             c->Start();
         }
     }
@@ -447,11 +481,11 @@ void Scene::RunStart() {
 }
 
 void Scene::RunUpdate() {
-    ForEachRunning([](Component& c) { c.Update(); }, true);
+    RunPass(FramePasses::kUpdate);
 }
 
 void Scene::RunLateUpdate() {
-    ForEachRunning([](Component& c) { c.LateUpdate(); }, true);
+    RunPass(FramePasses::kLateUpdate);
 }
 
 template <class Match>

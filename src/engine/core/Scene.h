@@ -66,6 +66,14 @@ public:
         return it == services_.end() ? nullptr : static_cast<T*>(it->second);
     }
 
+    // Room an operation on the scene keeps between calls (the work lists of a copy), so
+    // that once warm it allocates nothing for its own bookkeeping; made and read by that
+    // operation alone.
+    struct Scratch {
+        virtual ~Scratch() = default;
+    };
+    std::unique_ptr<Scratch>& copyScratch() { return copy_scratch_; }
+
     TaskScheduler& tasks() { return tasks_; }
     // The frame timing the engine keeps; what components read as Time.
     Time& time() { return time_; }
@@ -89,7 +97,7 @@ private:
     // after the frame's destroys, never during a pass.
     void Listen(Component& component);    // it became active and enabled
     void Unlisten(Component& component);  // it stopped being so, or is destroyed
-    static void ClearSlot(std::vector<Component*>& list, size_t& slot);
+    static void ClearSlot(std::vector<Component*>& list, uint32_t& slot);
     void DetachFromParent(GameObject& object);
     // Destroys are batched: objects leave their parents' lists and are freed together
     // when the outermost destroy ends, so destroying N siblings costs O(N), not O(N^2).
@@ -98,8 +106,8 @@ private:
     void FinishDestroys();
     static void EraseDestroyed(std::vector<GameObject*>& list);
     void CompactBehaviours();
-    template <class Hook>
-    void ForEachRunning(Hook hook, bool requireStarted);
+    // Runs one frame pass in list order, each stretch of one type by that type's runner.
+    void RunPass(FramePasses::Pass pass);
     template <class Match>
     GameObject* FirstActive(Match match, bool rootsOnly) const;
 
@@ -113,13 +121,18 @@ private:
     std::vector<std::unique_ptr<ObjectStorage[]>> object_chunks_;
     std::vector<GameObject*> objects_;
     std::vector<size_t> free_object_slots_;
+    // The emptied lists of destroyed objects, whose room new objects take over.
+    std::vector<GameObject::ComponentList> spare_component_lists_;
+    std::vector<std::vector<GameObject*>> spare_child_lists_;
     size_t object_count_ = 0;
     std::vector<GameObject*> roots_;
     // The walk of FirstActive, kept so a lookup allocates nothing once warm.
     mutable std::vector<GameObject*> find_stack_;
     mutable bool finding_ = false;
     std::vector<ObjectId> active_changes_;  // GameObject::RefreshActive's kept list
-    std::vector<Component*> behaviours_;    // active, enabled, with frame hooks; null = gone
+    // Per pass: the active and enabled components with that hook, in the order they were
+    // enabled; null = gone.
+    std::vector<Component*> behaviours_[FramePasses::kCount];
     bool behaviours_holes_ = false;
     std::vector<Component*> start_queue_;  // enabled since the last Start pass; null = gone
     struct PendingDestroy {
@@ -131,6 +144,7 @@ private:
     std::vector<GameObject*> doomed_;         // destroyed, in tree order, not freed yet
     std::vector<GameObject*> dirty_parents_;  // lists that still hold destroyed children
     bool roots_dirty_ = false;
+    std::unique_ptr<Scratch> copy_scratch_;
     TaskScheduler tasks_;
     Time time_;
     std::unordered_map<std::type_index, void*> services_;

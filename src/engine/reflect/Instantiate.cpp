@@ -37,6 +37,39 @@ struct Source {
     int parent;  // index in the list, -1 for the top
 };
 
+struct Copied {
+    const FieldInfo* fields;
+    size_t count;
+    const void* from;
+    void* to;
+};
+
+// The work lists of a copy, kept in the scene between copies. A copy made while another
+// is being built (from a field's setter) uses lists of its own.
+struct CopyLists : Scene::Scratch {
+    std::vector<Source> sources;
+    std::vector<const TypeInfo*> componentTypes;  // in the order the copy meets them
+    std::vector<Copied> pending;
+    std::vector<GameObject*> copies;
+    IdMap ids;
+    bool busy = false;
+};
+
+struct InUse {
+    CopyLists& lists;
+    explicit InUse(CopyLists& l) : lists(l) {
+        lists.busy = true;
+        lists.sources.clear();
+        lists.componentTypes.clear();
+        lists.pending.clear();
+        lists.copies.clear();
+        lists.ids.clear();
+    }
+    ~InUse() { lists.busy = false; }
+    InUse(const InUse&) = delete;
+    InUse& operator=(const InUse&) = delete;
+};
+
 void Collect(const GameObject& o, int parent, std::vector<Source>& out) {
     int index = static_cast<int>(out.size());
     out.push_back({&o, parent});
@@ -44,6 +77,8 @@ void Collect(const GameObject& o, int parent, std::vector<Source>& out) {
         Collect(*child, index, out);
     }
 }
+
+GameObject* Build(const GameObject& original, Scene& scene, GameObject* parent, CopyLists& lists);
 
 }  // namespace
 
@@ -57,11 +92,31 @@ GameObject* Instantiate(const GameObject& original, Scene& scene, GameObject* pa
                    original.name() + "' is in another scene; nothing was copied");
         return nullptr;
     }
+    std::unique_ptr<Scene::Scratch>& kept = scene.copyScratch();
+    if (!dynamic_cast<CopyLists*>(kept.get())) {
+        kept = std::make_unique<CopyLists>();
+    }
+    CopyLists own;
+    CopyLists& lists = static_cast<CopyLists&>(*kept).busy ? own : static_cast<CopyLists&>(*kept);
+    GameObject* top = nullptr;
+    {
+        InUse inUse(lists);
+        top = Build(original, scene, parent, lists);
+    }
+    if (top && original.activeSelf()) {
+        scene.SetActive(std::span<GameObject* const>(&top, 1), true);
+    }
+    return top;
+}
+
+namespace {
+
+GameObject* Build(const GameObject& original, Scene& scene, GameObject* parent, CopyLists& lists) {
     // The subtree is listed before anything is created: `parent` may lie inside it.
-    std::vector<Source> sources;
+    std::vector<Source>& sources = lists.sources;
     Collect(original, -1, sources);
     const TypeRegistry& types = TypeRegistry::Instance();
-    std::vector<const TypeInfo*> componentTypes;  // in the order the copy meets them
+    std::vector<const TypeInfo*>& componentTypes = lists.componentTypes;
     for (const Source& s : sources) {
         for (const auto& c : s.object->components()) {
             if (c.get() == &s.object->transform()) {
@@ -77,17 +132,11 @@ GameObject* Instantiate(const GameObject& original, Scene& scene, GameObject* pa
         }
     }
 
-    struct Copied {
-        const FieldInfo* fields;
-        size_t count;
-        const void* from;
-        void* to;
-    };
-    std::vector<Copied> pending;
+    std::vector<Copied>& pending = lists.pending;
     pending.reserve(componentTypes.size());
-    std::vector<GameObject*> copies;
+    std::vector<GameObject*>& copies = lists.copies;
     copies.reserve(sources.size());
-    IdMap ids;
+    IdMap& ids = lists.ids;
     ids.reserve(sources.size() * 2 + componentTypes.size());
     size_t nextType = 0;
     for (const Source& s : sources) {
@@ -97,6 +146,7 @@ GameObject* Instantiate(const GameObject& original, Scene& scene, GameObject* pa
         GameObject& to =
             scene.CreateGameObject(from.name(), under, s.parent < 0 ? false : from.activeSelf());
         copies.push_back(&to);
+        to.ReserveComponents(from.components().size());
         to.SetTag(from.tag());
         to.SetLayer(from.layer());
         to.transform().SetLocalPosition(from.transform().localPosition());
@@ -120,6 +170,9 @@ GameObject* Instantiate(const GameObject& original, Scene& scene, GameObject* pa
     for (const Copied& p : pending) {
         for (size_t i = 0; i < p.count; ++i) {
             const FieldInfo& f = p.fields[i];
+            if (f.CopyDirect(p.from, p.to)) {
+                continue;
+            }
             FieldValue value = f.Get(p.from);
             if (f.type().hasRefs) {
                 Remap(value, ids);
@@ -130,11 +183,8 @@ GameObject* Instantiate(const GameObject& original, Scene& scene, GameObject* pa
             }
         }
     }
-    GameObject* top = copies.front();
-    if (original.activeSelf()) {
-        scene.SetActive(std::span<GameObject* const>(&top, 1), true);
-    }
-    return top;
+    return copies.front();
 }
 
+}  // namespace
 }  // namespace engine

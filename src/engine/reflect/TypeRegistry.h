@@ -50,6 +50,9 @@ public:
     // Leaves the field unchanged and says why when the value does not fit.
     virtual bool Set(void* owner, const FieldType& type, const FieldValue& value,
                      std::string& error) const = 0;
+    // Copies the field from one object of the type to another without a value in between
+    // (no string built only to be copied again); false where it cannot, and nothing done.
+    virtual bool Copy(const void* /*from*/, void* /*to*/) const { return false; }
     // The address of the field in `owner` when it is an int, float or double data member
     // (which script access then reads and writes in place), else null.
     virtual void* NumberMember(void* owner) const {
@@ -71,6 +74,11 @@ public:
     FieldValue Get(const void* owner) const { return access_->Get(owner, type_); }
     bool Set(void* owner, const FieldValue& value, std::string& error) const {
         return access_->Set(owner, type_, value, error);
+    }
+    // The same as setting `to`'s field to what Get reads from `from`, for a field that
+    // holds no references; false where it is not done so and the caller must get and set.
+    bool CopyDirect(const void* from, void* to) const {
+        return !type_.hasRefs && access_->Copy(from, to);
     }
     // See FieldAccess::NumberMember.
     void* NumberMember(void* owner) const { return access_->NumberMember(owner); }
@@ -388,6 +396,15 @@ public:
              std::string& error) const override {
         return FromValue<M>(value, type, static_cast<T*>(owner)->*member_, error);
     }
+    // A value of a field is one Set accepts as it is: plain data and text copy straight.
+    bool Copy(const void* from, void* to) const override {
+        if constexpr (std::is_same_v<M, std::string> || std::is_trivially_copyable_v<M>) {
+            static_cast<T*>(to)->*member_ = static_cast<const T*>(from)->*member_;
+            return true;
+        } else {
+            return false;
+        }
+    }
 
 private:
     M T::*member_;
@@ -424,7 +441,11 @@ class TypeBuilder {
 public:
     TypeBuilder(TypeRegistry& registry, TypeInfo& info) : registry_(registry), info_(info) {
         if constexpr (std::is_base_of_v<Component, T>) {
-            info.create_ = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
+            info.create_ = []() -> std::unique_ptr<Component> {
+                auto made = std::make_unique<T>();
+                made->template BindFramePasses<T>();
+                return made;
+            };
             info.cast_ = [](Component& c) -> void* { return dynamic_cast<T*>(&c); };
         }
     }
