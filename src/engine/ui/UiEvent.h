@@ -61,12 +61,13 @@ public:
         if (persistentCalls.empty() && listeners_.empty()) {
             return;
         }
-        // Copies: a listener may change either list, or destroy the owner.
+        // Both copied before anything runs: a call may change either list, or destroy the
+        // owner and this event with it.
         std::vector<PersistentCall> calls = persistentCalls;
+        auto listeners = listeners_;
         for (const PersistentCall& call : calls) {
             call.Invoke(owner);
         }
-        auto listeners = listeners_;
         for (auto& [id, listener] : listeners) {
             if (listener) {
                 listener(args...);

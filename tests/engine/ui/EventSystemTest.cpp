@@ -181,6 +181,37 @@ TEST_F(EventSystemTest, AHandlerDestroyingObjectsMidEventLeavesTheRestWorking) {
     EXPECT_EQ(log.back(), "Other:Click");
 }
 
+// A persistent call whose receiver destroys the button's own object at once: the run-time
+// listeners still run (from the copy taken before), and nothing reads the destroyed event.
+class DestroysOnMessage : public Component, public MessageReceiver {
+public:
+    const char* TypeName() const override { return "DestroysOnMessage"; }
+    bool WantsUpdate() const override { return false; }
+    GameObject* victim = nullptr;
+    bool ReceiveMessage(std::string_view message, std::string_view) override {
+        if (message != "Close" || !victim) {
+            return false;
+        }
+        gameObject().scene().DestroyImmediate(*victim);
+        return true;
+    }
+};
+
+TEST_F(EventSystemTest, APersistentCallDestroyingTheButtonStillRunsTheListenersTakenBefore) {
+    GameObject& canvas = MakeCanvas();
+    GameObject& panel = Box(canvas, "Panel", 0, 0, 400, 400);
+    GameObject& close = Box(panel, "Close", 0, 0);
+    GameObject& closer = scene().CreateGameObject("Closer", &canvas);
+    closer.AddComponent<DestroysOnMessage>().victim = &panel;
+    auto& button = close.AddComponent<Button>();
+    button.onClick.persistentCalls.push_back({&closer, "Close", ""});
+    int heard = 0;
+    button.onClick.AddListener([&] { ++heard; });
+    Tap(At(0, 0));
+    EXPECT_EQ(scene().Find("Panel"), nullptr);
+    EXPECT_EQ(heard, 1);
+}
+
 // Destroy takes effect after the frame's canvas pass, so the next frame's first event
 // meets a pass that still lists the panel.
 TEST_F(EventSystemTest, APanelDestroyedAtTheEndOfAFrameIsNotHitInTheNext) {
