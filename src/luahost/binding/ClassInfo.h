@@ -27,6 +27,9 @@ namespace luahost {
 //       static Foo* Resolve(uint64_t id);        // nullptr once the object is gone
 //       static uint64_t IdOf(const Foo& foo);    // ids must stay below 2^53
 //       static std::string Describe(uint64_t id);  // e.g. the object's name, for errors
+//       // Optional: Resolve for an id taken from a Foo by IdOf, which the binding's own
+//       // handles always hold; may skip a type check Resolve makes.
+//       static Foo* ResolveOwn(uint64_t id);
 //   };
 template <class T>
 struct HandleTraits {};
@@ -204,9 +207,15 @@ void PushValue(lua_State* L, T&& value) {
     lua_setmetatable(L, -2);
 }
 
+// A handle's userdata holds an id its class's IdOf gave (PushHandle is its only maker),
+// so it resolves through ResolveOwn where the traits have one.
 template <class T>
 void* ResolveHandle(uint64_t id) {
-    return HandleTraits<T>::Resolve(id);
+    if constexpr (requires { HandleTraits<T>::ResolveOwn(id); }) {
+        return HandleTraits<T>::ResolveOwn(id);
+    } else {
+        return HandleTraits<T>::Resolve(id);
+    }
 }
 template <class T>
 std::string DescribeHandle(uint64_t id) {
