@@ -20,11 +20,11 @@ std::string KeyText(lua_State* L, int index) {
 }
 
 // Value classes have no derived classes, so their userdata is the object itself.
-void* PropertySelf(lua_State* L, const PropertyEntry* entry, const ClassInfo* info) {
+void* PropertySelf(void* self, const PropertyEntry* entry, const ClassInfo* info) {
     if (entry->valueSelf) {
-        return lua_touserdata(L, 1);
+        return self;
     }
-    return SelfAs(L, 1, info, entry->owner);
+    return SelfOf(self, info, entry->owner);
 }
 
 // The nearest class from `info` up that has dynamic members, or null.
@@ -47,7 +47,7 @@ void IndexMembers(lua_State* L, const ClassInfo* info) {
     while (lua_next(L, lua_upvalueindex(1)) != 0) {
         if (lua_type(L, -2) == LUA_TSTRING) {
             MemberSlot slot;
-            slot.key = lua_tostring(L, -2);
+            slot.key = KeyIdentity(L, -2, *info);
             if (lua_type(L, -1) == LUA_TUSERDATA) {
                 slot.property = static_cast<const PropertyEntry*>(lua_touserdata(L, -1));
             } else {
@@ -77,13 +77,8 @@ void IndexMembers(lua_State* L, const ClassInfo* info) {
     info->membersChanged = false;
 }
 
-// The key at index 2 when it is a string, else null.
-const char* StringKey(lua_State* L) {
-    return lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr;
-}
-
-// The bound member named `key` (members have string keys only).
-const MemberSlot* FindMember(lua_State* L, const ClassInfo* info, const char* key) {
+// The bound member whose name is `key` (members have string keys only).
+const MemberSlot* FindMember(lua_State* L, const ClassInfo* info, const void* key) {
     if (!key) {
         return nullptr;
     }
@@ -93,50 +88,27 @@ const MemberSlot* FindMember(lua_State* L, const ClassInfo* info, const char* ke
     return FindMember(*info, key);
 }
 
-// __index of instances once a class has properties: upvalues members, info, methods. A
-// method, the common case, takes one look in the members table, and so does a name
-// nothing has (nil). Its only code that might call into Lua is a property's getter, which
-// is followed by the look for a refused call.
-int IndexBody(lua_State* L) {
-    // The key, at the top, is not needed after: it becomes its member (or nil).
-    lua_rawget(L, lua_upvalueindex(1));
-    // The only full userdata among the members are property entries.
-    if (auto* entry = static_cast<const PropertyEntry*>(lua_touserdata(L, -1))) {
-        void* self =
-            entry->valueSelf
-                ? lua_touserdata(L, 1)
-                : SelfAs(L, 1,
-                         static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2))),
-                         entry->owner);
-        const int results = entry->get(L, entry, self);
-        if (entry->mayCallLua) {
-            ThrowIfCallRefused(L);
-        }
-        return results;
-    }
-    return 1;
-}
+}  // namespace
 
 // __index of instances of a class with dynamic members (or a base that has them): the
-// same, but a name is looked up by its address first, as most are dynamic members, which
-// make their own look for a refused call (see DynamicMembers).
-int DynamicIndexBody(lua_State* L) {
-    auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
-    const char* key = StringKey(L);
+// same as IndexAt, but a name is looked up by its address first, as most are dynamic
+// members, which make their own look for a refused call (see DynamicMembers).
+int DynamicIndexWith(lua_State* L, void* self, const ClassInfo* info) {
+    const void* key = KeyIdentity(L, 2, *info);
     if (const MemberSlot* member = FindMember(L, info, key)) {
         if (!member->property) {
             lua_rawgeti(L, lua_upvalueindex(3), member->method);
             return 1;
         }
         const PropertyEntry* entry = member->property;
-        const int results = entry->get(L, entry, PropertySelf(L, entry, info));
+        const int results = entry->get(L, entry, PropertySelf(self, entry, info));
         if (entry->mayCallLua) {
             ThrowIfCallRefused(L);
         }
         return results;
     }
     if (const ClassInfo* owner = DynamicOwner(info)) {
-        if (owner->dynamicGet(L, SelfAs(L, 1, info, owner->tag), key, owner->dynamicContext) > 0) {
+        if (owner->dynamicGet(L, SelfOf(self, info, owner->tag), key, owner->dynamicContext) > 0) {
             return 1;
         }
     }
@@ -145,14 +117,13 @@ int DynamicIndexBody(lua_State* L) {
 }
 
 // __newindex of instances: upvalues members, info, methods.
-int NewIndexBody(lua_State* L) {
-    auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
-    const char* key = StringKey(L);
+int NewIndexWith(lua_State* L, void* self, const ClassInfo* info) {
+    const void* key = KeyIdentity(L, 2, *info);
     const MemberSlot* member = FindMember(L, info, key);
     if (!member) {
         if (const ClassInfo* owner = DynamicOwner(info)) {
             const bool done =
-                owner->dynamicSet(L, SelfAs(L, 1, info, owner->tag), key, owner->dynamicContext);
+                owner->dynamicSet(L, SelfOf(self, info, owner->tag), key, owner->dynamicContext);
             if (done) {
                 return 0;
             }
@@ -165,9 +136,9 @@ int NewIndexBody(lua_State* L) {
     if (!entry->set) {
         throw ScriptError("field '" + KeyText(L, 2) + "' of " + info->name + " is read-only");
     }
-    void* self = PropertySelf(L, entry, info);
+    void* object = PropertySelf(self, entry, info);
     try {
-        entry->set(L, entry, self);
+        entry->set(L, entry, object);
     } catch (const ArgError& e) {
         throw ScriptError("bad value for field '" + KeyText(L, 2) + "' of " + info->name + " (" +
                           e.what() + ")");
@@ -177,6 +148,8 @@ int NewIndexBody(lua_State* L) {
     }
     return 0;
 }
+
+namespace {
 
 // __index / __newindex of a class table: upvalue 1 the static fields, 2 the class name.
 int StaticIndexBody(lua_State* L) {
@@ -279,9 +252,9 @@ void UseIndexFunction(lua_State* L, int metatable) {
     lua_pop(L, 1);
     lua_rawgeti(L, metatable, kMembersSlot);
     lua_rawgeti(L, metatable, kInfoSlot);
+    const auto* info = static_cast<const ClassInfo*>(lua_touserdata(L, -1));
     lua_rawgeti(L, metatable, kMethodsSlot);
-    lua_pushcclosure(L, dynamic ? &Guarded<&DynamicIndexBody, false> : &Guarded<&IndexBody, false>,
-                     3);
+    lua_pushcclosure(L, dynamic ? info->dynamicIndex : info->index, 3);
     lua_setfield(L, metatable, "__index");
     MembersChanged(L, metatable);
 }
@@ -305,7 +278,8 @@ void UseDynamicIndexInDerived(lua_State* L, const ClassInfo* info) {
 
 }  // namespace
 
-ClassBinderBase::ClassBinderBase(lua_State* L, std::string name, const void* tag, bool instances)
+ClassBinderBase::ClassBinderBase(lua_State* L, std::string name, const void* tag, bool instances,
+                                 const IndexFunctions& functions)
     : L_(L), name_(std::move(name)), tag_(tag) {
     PushClassTable(L, name_);
     lua_pop(L, 1);
@@ -324,6 +298,12 @@ ClassBinderBase::ClassBinderBase(lua_State* L, std::string name, const void* tag
     auto* info = new (lua_newuserdata(L, sizeof(ClassInfo))) ClassInfo();
     info->tag = tag;
     info->name = name_;
+    info->index = functions.index;
+    info->dynamicIndex = functions.dynamicIndex;
+    info->newIndex = functions.newIndex;
+    lua_pushliteral(L, "name");
+    info->keysByPointer = lua_topointer(L, -1) != nullptr;
+    lua_pop(L, 1);
     lua_createtable(L, 0, 1);
     lua_pushcfunction(L, &DestroyInfo);
     lua_setfield(L, -2, "__gc");
@@ -347,7 +327,7 @@ ClassBinderBase::ClassBinderBase(lua_State* L, std::string name, const void* tag
     lua_rawgeti(L, mt, kMembersSlot);
     lua_rawgeti(L, mt, kInfoSlot);
     lua_rawgeti(L, mt, kMethodsSlot);
-    lua_pushcclosure(L, &Guarded<&NewIndexBody, false>, 3);
+    lua_pushcclosure(L, info->newIndex, 3);
     lua_setfield(L, mt, "__newindex");
     lua_pushcfunction(L, &Guarded<&ToStringBody>);
     lua_setfield(L, mt, "__tostring");

@@ -22,6 +22,7 @@
 // where every class and entry needs its line of meaning (a test checks the listing).
 // DynamicMembers serves names no binding knows at access time (e.g. from a type registry).
 
+#include <cstddef>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -121,10 +122,85 @@ bool ValueEquals(const T& a, const T& b) {
     return a == b;
 }
 
+// The metamethods of instances, in ClassBinder.cpp, given the userdata at 1 and its class.
+int NewIndexWith(lua_State* L, void* self, const ClassInfo* info);
+int DynamicIndexWith(lua_State* L, void* self, const ClassInfo* info);
+
+// The class of the userdata at 1 in a metamethod of the class: read from the userdata
+// (at kInfoAt), where the first access leaves it, so that no access after looks up the
+// closure's upvalue 2.
+template <size_t kInfoAt>
+const ClassInfo* SelfClass(lua_State* L, void* self) {
+    if (!self) {
+        throw ScriptError("a class metamethod called without its object");
+    }
+    auto*& info = *reinterpret_cast<const ClassInfo**>(static_cast<char*>(self) + kInfoAt);
+    if (!info) {
+        info = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+    }
+    return info;
+}
+
+// __index of instances once a class has properties: upvalues members, info, methods. A
+// method, the common case, takes one look in the members table, and so does a name
+// nothing has (nil). Its only code that might call into Lua is a property's getter, which
+// is followed by the look for a refused call.
+template <size_t kInfoAt>
+int IndexAt(lua_State* L) {
+    // The key, at the top, is not needed after: it becomes its member (or nil).
+    lua_rawget(L, lua_upvalueindex(1));
+    // The only full userdata among the members are property entries.
+    if (auto* entry = static_cast<const PropertyEntry*>(lua_touserdata(L, -1))) {
+        void* self = lua_touserdata(L, 1);
+        if (!entry->valueSelf) {
+            self = SelfOf(self, SelfClass<kInfoAt>(L, self), entry->owner);
+        }
+        const int results = entry->get(L, entry, self);
+        if (entry->mayCallLua) {
+            ThrowIfCallRefused(L);
+        }
+        return results;
+    }
+    return 1;
+}
+template <size_t kInfoAt>
+int DynamicIndexAt(lua_State* L) {
+    void* self = lua_touserdata(L, 1);
+    return DynamicIndexWith(L, self, SelfClass<kInfoAt>(L, self));
+}
+template <size_t kInfoAt>
+int NewIndexAt(lua_State* L) {
+    void* self = lua_touserdata(L, 1);
+    return NewIndexWith(L, self, SelfClass<kInfoAt>(L, self));
+}
+
+struct IndexFunctions {
+    lua_CFunction index;
+    lua_CFunction dynamicIndex;
+    lua_CFunction newIndex;
+};
+// kInfoAt: where the userdata of the class holds its ClassInfo.
+template <size_t kInfoAt>
+constexpr IndexFunctions IndexFunctionsAt() {
+    return {&Guarded<&IndexAt<kInfoAt>, false>, &Guarded<&DynamicIndexAt<kInfoAt>, false>,
+            &Guarded<&NewIndexAt<kInfoAt>, false>};
+}
+template <class T>
+constexpr IndexFunctions IndexFunctionsOf() {
+    if constexpr (HandleType<T>) {
+        return IndexFunctionsAt<offsetof(HandleBox, info)>();
+    } else if constexpr (std::is_same_v<T, NoInstances>) {
+        return {};
+    } else {
+        return IndexFunctionsAt<kValueInfoAt<T>>();
+    }
+}
+
 // Non-template parts of the builder, shared by every class.
 class ClassBinderBase {
 protected:
-    ClassBinderBase(lua_State* L, std::string name, const void* tag, bool instances);
+    ClassBinderBase(lua_State* L, std::string name, const void* tag, bool instances,
+                    const IndexFunctions& functions);
 
     void SetStatic(const char* name, const std::string& signature);  // function at top
     void SetMethod(const char* name, const std::string& signature);  // function at top
@@ -169,7 +245,8 @@ class ClassBinder : private detail::ClassBinderBase {
 
 public:
     ClassBinder(lua_State* L, std::string name)
-        : ClassBinderBase(L, std::move(name), detail::TagOf<T>(), kInstances) {
+        : ClassBinderBase(L, std::move(name), detail::TagOf<T>(), kInstances,
+                          detail::IndexFunctionsOf<T>()) {
         if constexpr (kInstances) {
             ClassInfo()->handle = HandleType<T>;
             if constexpr (HandleType<T>) {
@@ -322,18 +399,20 @@ public:
     // the classes derived from it. Get(L, self, key, context) pushes the value of the key
     // at index 2 and returns 1, or returns 0 when it has no such member (read as nil);
     // Set(L, self, key, context) assigns the value at index 3 and returns false when it
-    // has no such member. `key` is the key's text when it is a string, else null. Both
-    // may throw ScriptError, and call detail::ThrowIfCallRefused after any code of theirs
-    // that may call into Lua. Handle classes only.
-    template <int (*Get)(lua_State*, T&, const char*, const void*),
-              bool (*Set)(lua_State*, T&, const char*, const void*)>
+    // has no such member. `key` tells keys apart, and only while the key is alive: the
+    // same address for the same string, null for a key no string member could have; its
+    // text is lua_tostring(L, 2) once lua_type(L, 2) says it is a string. Both may throw
+    // ScriptError, and call detail::ThrowIfCallRefused after any code of theirs that may
+    // call into Lua. Handle classes only.
+    template <int (*Get)(lua_State*, T&, const void*, const void*),
+              bool (*Set)(lua_State*, T&, const void*, const void*)>
     ClassBinder& DynamicMembers(const void* context) {
         static_assert(HandleType<T>, "dynamic members are for handle classes");
         detail::ClassInfo* info = ClassInfo();
-        info->dynamicGet = [](lua_State* L, void* self, const char* key, const void* ctx) {
+        info->dynamicGet = [](lua_State* L, void* self, const void* key, const void* ctx) {
             return Get(L, *static_cast<T*>(self), key, ctx);
         };
-        info->dynamicSet = [](lua_State* L, void* self, const char* key, const void* ctx) {
+        info->dynamicSet = [](lua_State* L, void* self, const void* key, const void* ctx) {
             return Set(L, *static_cast<T*>(self), key, ctx);
         };
         info->dynamicContext = context;

@@ -108,12 +108,14 @@ void PushHandle(lua_State* L, const void* tag, uint64_t id, void* object) {
     lua_rawget(L, -2);
     if (lua_type(L, -1) != LUA_TUSERDATA) {
         lua_pop(L, 1);
-        static_cast<HandleBox*>(lua_newuserdata(L, sizeof(HandleBox)))->id = id;
+        auto* box = new (lua_newuserdata(L, sizeof(HandleBox))) HandleBox{id, nullptr};
         const ClassInfo* info = InfoOfMetatable(L, -3);
         const ClassInfo* actual = info ? MostDerived(info, object) : nullptr;
         if (actual && actual != info && PushMetatable(L, actual->tag)) {
+            box->info = actual;
             lua_setmetatable(L, -2);
         } else {
+            box->info = info;
             lua_pushvalue(L, -3);
             lua_setmetatable(L, -2);
         }

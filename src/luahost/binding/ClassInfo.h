@@ -27,6 +27,9 @@ namespace luahost {
 //       static Foo* Resolve(uint64_t id);        // nullptr once the object is gone
 //       static uint64_t IdOf(const Foo& foo);    // ids must stay below 2^53
 //       static std::string Describe(uint64_t id);  // e.g. the object's name, for errors
+//       // Optional: Resolve for an id taken from a Foo by IdOf, which the binding's own
+//       // handles always hold; may skip a type check Resolve makes.
+//       static Foo* ResolveOwn(uint64_t id);
 //   };
 template <class T>
 struct HandleTraits {};
@@ -53,9 +56,9 @@ struct PropertyEntry;
 
 // A bound member found by the address of its name. Lua keeps one string per content, and
 // the class's members table keeps every member name alive, so a key string at the same
-// address is that name.
+// address is that name (see ClassInfo::keysByPointer for which address).
 struct MemberSlot {
-    const char* key = nullptr;
+    const void* key = nullptr;
     const PropertyEntry* property = nullptr;  // null for a method
     int method = 0;                           // the method's index in the methods array
 };
@@ -63,6 +66,13 @@ struct MemberSlot {
 struct ClassInfo {
     static constexpr uint64_t kMagic = 0x4c7561486f737431;  // marks our own userdata
     uint64_t magic = kMagic;
+    // The metamethods of instances (see IndexFunctionsAt in ClassBinder.h).
+    lua_CFunction index = nullptr;
+    lua_CFunction dynamicIndex = nullptr;
+    lua_CFunction newIndex = nullptr;
+    // Member names are known by lua_topointer where the runtime gives strings one (one
+    // Lua call for the key instead of a type check and its text), else by their text.
+    bool keysByPointer = false;
     const void* tag = nullptr;
     std::string name;
     const ClassInfo* base = nullptr;
@@ -73,10 +83,10 @@ struct ClassInfo {
     std::string (*describe)(uint64_t) = nullptr;
     bool handle = false;
     // Members found by name at access time, after the bound ones (see
-    // ClassBinder::DynamicMembers); `self` is the object as this class, `key` the key at
-    // index 2 when it is a string (else null).
-    int (*dynamicGet)(lua_State* L, void* self, const char* key, const void* context) = nullptr;
-    bool (*dynamicSet)(lua_State* L, void* self, const char* key, const void* context) = nullptr;
+    // ClassBinder::DynamicMembers); `self` is the object as this class, `key` the identity
+    // of the key at index 2 (KeyIdentity).
+    int (*dynamicGet)(lua_State* L, void* self, const void* key, const void* context) = nullptr;
+    bool (*dynamicSet)(lua_State* L, void* self, const void* key, const void* context) = nullptr;
     const void* dynamicContext = nullptr;
     // Every bound member by its name's address (open addressing, a power of two in size),
     // built from the members table on first access after the binding changed it.
@@ -86,11 +96,11 @@ struct ClassInfo {
 };
 
 // Where a member name's address starts its search in a table of 2^bits slots.
-inline size_t MemberHome(const char* key, int bits) {
+inline size_t MemberHome(const void* key, int bits) {
     return (reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15u) >> (64 - bits);
 }
 
-inline const MemberSlot* FindMember(const ClassInfo& info, const char* key) {
+inline const MemberSlot* FindMember(const ClassInfo& info, const void* key) {
     const size_t mask = (size_t{1} << info.memberBits) - 1;
     for (size_t i = MemberHome(key, info.memberBits);; i = (i + 1) & mask) {
         const MemberSlot& slot = info.members[i];
@@ -105,7 +115,23 @@ inline const MemberSlot* FindMember(const ClassInfo& info, const char* key) {
 
 struct HandleBox {
     uint64_t id;
+    const ClassInfo* info;  // the class of its metatable, for the metamethods
 };
+
+// A value class's userdata: the object, then the class of its metatable, learnt by the
+// first metamethod of the class run on it (null until then).
+template <class V>
+inline constexpr size_t kValueInfoAt = (sizeof(V) + alignof(void*) - 1) / alignof(void*) *
+                                       alignof(void*);
+
+// The key at `index` as the class's members are known (ClassInfo::keysByPointer); null for
+// a key no member can have.
+inline const void* KeyIdentity(lua_State* L, int index, const ClassInfo& info) {
+    if (info.keysByPointer) {
+        return lua_topointer(L, index);
+    }
+    return lua_type(L, index) == LUA_TSTRING ? lua_tostring(L, index) : nullptr;
+}
 
 // Every bound call checks its self, and the full check of a metatable takes four more
 // Lua API calls than comparing its address. So the metatables found to be classes' are
@@ -167,10 +193,9 @@ inline void* ObjectAt(lua_State* L, int index, const void* tag, bool nullable) {
     return ObjectAtSlow(L, index, tag, nullable, info);
 }
 [[noreturn]] void ThrowDestroyed(const ClassInfo* info, uint64_t id);
-// The object behind userdata at `index` whose class is known to be `info`, as the class
-// tagged `owner` (one of info's bases or info itself).
-inline void* SelfAs(lua_State* L, int index, const ClassInfo* info, const void* owner) {
-    void* object = lua_touserdata(L, index);
+// The object behind the userdata `object` (at `index`) whose class is known to be `info`,
+// as the class tagged `owner` (one of info's bases or info itself).
+inline void* SelfOf(void* object, const ClassInfo* info, const void* owner) {
     if (info->handle) {
         const uint64_t id = static_cast<HandleBox*>(object)->id;
         object = info->resolve(id);
@@ -182,6 +207,9 @@ inline void* SelfAs(lua_State* L, int index, const ClassInfo* info, const void* 
         object = c->upcast(object);
     }
     return object;
+}
+inline void* SelfAs(lua_State* L, int index, const ClassInfo* info, const void* owner) {
+    return SelfOf(lua_touserdata(L, index), info, owner);
 }
 
 // Pushes the one userdata of the object (`object` is a T* for the class tagged `tag`).
@@ -199,14 +227,22 @@ void PushValue(lua_State* L, T&& value) {
         PushUnbound(L, TagOf<V>());
         return;
     }
-    new (lua_newuserdata(L, sizeof(V))) V(std::forward<T>(value));
+    void* data = lua_newuserdata(L, kValueInfoAt<V> + sizeof(const ClassInfo*));
+    new (static_cast<char*>(data) + kValueInfoAt<V>) const ClassInfo*(nullptr);
+    new (data) V(std::forward<T>(value));
     lua_insert(L, -2);
     lua_setmetatable(L, -2);
 }
 
+// A handle's userdata holds an id its class's IdOf gave (PushHandle is its only maker),
+// so it resolves through ResolveOwn where the traits have one.
 template <class T>
 void* ResolveHandle(uint64_t id) {
-    return HandleTraits<T>::Resolve(id);
+    if constexpr (requires { HandleTraits<T>::ResolveOwn(id); }) {
+        return HandleTraits<T>::ResolveOwn(id);
+    } else {
+        return HandleTraits<T>::Resolve(id);
+    }
 }
 template <class T>
 std::string DescribeHandle(uint64_t id) {

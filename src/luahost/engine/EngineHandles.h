@@ -25,6 +25,9 @@ std::string DescribeEngineObject(uint64_t id);
 template <class T>
 struct EngineObjectHandle {
     static T* Resolve(uint64_t id) { return dynamic_cast<T*>(engine::ObjectTable::Resolve(id)); }
+    // An id the binding took from a T itself: ids are never reused, so whatever still
+    // lives under it is that T, and no type check is needed.
+    static T* ResolveOwn(uint64_t id) { return static_cast<T*>(engine::ObjectTable::Resolve(id)); }
     static uint64_t IdOf(const T& object) { return object.Id(); }
     static std::string Describe(uint64_t id) { return DescribeEngineObject(id); }
 };

@@ -235,7 +235,7 @@ bool ToField(lua_State* L, int index, const FieldType& type, FieldValue& out, st
 struct FieldCache {
     struct Slot {
         const std::type_info* dynamicType = nullptr;
-        const char* key = nullptr;
+        const void* key = nullptr;  // the key's identity (see ClassBinder::DynamicMembers)
         // Of the number member (kind Int, Float or Double), else of the reflected type's
         // part, from the Component part.
         ptrdiff_t offset = 0;
@@ -258,7 +258,7 @@ bool InPlace(const FieldCache::Slot& slot) {
 }
 
 // FindField past its common case: finds the field by name and fills `slot` with it.
-[[gnu::noinline]] const FieldCache::Slot* FillSlot(lua_State* L, const char* key, FieldCache& cache,
+[[gnu::noinline]] const FieldCache::Slot* FillSlot(lua_State* L, const void* key, FieldCache& cache,
                                                    FieldCache::Slot& slot, Component& c,
                                                    void*& at) {
     const TypeInfo* type = cache.types->Of(c);
@@ -266,7 +266,8 @@ bool InPlace(const FieldCache::Slot& slot) {
     if (!owner) {
         return nullptr;
     }
-    const engine::FieldInfo* f = key ? type->FindField(key) : nullptr;
+    const engine::FieldInfo* f =
+        key && lua_type(L, 2) == LUA_TSTRING ? type->FindField(lua_tostring(L, 2)) : nullptr;
     if (!f) {
         throw ScriptError(type->name() + " has no field '" + KeyText(L) + "'");
     }
@@ -297,7 +298,7 @@ bool InPlace(const FieldCache::Slot& slot) {
 // The field `key` names on `c`, with `at` pointing at its number member (in place) or at
 // `c` as an object of its reflected type; null when c's type has no reflected fields.
 // Throws for a missing field.
-const FieldCache::Slot* FindField(lua_State* L, const char* key, const void* context, Component& c,
+const FieldCache::Slot* FindField(lua_State* L, const void* key, const void* context, Component& c,
                                   void*& at) {
     auto* cache = static_cast<FieldCache*>(const_cast<void*>(context));
     const std::type_info* dynamicType = &typeid(c);
@@ -314,7 +315,7 @@ const FieldCache::Slot* FindField(lua_State* L, const char* key, const void* con
 
 // A dynamic member runs without Guarded's look for a refused call into Lua: the
 // reflection's getters and setters (not the number members) may make one.
-int GetReflected(lua_State* L, Component& c, const char* key, const void* context) {
+int GetReflected(lua_State* L, Component& c, const void* key, const void* context) {
     void* at = nullptr;
     const FieldCache::Slot* slot = FindField(L, key, context, c, at);
     if (!slot) {
@@ -370,7 +371,7 @@ bool SetInPlace(lua_State* L, const FieldCache::Slot& slot, void* at) {
     }
 }
 
-bool SetReflected(lua_State* L, Component& c, const char* key, const void* context) {
+bool SetReflected(lua_State* L, Component& c, const void* key, const void* context) {
     void* at = nullptr;
     const FieldCache::Slot* slot = FindField(L, key, context, c, at);
     if (!slot) {

@@ -267,6 +267,31 @@ TEST_F(ClassBinderTest, ValueTypesAreCopiedIntoUserdata) {
     EXPECT_EQ(Eval("(Vec3.New(1, 2, 3) + Vec3.New(1, 1, 1)).z").AsNumber(), 4);
 }
 
+// Fields are found by the identity of their key: a name built at run time is the same
+// name, and a key of another type is no field (nil to read, an error naming its type to
+// write), on value and handle classes alike.
+TEST_F(ClassBinderTest, FieldKeysMadeAtRunTimeOrOfOtherTypes) {
+    EXPECT_EQ(Run("v = Vec3.New(1, 2, 3); local k = 'x' .. ''; v[k] = 7; hero['h' .. 'p'] = 4"),
+              "");
+    EXPECT_EQ(Eval("v['' .. 'x'] + hero[('xhp'):sub(2)]").AsNumber(), 11);
+    EXPECT_EQ(hero->hp, 4);
+    for (const char* object : {"v", "hero"}) {
+        for (const char* key : {"1", "{}", "true", "Vec3.New(0, 0, 0)"}) {
+            std::string read = std::string("return ") + object + "[" + key + "] == nil";
+            EXPECT_TRUE(Eval(std::string("(function() ") + read + " end)()").AsBool())
+                << object << "[" << key << "]";
+        }
+        const std::pair<const char*, const char*> writes[] = {
+            {"1", "(number)"}, {"{}", "(table)"}, {"true", "(boolean)"}};
+        for (const auto& [key, text] : writes) {
+            std::string error = Run(std::string(object) + "[" + key + "] = 1");
+            EXPECT_NE(error.find(std::string("has no field '") + text + "'"), std::string::npos)
+                << object << "[" << key << "]: " << error;
+        }
+    }
+    EXPECT_EQ(Eval("v.x").AsNumber(), 7);
+}
+
 TEST_F(ClassBinderTest, OverloadsByArityTypeAndNumberKind) {
     struct Case {
         const char* expression;
