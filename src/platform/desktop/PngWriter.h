@@ -1,6 +1,7 @@
 #pragma once
-// Screenshots as PNG files: a fast encoder (zlib at a low level over rows filtered by
-// "up") and a writer that encodes and writes on worker threads while frames go on.
+// Screenshots as PNG files: a fast encoder (rows filtered by "up", deflated as runs of a
+// byte or a pixel in fixed codes) and a writer that encodes and writes on worker threads
+// while frames go on.
 
 #include <cstdint>
 #include <future>
