@@ -1,6 +1,5 @@
 #include "platform/desktop/Offscreen.h"
 
-#include <cstring>
 #include <vector>
 
 #include "engine/log/Log.h"
@@ -43,28 +42,19 @@ SDL_Color Offscreen::Pixel(int x, int y) const {
     return {p[0], p[1], p[2], p[3]};
 }
 
-Picture Offscreen::Snapshot() const {
-    Picture picture;
+std::vector<uint8_t> Offscreen::Png() const {
     if (!surface_) {
-        return picture;
+        return {};
     }
-    picture.width = surface_->w;
-    picture.height = surface_->h;
-    const size_t stride = static_cast<size_t>(surface_->w) * 4;
-    picture.rgba.resize(stride * static_cast<size_t>(surface_->h));
-    const auto* from = static_cast<const uint8_t*>(surface_->pixels);
-    for (int y = 0; y < surface_->h; ++y) {
-        std::memcpy(picture.rgba.data() + static_cast<size_t>(y) * stride,
-                    from + static_cast<ptrdiff_t>(y) * surface_->pitch, stride);
-    }
-    return picture;
+    return EncodePng(static_cast<const uint8_t*>(surface_->pixels), surface_->w, surface_->h,
+                     static_cast<size_t>(surface_->pitch));
 }
 
 bool Offscreen::WritePng(const std::string& path) const {
     if (!surface_) {
         return false;
     }
-    const std::vector<uint8_t> png = EncodePng(Snapshot());
+    const std::vector<uint8_t> png = Png();
     if (png.empty()) {
         engine::Log::Error("cannot write the screenshot " + path + ": the PNG encoder failed");
         return false;

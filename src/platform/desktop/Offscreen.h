@@ -34,8 +34,8 @@ public:
     // Writes the surface as a PNG into an existing folder; false (logged) when the file
     // cannot be written whole, and then nothing is left under `path` or beside it.
     bool WritePng(const std::string& path) const;
-    // A copy of the surface's pixels, for writing while drawing goes on.
-    Picture Snapshot() const;
+    // The surface's pixels as PNG bytes; empty when there is no surface.
+    std::vector<uint8_t> Png() const;
 
 private:
     SDL_Surface* surface_ = nullptr;

@@ -203,9 +203,17 @@ private:
 }  // namespace
 
 std::vector<uint8_t> EncodePng(const Picture& picture) {
-    const size_t stride = static_cast<size_t>(picture.width) * 4;
-    const auto rows = static_cast<size_t>(picture.height);
-    if (picture.width <= 0 || picture.height <= 0 || picture.rgba.size() != stride * rows) {
+    const size_t stride = static_cast<size_t>(std::max(picture.width, 0)) * 4;
+    if (picture.rgba.size() != stride * static_cast<size_t>(std::max(picture.height, 0))) {
+        return {};
+    }
+    return EncodePng(picture.rgba.data(), picture.width, picture.height, stride);
+}
+
+std::vector<uint8_t> EncodePng(const uint8_t* rgba, int width, int height, size_t pitch) {
+    const size_t stride = static_cast<size_t>(width) * 4;
+    const auto rows = static_cast<size_t>(height);
+    if (width <= 0 || height <= 0 || pitch < stride) {
         return {};
     }
     std::vector<uint8_t> png;
@@ -213,8 +221,8 @@ std::vector<uint8_t> EncodePng(const Picture& picture) {
     png.insert(png.end(), kSignature, kSignature + 8);
     size_t typeAt = png.size();
     png.insert(png.end(), {'I', 'H', 'D', 'R'});
-    PutBigEndian(png, static_cast<uint32_t>(picture.width));
-    PutBigEndian(png, static_cast<uint32_t>(picture.height));
+    PutBigEndian(png, static_cast<uint32_t>(width));
+    PutBigEndian(png, static_cast<uint32_t>(height));
     png.insert(png.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, filtered, no interlace
     CloseChunk(png, typeAt);
     typeAt = png.size();
@@ -230,7 +238,7 @@ std::vector<uint8_t> EncodePng(const Picture& picture) {
         const size_t count = std::min(bandRows, rows - y0);
         for (size_t y = y0; y < y0 + count; ++y) {
             uint8_t* to = band.data() + kHistory + (y - y0) * (stride + 1);
-            const uint8_t* row = picture.rgba.data() + y * stride;
+            const uint8_t* row = rgba + y * pitch;
             if (y == 0) {
                 to[0] = 0;
                 std::memcpy(to + 1, row, stride);
@@ -238,7 +246,7 @@ std::vector<uint8_t> EncodePng(const Picture& picture) {
             }
             // "Up", the difference from the row above: a game frame's flat areas and
             // repeated rows become runs of zeros.
-            const uint8_t* above = row - stride;
+            const uint8_t* above = row - pitch;
             to[0] = 2;
             for (size_t i = 0; i < stride; ++i) {
                 to[1 + i] = static_cast<uint8_t>(row[i] - above[i]);
@@ -307,22 +315,36 @@ PngWriter::~PngWriter() {
 void PngWriter::Write(Picture picture, std::vector<std::string> paths, std::string label) {
     // Shared, so the work is still here to do inline if no thread can be started.
     auto work = std::make_shared<Picture>(std::move(picture));
-    auto job = [work, paths = std::move(paths), label = std::move(label)] {
-        const std::vector<uint8_t> png = EncodePng(*work);
-        bool ok = true;
-        for (const std::string& path : paths) {
-            if (png.empty()) {
-                engine::Log::Error("cannot write the screenshot " + path +
-                                   ": the PNG encoder failed");
-                ok = false;
-            } else if (WriteFileWhole(path, png)) {
-                engine::Log::Info(label + path);
-            } else {
-                ok = false;
-            }
+    Start([work, paths = std::move(paths), label = std::move(label)] {
+        return WriteAll(EncodePng(*work), paths, label);
+    });
+}
+
+void PngWriter::WriteEncoded(std::vector<uint8_t> png, std::vector<std::string> paths,
+                             std::string label) {
+    auto work = std::make_shared<std::vector<uint8_t>>(std::move(png));
+    Start([work, paths = std::move(paths), label = std::move(label)] {
+        return WriteAll(*work, paths, label);
+    });
+}
+
+bool PngWriter::WriteAll(const std::vector<uint8_t>& png, const std::vector<std::string>& paths,
+                         const std::string& label) {
+    bool ok = true;
+    for (const std::string& path : paths) {
+        if (png.empty()) {
+            engine::Log::Error("cannot write the screenshot " + path + ": the PNG encoder failed");
+            ok = false;
+        } else if (WriteFileWhole(path, png)) {
+            engine::Log::Info(label + path);
+        } else {
+            ok = false;
         }
-        return ok;
-    };
+    }
+    return ok;
+}
+
+void PngWriter::Start(std::function<bool()> job) {
     try {
         pending_.push_back(std::async(std::launch::async, job));
     } catch (const std::system_error&) {

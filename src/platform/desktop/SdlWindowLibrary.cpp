@@ -149,9 +149,9 @@ public:
     explicit SdlPictureTaker(FontLibrary& fonts) : offscreen_(fonts) {}
     bool ok() const { return offscreen_.ok(); }
 
-    Picture Take(engine::Scene& scene) override {
+    std::vector<uint8_t> TakePng(engine::Scene& scene) override {
         renderer_.Draw(scene, offscreen_.painter());
-        return offscreen_.Snapshot();
+        return offscreen_.Png();
     }
 
 private:
