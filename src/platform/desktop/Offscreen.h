@@ -38,6 +38,17 @@ public:
     std::vector<uint8_t> Png() const;
 
 private:
+    // Pages mapped for the surface's pixels, unmapped with it.
+    struct Pages {
+        void* at = nullptr;
+        size_t size = 0;
+        Pages() = default;
+        Pages(const Pages&) = delete;
+        Pages& operator=(const Pages&) = delete;
+        ~Pages();
+    };
+
+    Pages pages_;  // declared first, so it outlives the surface over it
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SoftwareRaster> raster_;
