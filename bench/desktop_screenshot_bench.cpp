@@ -5,8 +5,13 @@
 // - The writer: that 1080x1920 frame encoded (and written, fsync included) as the front
 //   end does, against the plainest hand-written form of the same job: zlib level 1 of the
 //   raw pixels (no PNG framing, no filter), and the raw pixels written with fwrite.
+// - The parts: loading luagame-window.so and opening its offscreen pictures, timed inside
+//   a fresh process (this binary started again, beside the library as luagame is), and the
+//   encode and the write; the rest of the difference is drawing the frame (decoding the
+//   pictures and fonts it shows, the raster) and the process's larger exit.
 // SCREENSHOT_RUNS (default 9) processes of each kind.
 
+#include <dlfcn.h>
 #include <sys/resource.h>
 #include <zlib.h>
 
@@ -15,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,9 +57,27 @@ double TimeCpu(int runs, Job job) {
     return bench::Median(ms);
 }
 
+// In a fresh process: the CPU ms of loading what the window library links, SDL and
+// SDL_ttf with all they need, bound at once as the library is; printed as "load L".
+int LoadWindowLibraries() {
+    const double start = CpuMs();
+    void* handle = ::dlopen("libSDL2_ttf-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    const double loaded = CpuMs();
+    if (!handle) {
+        const char* why = ::dlerror();
+        std::fprintf(stderr, "%s\n", why ? why : "cannot load SDL_ttf");
+        return 1;
+    }
+    std::printf("load %.3f\n", loaded - start);
+    return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--load-window-libraries") {
+        return LoadWindowLibraries();
+    }
     const fs::path binary = bench::LuagameBinary();
     if (binary.empty()) {
         return 1;
@@ -82,7 +106,7 @@ int main() {
         std::fprintf(stderr, "the first run failed:\n%s", cold.output.c_str());
         return 1;
     }
-    std::vector<double> without, with;
+    std::vector<double> without, with, loads;
     std::vector<uint8_t> first;
     bool same = true;
     for (int i = 0; i < runs; ++i) {
@@ -94,6 +118,13 @@ int main() {
                          pictured.output.c_str());
             return 1;
         }
+        bench::ChildRun load = bench::RunChild({argv[0], "--load-window-libraries"});
+        double loadMs = 0;
+        if (load.code != 0 || std::sscanf(load.output.c_str(), "load %lf", &loadMs) != 1) {
+            std::fprintf(stderr, "loading SDL failed:\n%s", load.output.c_str());
+            return 1;
+        }
+        loads.push_back(loadMs);
         without.push_back(plain.cpuMs);
         with.push_back(pictured.cpuMs);
         std::vector<uint8_t> bytes = ReadAll(shot);
@@ -148,6 +179,13 @@ int main() {
         "zlib level 1 of the raw pixels %.2f ms (%lu bytes); fwrite raw %.2f ms\n",
         picture.width, picture.height, encodeOnly, pngBytes, ours, zlibOne,
         static_cast<unsigned long>(zlibBytes), raw);
+    const double load = bench::Median(loads);
+    std::printf(
+        "its parts: loading SDL and SDL_ttf (what luagame-window.so links) %.1f ms, EncodePng "
+        "%.1f ms, write and fsync %.1f ms; the rest, %.1f ms, is the window library's own "
+        "load, starting SDL, the offscreen surface, drawing the frame (decoding what it "
+        "shows, fonts, the raster) and the larger exit\n",
+        load, encodeOnly, ours - encodeOnly, process - load - ours);
     std::printf("screenshots of the %d runs byte-identical: %s\n", runs, same ? "yes" : "NO");
     const std::string note = "CPU, median of " + std::to_string(runs) + " runs";
     bench::PrintFigure({"one --screenshot, whole-process CPU (with minus without)", "luagame",

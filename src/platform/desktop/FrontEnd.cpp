@@ -129,11 +129,11 @@ void FrontEnd::TakeScreenshots(int64_t frame) {
             engine::Log::Error("no screenshots can be taken: " + error);
         }
     }
-    Picture picture = pictures_ ? pictures_->Take(app_.engine().scene()) : Picture{};
-    if (!picture.rgba.empty()) {
-        // Encoded and written by a worker while the frames go on; Finish() waits for it.
-        writer_.Write(std::move(picture), std::move(screenshots_.begin()->second),
-                      "screenshot of frame " + std::to_string(frame) + ": ");
+    if (pictures_) {
+        // Written by a worker while the frames go on; Finish() waits for it.
+        writer_.WriteEncoded(pictures_->TakePng(app_.engine().scene()),
+                             std::move(screenshots_.begin()->second),
+                             "screenshot of frame " + std::to_string(frame) + ": ");
     } else {
         screenshot_failed_ = true;
     }

@@ -34,10 +34,21 @@ public:
     // Writes the surface as a PNG into an existing folder; false (logged) when the file
     // cannot be written whole, and then nothing is left under `path` or beside it.
     bool WritePng(const std::string& path) const;
-    // A copy of the surface's pixels, for writing while drawing goes on.
-    Picture Snapshot() const;
+    // The surface's pixels as PNG bytes; empty when there is no surface.
+    std::vector<uint8_t> Png() const;
 
 private:
+    // Pages mapped for the surface's pixels, unmapped with it.
+    struct Pages {
+        void* at = nullptr;
+        size_t size = 0;
+        Pages() = default;
+        Pages(const Pages&) = delete;
+        Pages& operator=(const Pages&) = delete;
+        ~Pages();
+    };
+
+    Pages pages_;  // declared first, so it outlives the surface over it
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SoftwareRaster> raster_;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -146,12 +147,16 @@ private:
 
 class SdlPictureTaker : public PictureTaker {
 public:
-    explicit SdlPictureTaker(FontLibrary& fonts) : offscreen_(fonts) {}
+    // Screenshots are few: a thread per core would cost more to start than it saves on the
+    // frame or two it draws, while four still keep a window's frame short.
+    explicit SdlPictureTaker(FontLibrary& fonts)
+        : offscreen_(fonts, static_cast<int>(kDesignWidth), static_cast<int>(kDesignHeight),
+                     std::min(4, BandWorkers::DefaultBands())) {}
     bool ok() const { return offscreen_.ok(); }
 
-    Picture Take(engine::Scene& scene) override {
+    std::vector<uint8_t> TakePng(engine::Scene& scene) override {
         renderer_.Draw(scene, offscreen_.painter());
-        return offscreen_.Snapshot();
+        return offscreen_.Png();
     }
 
 private:

@@ -66,10 +66,13 @@ SDL_Texture* TextureCache::Get(const engine::TexturePtr& texture) {
         SDL_UpdateTexture(entry.texture, nullptr, pixels.data(), texture->width * 4);
         SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
         entry.facts = std::make_unique<TextureFacts>();
-        entry.facts->opaque = AllOpaque(pixels);
         if (keepPixels_) {
+            // The raster's copy finds out on its way whether every texel is opaque.
             entry.facts->raster = RasterTexture::FromRgba(pixels.data(), texture->width,
                                                           texture->height, texture->width * 4);
+            entry.facts->opaque = entry.facts->raster.opaque;
+        } else {
+            entry.facts->opaque = AllOpaque(pixels);
         }
         SDL_SetTextureUserData(entry.texture, entry.facts.get());
         ++uploads_;

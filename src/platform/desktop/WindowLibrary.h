@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/desktop/PngWriter.h"
 
@@ -50,8 +51,9 @@ public:
 class PictureTaker {
 public:
     virtual ~PictureTaker() = default;
-    // The scene drawn; an empty picture when it cannot be drawn (logged).
-    virtual Picture Take(engine::Scene& scene) = 0;
+    // The scene drawn, as PNG bytes: encoded where it was drawn, which costs the caller
+    // less than a copy of the pixels for a worker would. Empty when the encoder failed.
+    virtual std::vector<uint8_t> TakePng(engine::Scene& scene) = 0;
 };
 
 class WindowLibrary {

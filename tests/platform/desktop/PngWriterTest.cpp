@@ -1,7 +1,9 @@
 #include "platform/desktop/PngWriter.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,12 +42,53 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The image data of `png` inflated by zlib, which checks the stream's Adler-32; empty when
+// a chunk's CRC is wrong or the stream is not exactly `size` bytes.
+std::vector<uint8_t> InflatedData(const std::vector<uint8_t>& png, size_t size) {
+    std::vector<uint8_t> stream;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t length = (uint32_t{png[at]} << 24) | (uint32_t{png[at + 1]} << 16) |
+                                (uint32_t{png[at + 2]} << 8) | png[at + 3];
+        if (at + 12 + length > png.size()) {
+            return {};
+        }
+        const uint8_t* type = png.data() + at + 4;
+        const uint8_t* end = type + 4 + length;
+        const uint32_t crc =
+            (uint32_t{end[0]} << 24) | (uint32_t{end[1]} << 16) | (uint32_t{end[2]} << 8) | end[3];
+        if (crc32(0, type, length + 4) != crc) {
+            return {};
+        }
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            stream.insert(stream.end(), type + 4, end);
+        }
+        at += 12 + length;
+    }
+    std::vector<uint8_t> data(size + 1);
+    uLongf got = data.size();
+    if (uncompress(data.data(), &got, stream.data(), static_cast<uLong>(stream.size())) != Z_OK ||
+        got != size) {
+        return {};
+    }
+    data.resize(got);
+    return data;
+}
+
 TEST(PngWriterTest, EncodesTheSamePixelsToTheSameBytesEveryTime) {
     const struct {
         int w, h;
         const char* kind;
-    } cases[] = {{1, 1, "flat"},      {3, 1, "noise"},    {1, 5, "noise"},   {33, 17, "mixed"},
-                 {256, 300, "noise"}, {1080, 64, "flat"}, {541, 97, "mixed"}};
+    } cases[] = {{1, 1, "flat"},
+                 {3, 1, "noise"},
+                 {1, 5, "noise"},
+                 {33, 17, "mixed"},
+                 {256, 300, "noise"},
+                 {1080, 64, "flat"},
+                 {541, 97, "mixed"},
+                 // several bands, with runs longer than one match and across rows
+                 {1080, 300, "flat"},
+                 {1080, 300, "mixed"},
+                 {700, 200, "noise"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " " + c.kind);
         const Picture picture = Make(c.w, c.h, c.kind);
@@ -57,6 +100,8 @@ TEST(PngWriterTest, EncodesTheSamePixelsToTheSameBytesEveryTime) {
         EXPECT_EQ(decoded.value()->width, c.w);
         EXPECT_EQ(decoded.value()->height, c.h);
         EXPECT_TRUE(decoded.value()->rgba == picture.rgba);
+        EXPECT_FALSE(InflatedData(png, (static_cast<size_t>(c.w) * 4 + 1) * c.h).empty())
+            << "zlib takes the stream whole, its checksum and the chunks' CRCs";
     }
     EXPECT_TRUE(EncodePng(Picture{}).empty());
     EXPECT_TRUE(EncodePng(Picture{4, 4, std::vector<uint8_t>(10)}).empty()) << "too few bytes";
