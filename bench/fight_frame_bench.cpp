@@ -462,8 +462,8 @@ struct SkillMoment {
         }
         auto* serum =
             hero.buff_WoverineSerum->gameObject().GetComponent<combat::Buff_WoverineSerum>();
-        if (serum->CDTimeInterval == combat::Buff_WoverineSerum::kWaitInterval) {
-            serum->CDTimer = combat::Buff_WoverineSerum::kWaitInterval;
+        if (serum->CDTimeInterval != combat::Buff_WoverineSerum::kBurstInterval) {
+            serum->CDTimer = serum->CDTimeInterval;  // waiting: the next burst now
         }
         ++frame;
     }

@@ -4,6 +4,7 @@
 // above them. Each manager registers its face with the combat services while it lives.
 
 #include "combat/Skill.h"
+#include "combat/SkillNumbers.h"
 
 namespace combat {
 
@@ -61,6 +62,9 @@ public:
     virtual void UseOnceSkillActualeffect(int skillId) = 0;
     virtual bool HasSkill(int skillId) const = 0;
     virtual int GetSkillCount(int skillId) const = 0;
+    // The numbers of skill `skillId` from the content's skill table, or null when the table
+    // lacks them (the registry logs that when the skill is picked).
+    virtual const SkillNumbers::Row* NumbersOf(int skillId) = 0;
     // An empty registry; what the skills already did to the hero stays.
     virtual void ResetData() = 0;
 

@@ -31,11 +31,15 @@ void SkillManager::ReadNumbers() {
     }
 }
 
-const SkillNumbers::Row* SkillManager::Numbers(int id) {
+const SkillNumbers::Row* SkillManager::NumbersOf(int skillId) {
     ReadNumbers();
-    auto it = numbers_.rows.find(id);
-    if (it != numbers_.rows.end()) {
-        return &it->second;
+    auto it = numbers_.rows.find(skillId);
+    return it == numbers_.rows.end() ? nullptr : &it->second;
+}
+
+const SkillNumbers::Row* SkillManager::Numbers(int id) {
+    if (const SkillNumbers::Row* row = NumbersOf(id)) {
+        return row;
     }
     engine::Log::Error("SkillManager: skill " + std::to_string(id) +
                        (numbers_.read ? " has no numbers in Skills.Table"

@@ -65,6 +65,7 @@ public:
     // Hands in the skills' numbers instead of reading them from the game's scripts (a
     // fight without them).
     void SetNumbers(SkillNumbers numbers) { numbers_ = std::move(numbers); }
+    const SkillNumbers::Row* NumbersOf(int skillId) override;
 
 private:
     // The numbers of skill `id`, read from the scripts' skill table the first time they

@@ -9,9 +9,13 @@ namespace {
 
 using Row = SkillNumbers::Row;
 
+// A count above this is a typo, and would not fit the buffs' counters.
+constexpr double kMostCount = 1000000;
+
 struct Field {
     const char* name;
     double Row::*value;
+    bool whole = false;  // a count: fractions are refused
 };
 
 // The numbers each skill of the registry needs.
@@ -30,8 +34,8 @@ const std::vector<Needs>& AllNeeds() {
         {6, {{"chance", &Row::chance}, {"heal", &Row::heal}}},
         {7, {{"attack", &Row::attack}}},
         {8, {{"attack", &Row::attack}}},
-        {9, {{"heal", &Row::heal}}},
-        {10, {}},
+        {9, {{"heal", &Row::heal}, {"heals", &Row::heals, true}, {"cooldown", &Row::cooldown}}},
+        {10, {{"hits", &Row::hits, true}}},
         {11, {{"attack", &Row::attack}, {"cost", &Row::cost}}},
         {12, {{"attack", &Row::attack}, {"cooldown", &Row::cooldown}}},
     };
@@ -93,6 +97,11 @@ SkillNumbers ReadSkillNumbers(lua_State* L) {
             } else if (!std::isfinite(value) || value < 0) {
                 numbers.problems.push_back(Where(needs.id, field.name) + " is " +
                                            std::to_string(value) + ", not 0 or more");
+                whole = false;
+            } else if (field.whole && (value != std::floor(value) || value > kMostCount)) {
+                numbers.problems.push_back(Where(needs.id, field.name) + " is " +
+                                           std::to_string(value) +
+                                           ", not a whole number up to 1000000");
                 whole = false;
             } else {
                 row.*field.value = value;

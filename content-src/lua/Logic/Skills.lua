@@ -10,7 +10,8 @@ Skills = {}
 -- is set up: `attack` (per cent of the base attack for 1 to 3 and 12, of the attack for
 -- 7, 8 and 11), `hp` (per cent of the base HP, added to the limit), `heal` (per cent of
 -- the HP limit), `chance` (per cent), `cost` (per cent of the HP limit), `cooldown`
--- (seconds). In the texts, {name} stands for the row's number `name` and {levels} for its
+-- (seconds: between two volleys for 12, from one burst of heals to the next for 9),
+-- `heals` (heals in a burst, 9), `hits` (hits cancelled, 10). In the texts, {name} stands for the row's number `name` and {levels} for its
 -- actualeffect (filled in below), so a number is changed in one place.
 -- Types: 1 stat bonus, 2 active skill, 3 buff. Units: 0 none, 1 percent, 2 levels.
 -- overlay 1: a new pick stacks; other values restart the count at 1.
@@ -32,10 +33,10 @@ Skills.Table = {
             label = "Gempower", text = "A gem blast at every swing, {levels} levels", attack = 50},
     [8] = {8, 2, "Telepathy", 0, 0, 0, "Every swing sends a strike at the first monster",
             label = "Telepathy", text = "Every swing strikes from afar", attack = 100},
-    [9] = {9, 3, "WoverineSerum", 1, 0, 1, "Five heals of {heal}% every 30 seconds",
-            label = "Serum", text = "Heals in bursts", heal = 5},
-    [10] = {10, 3, "CaptainShield", 0, 0, 0, "The next three hits do no harm",
-             label = "Shield", text = "Cancels three hits"},
+    [9] = {9, 3, "WoverineSerum", 1, 0, 1, "{heals} heals of {heal}% every {cooldown} seconds",
+            label = "Serum", text = "Heals in bursts", heal = 5, heals = 5, cooldown = 30},
+    [10] = {10, 3, "CaptainShield", 0, 0, 0, "The next {hits} hits do no harm",
+             label = "Shield", text = "Cancels {hits} hits", hits = 3},
     [11] = {11, 2, "PowerofMonster", 0, 2, 2,
              "Attack +{attack}% for {levels} levels, at the price of {cost}% of the hit points",
              label = "Monster power", text = "+{attack}% attack for {levels} levels, costs {cost}% HP",

@@ -26,7 +26,20 @@ engine::SkeletonAnimation* Buff_CaptainShield::Aura() {
     return skeletonAnimation.Get();
 }
 
+int Buff_CaptainShield::Hits() {
+    SkillRecords* skills = CombatServices::SkillsOf(*this);
+    const SkillNumbers::Row* numbers = skills ? skills->NumbersOf(skillId) : nullptr;
+    return numbers ? static_cast<int>(numbers->hits) : 0;
+}
+
 void Buff_CaptainShield::ShowAnimation(bool IsShow) {
+    const int hits = IsShow ? Hits() : 0;
+    if (IsShow && hits <= 0) {
+        // Nothing to cancel: a shield left on would block every hit.
+        ShowAnimation(false);
+        SetEnabled(false);
+        return;
+    }
     engine::SkeletonAnimation* aura = Aura();
     if (!aura) {
         return;
@@ -34,9 +47,9 @@ void Buff_CaptainShield::ShowAnimation(bool IsShow) {
     BuffHolder* hero = HeroOf(*this);
     if (IsShow) {
         aura->SetAnimation(1, "animation", true);
-        TotCount = CurCount = 3;
+        TotCount = CurCount = hits;
         if (hero) {
-            hero->UpdateSkillUseProgress(skillId, 3, 3);
+            hero->UpdateSkillUseProgress(skillId, hits, hits);
         }
         aura->gameObject().SetActive(true);
     } else {
@@ -80,8 +93,29 @@ engine::SkeletonAnimation* Buff_WoverineSerum::Aura() {
     return skeletonAnimation.Get();
 }
 
+bool Buff_WoverineSerum::TakeNumbers() {
+    SkillRecords* skills = CombatServices::SkillsOf(*this);
+    const SkillNumbers::Row* numbers = skills ? skills->NumbersOf(skillId) : nullptr;
+    if (!numbers || numbers->heals < 1) {
+        healsPerBurst_ = 0;
+        return false;
+    }
+    waitInterval_ = static_cast<float>(numbers->cooldown);
+    healsPerBurst_ = static_cast<int>(numbers->heals);
+    if (!bursting_) {
+        CDTimeInterval = waitInterval_;
+    }
+    return true;
+}
+
 void Buff_WoverineSerum::ShowAnimation(bool IsShow) {
-    CDTimer = 30;
+    const bool numbers = TakeNumbers();
+    CDTimer = waitInterval_;
+    if (IsShow && !numbers) {
+        ShowAnimation(false);
+        SetEnabled(false);
+        return;
+    }
     engine::SkeletonAnimation* aura = Aura();
     if (!aura) {
         return;
@@ -95,13 +129,17 @@ void Buff_WoverineSerum::ShowAnimation(bool IsShow) {
 }
 
 void Buff_WoverineSerum::Update() {
+    if (healsPerBurst_ <= 0 && !TakeNumbers()) {
+        return;
+    }
     const float dt = scene().time().deltaTime;
     CDTimer += dt;
-    if (CDTimeInterval == kWaitInterval) {
-        if (CDTimer >= kWaitInterval) {
+    if (!bursting_) {
+        if (CDTimer >= waitInterval_) {
             Heal();
             CDReleaseTimer = 0;
             CDTimer = 0;
+            bursting_ = true;
             CDTimeInterval = kBurstInterval;
             buffCount = 1;
             MoveTo(-2);
@@ -114,8 +152,9 @@ void Buff_WoverineSerum::Update() {
         CDReleaseTimer = 0;
         buffCount += 1;
     }
-    if (buffCount >= kHealsPerBurst) {
-        CDTimeInterval = kWaitInterval;
+    if (buffCount >= healsPerBurst_) {
+        bursting_ = false;
+        CDTimeInterval = waitInterval_;
         buffCount = 0;
         MoveTo(2);
     }

@@ -111,6 +111,7 @@ void Skill_Telepathy::ReleaseSkill(bool IsLeft) {
 void Skill_ThorsHammer::InitSkill(const Skill& skill, engine::Ref<engine::SkeletonAnimation> anim,
                                   double attVal) {
     PlayerSkill::InitSkill(skill, anim, attVal);
+    volleyInterval = skill.CDTime;
     ReleaseSkill(false);
 }
 
@@ -119,7 +120,7 @@ void Skill_ThorsHammer::ReleaseSkill(bool) {
         return;
     }
     releaseSingIdx = 1;
-    cdTimer = kVolleyInterval;
+    cdTimer = volleyInterval;
     NoteSkillUse(*this, &SkillUses::volleys, NumberText("ThorsHammer volley, attack ", AttVal));
     if (FightHud* hud = CombatServices::HudOf(*this)) {
         hud->FlashScreen();

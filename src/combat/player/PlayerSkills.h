@@ -2,9 +2,9 @@
 // The hero's three active skills, each a component on the hero's own object, switched
 // on by his skill hooks when the registry adds the skill: Gempower (a blast in front of
 // him on each swing, for some levels), Telepathy (a one-target strike on each swing) and
-// ThorsHammer (volleys of falling hammers every 30 s). Each cast copies the skill's
-// effect template under the monster manager (the roles' frame); the copy carries the
-// attack value and removes itself after one pass of its animation.
+// ThorsHammer (volleys of falling hammers, the skill table's cooldown apart). Each cast copies the
+// skill's effect template under the monster manager (the roles' frame); the copy carries the attack
+// value and removes itself after one pass of its animation.
 
 #include "combat/Skill.h"
 #include "engine/core/Component.h"
@@ -80,7 +80,6 @@ class Skill_ThorsHammer : public PlayerSkill {
 public:
     const char* TypeName() const override { return "Skill_ThorsHammer"; }
 
-    static constexpr float kVolleyInterval = 30;  // from the end of one volley to the next
     static constexpr float kWaveInterval = 0.4f;  // between waves, counted in physics steps
     static constexpr float kWaveSpacing = 2.5f;   // each wave lands this much further out
     static constexpr int kWaves = 3;
@@ -90,8 +89,11 @@ public:
     float playerX = 0;    // the hero's x for the current volley; 0: not captured
     float cdSingleTimer = 0;
     int releaseSingIdx = 0;  // the next wave 1 to 3; above 3 when no volley runs
+    // Seconds from the end of one volley to the next: the record's cooldown, from the
+    // skill table.
+    float volleyInterval = 0;
 
-    // Also starts a volley at once.
+    // Also takes the record's cooldown and starts a volley at once.
     void InitSkill(const Skill& skill, engine::Ref<engine::SkeletonAnimation> anim,
                    double attVal) override;
     // Starts a volley (the side is not used) and flashes the screen.
