@@ -34,9 +34,26 @@ struct ChildRun {
     std::string output;  // stdout and stderr together
 };
 
+// The one child of a running process (the launcher's), 0 when it has none or the
+// kernel does not list children.
+inline pid_t OnlyChildOf(pid_t parent) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/task/%d/children", static_cast<int>(parent),
+                  static_cast<int>(parent));
+    int child = 0;
+    if (FILE* file = std::fopen(path, "r")) {
+        if (std::fscanf(file, "%d", &child) != 1) {
+            child = 0;
+        }
+        std::fclose(file);
+    }
+    return static_cast<pid_t>(child);
+}
+
 // Runs args (the first is looked up on PATH) with `env` added to the environment; stdout
 // and stderr go through a pipe, so the time the mark first appears is seen as it is written.
-// `watch`, when given, is called with the child's pid and all output so far after each read.
+// `watch`, when given, is called with the measured process's pid (the launcher's child) and
+// all output so far after each read.
 inline ChildRun RunChild(const std::vector<std::string>& args,
                          const std::vector<std::string>& env = {}, const std::string& mark = "",
                          const std::function<void(pid_t, const std::string&)>& watch = nullptr) {
@@ -92,13 +109,18 @@ inline ChildRun RunChild(const std::vector<std::string>& args,
     }
     char buffer[4096];
     ssize_t n = 0;
+    pid_t measured = 0;
     while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) {
         run.output.append(buffer, static_cast<size_t>(n));
         if (!mark.empty() && run.markMs < 0 && run.output.find(mark) != std::string::npos) {
             run.markMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         }
         if (watch) {
-            watch(pid, run.output);
+            // The launcher's child is the measured program: it is what printed this.
+            if (measured == 0) {
+                measured = OnlyChildOf(pid);
+            }
+            watch(measured > 0 ? measured : pid, run.output);
         }
     }
     ::close(fds[0]);
