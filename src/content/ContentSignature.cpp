@@ -1,7 +1,7 @@
 #include "content/ContentSignature.h"
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
+#include "engine/crypto/Base64.h"
+#include "engine/crypto/Libcrypto.h"
 
 #include <cctype>
 #include <memory>
@@ -10,14 +10,16 @@ namespace content {
 
 namespace {
 
+using engine::Libcrypto;
+
 struct KeyFree {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+    void operator()(EVP_PKEY* key) const { Libcrypto().EVP_PKEY_free(key); }
 };
 struct CtxFree {
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+    void operator()(EVP_MD_CTX* ctx) const { Libcrypto().EVP_MD_CTX_free(ctx); }
 };
 struct BioFree {
-    void operator()(BIO* bio) const { BIO_free(bio); }
+    void operator()(BIO* bio) const { Libcrypto().BIO_free(bio); }
 };
 using KeyPtr = std::unique_ptr<EVP_PKEY, KeyFree>;
 
@@ -32,8 +34,9 @@ std::optional<std::vector<uint8_t>> DecodeBase64(std::string_view text) {
         return std::nullopt;
     }
     std::vector<uint8_t> out(clean.size() / 4 * 3);
-    int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(clean.data()),
-                            static_cast<int>(clean.size()));
+    int n = Libcrypto().EVP_DecodeBlock(out.data(),
+                                        reinterpret_cast<const unsigned char*>(clean.data()),
+                                        static_cast<int>(clean.size()));
     if (n < 0) {
         return std::nullopt;
     }
@@ -47,12 +50,16 @@ std::optional<std::vector<uint8_t>> DecodeBase64(std::string_view text) {
 }
 
 KeyPtr ReadPrivateKey(std::string_view pem) {
-    std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+    if (!Libcrypto().error.empty()) {
+        return nullptr;
+    }
+    std::unique_ptr<BIO, BioFree> bio(
+        Libcrypto().BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
     if (!bio) {
         return nullptr;
     }
-    KeyPtr key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
-    if (key && EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) {
+    KeyPtr key(Libcrypto().PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
+    if (key && Libcrypto().EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) {
         return nullptr;
     }
     return key;
@@ -86,11 +93,15 @@ SignatureCheck VerifyManifestSignature(std::span<const uint8_t> manifest,
     if (blank) {
         return SignatureCheck::NoPublicKey;
     }
+    if (!Libcrypto().error.empty()) {
+        return SignatureCheck::Invalid;  // nothing to check with: refused, as a bad signature
+    }
     auto raw = DecodeBase64(publicKeyBase64);
     if (!raw || raw->size() != 32) {
         return SignatureCheck::BadPublicKey;
     }
-    KeyPtr key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, raw->data(), raw->size()));
+    KeyPtr key(Libcrypto().EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, raw->data(),
+                                                       raw->size()));
     if (!key) {
         return SignatureCheck::BadPublicKey;
     }
@@ -100,12 +111,13 @@ SignatureCheck VerifyManifestSignature(std::span<const uint8_t> manifest,
     if (signature->size() != 64) {
         return SignatureCheck::Invalid;
     }
-    std::unique_ptr<EVP_MD_CTX, CtxFree> ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
+    std::unique_ptr<EVP_MD_CTX, CtxFree> ctx(Libcrypto().EVP_MD_CTX_new());
+    if (!ctx ||
+        Libcrypto().EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
         return SignatureCheck::Invalid;
     }
-    int ok = EVP_DigestVerify(ctx.get(), signature->data(), signature->size(), manifest.data(),
-                              manifest.size());
+    int ok = Libcrypto().EVP_DigestVerify(ctx.get(), signature->data(), signature->size(),
+                                          manifest.data(), manifest.size());
     return ok == 1 ? SignatureCheck::Valid : SignatureCheck::Invalid;
 }
 
@@ -116,11 +128,13 @@ engine::Outcome<std::vector<uint8_t>> SignManifest(std::span<const uint8_t> mani
     if (!key) {
         return Result::Fail("the signing key is not an Ed25519 private key in PEM form");
     }
-    std::unique_ptr<EVP_MD_CTX, CtxFree> ctx(EVP_MD_CTX_new());
+    std::unique_ptr<EVP_MD_CTX, CtxFree> ctx(Libcrypto().EVP_MD_CTX_new());
     size_t size = 64;
     std::vector<uint8_t> signature(size);
-    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
-        EVP_DigestSign(ctx.get(), signature.data(), &size, manifest.data(), manifest.size()) != 1) {
+    if (!ctx ||
+        Libcrypto().EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
+        Libcrypto().EVP_DigestSign(ctx.get(), signature.data(), &size, manifest.data(),
+                                   manifest.size()) != 1) {
         return Result::Fail("signing files.txt failed");
     }
     signature.resize(size);
@@ -135,13 +149,11 @@ engine::Outcome<std::string> PublicKeyBase64(std::string_view privateKeyPem) {
     }
     uint8_t raw[32];
     size_t size = sizeof(raw);
-    if (EVP_PKEY_get_raw_public_key(key.get(), raw, &size) != 1 || size != 32) {
+    if (Libcrypto().EVP_PKEY_get_raw_public_key(key.get(), raw, &size) != 1 || size != 32) {
         return Result::Fail("cannot read the public half of the signing key");
     }
-    std::string text(45, '\0');  // room for the NUL EVP_EncodeBlock adds
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), raw, 32);
-    text.resize(static_cast<size_t>(n));
-    return Result::Ok(std::move(text));
+    return Result::Ok(
+        engine::Base64::Encode(std::string_view(reinterpret_cast<const char*>(raw), sizeof raw)));
 }
 
 }  // namespace content

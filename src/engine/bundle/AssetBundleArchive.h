@@ -1,16 +1,17 @@
 #pragma once
 // A loaded asset bundle: a zip archive whose entries are the bundle's assets by name.
 // Opening or reading a truncated or damaged archive gives an error result, never a crash.
+// Entries are stored or deflated (what AssetBundleWriter and common zip tools write); the
+// archive is read in place with zlib, so a start maps no zip library.
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Outcome.h"
-
-struct zip;
 
 namespace engine {
 
@@ -37,15 +38,25 @@ public:
     Outcome<std::vector<uint8_t>> Read(const std::string& name) const;
 
 private:
-    struct ZipCloser {
-        void operator()(zip* archive) const;
+    // One entry as the central directory records it.
+    struct Entry {
+        std::string name;
+        bool encrypted = false;
+        uint16_t method = 0;
+        uint32_t crc = 0;
+        uint64_t packedSize = 0;
+        uint64_t size = 0;
+        uint64_t localHeader = 0;
     };
-    AssetBundleArchive(std::unique_ptr<std::vector<uint8_t>> bytes,
-                       std::unique_ptr<zip, ZipCloser> archive, std::string label);
+    AssetBundleArchive(std::unique_ptr<std::vector<uint8_t>> bytes, std::vector<Entry> entries,
+                       std::string label);
+    const Entry* Find(const std::string& name) const;
 
-    // libzip reads from this buffer for the archive's whole life.
+    // The archive's bytes, read in place for the archive's whole life.
     std::unique_ptr<std::vector<uint8_t>> bytes_;
-    std::unique_ptr<zip, ZipCloser> archive_;
+    std::vector<Entry> entries_;
+    // Name -> first entry of that name.
+    std::unordered_map<std::string, size_t> index_;
     std::string label_;
 };
 

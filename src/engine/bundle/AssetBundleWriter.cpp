@@ -3,6 +3,11 @@
 #include <zip.h>
 
 #include <ctime>
+#include <string>
+
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#endif
 
 namespace engine {
 
@@ -20,6 +25,66 @@ std::time_t FixedEntryTime() {
 
 // Regular file, rw-r--r--, recorded as made on Unix.
 constexpr zip_uint32_t kEntryAttributes = (0100644u << 16);
+
+// Only packing writes bundles, so the desktop binary loads libzip (and the libcrypto it
+// needs) at the first bundle built, not at every start; the browser build links it in.
+#define LUAGAME_ZIP_FUNCTIONS(X)        \
+    X(zip_error_init)                   \
+    X(zip_source_buffer_create)         \
+    X(zip_error_strerror)               \
+    X(zip_error_fini)                   \
+    X(zip_source_keep)                  \
+    X(zip_open_from_source)             \
+    X(zip_source_free)                  \
+    X(zip_source_buffer)                \
+    X(zip_strerror)                     \
+    X(zip_file_add)                     \
+    X(zip_file_set_mtime)               \
+    X(zip_set_file_compression)         \
+    X(zip_file_set_external_attributes) \
+    X(zip_discard)                      \
+    X(zip_close)                        \
+    X(zip_stat_init)                    \
+    X(zip_source_stat)                  \
+    X(zip_source_open)                  \
+    X(zip_source_read)                  \
+    X(zip_source_close)
+
+struct ZipApi {
+#define LUAGAME_ZIP_MEMBER(name) decltype(&::name) name = nullptr;
+    LUAGAME_ZIP_FUNCTIONS(LUAGAME_ZIP_MEMBER)
+#undef LUAGAME_ZIP_MEMBER
+    std::string error;  // why libzip is missing; empty when every function is there
+};
+
+// Loaded once and never unloaded (safe from any thread).
+const ZipApi& Zip() {
+    static const ZipApi api = [] {
+        ZipApi a;
+#ifdef __EMSCRIPTEN__
+#define LUAGAME_ZIP_BIND(name) a.name = &::name;
+        LUAGAME_ZIP_FUNCTIONS(LUAGAME_ZIP_BIND)
+#undef LUAGAME_ZIP_BIND
+#else
+        void* library = ::dlopen("libzip.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* why = ::dlerror();
+            a.error = "cannot load libzip: ";
+            a.error += why ? why : "unknown error";
+            return a;
+        }
+#define LUAGAME_ZIP_BIND(name)                                             \
+    a.name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name)); \
+    if (!a.name && a.error.empty()) {                                      \
+        a.error = "libzip has no " #name;                                  \
+    }
+        LUAGAME_ZIP_FUNCTIONS(LUAGAME_ZIP_BIND)
+#undef LUAGAME_ZIP_BIND
+#endif
+        return a;
+    }();
+    return api;
+}
 
 // An archive with no entries: just the end-of-central-directory record.
 std::vector<uint8_t> EmptyArchive() {
@@ -46,73 +111,77 @@ Outcome<std::vector<uint8_t>> AssetBundleWriter::Build() const {
     if (entries_.empty()) {
         return Result::Ok(EmptyArchive());
     }
+    const ZipApi& z = Zip();
+    if (!z.error.empty()) {
+        return Result::Fail("cannot build bundle: " + z.error);
+    }
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    z.zip_error_init(&error);
+    zip_source_t* target = z.zip_source_buffer_create(nullptr, 0, 0, &error);
     if (target == nullptr) {
-        std::string text = zip_error_strerror(&error);
-        zip_error_fini(&error);
+        std::string text = z.zip_error_strerror(&error);
+        z.zip_error_fini(&error);
         return Result::Fail("cannot create bundle buffer: " + text);
     }
     // Kept past zip_close so the written bytes can be read back.
-    zip_source_keep(target);
-    zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+    z.zip_source_keep(target);
+    zip_t* archive = z.zip_open_from_source(target, ZIP_TRUNCATE, &error);
     if (archive == nullptr) {
-        std::string text = zip_error_strerror(&error);
-        zip_error_fini(&error);
-        zip_source_free(target);
+        std::string text = z.zip_error_strerror(&error);
+        z.zip_error_fini(&error);
+        z.zip_source_free(target);
         return Result::Fail("cannot start bundle: " + text);
     }
-    zip_error_fini(&error);
+    z.zip_error_fini(&error);
 
     const std::time_t entryTime = FixedEntryTime();
     std::string failure;
     for (const auto& [name, bytes] : entries_) {
         // The map outlives zip_close, so libzip may read the bytes in place.
-        zip_source_t* data = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+        zip_source_t* data = z.zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
         if (data == nullptr) {
-            failure = zip_strerror(archive);
+            failure = z.zip_strerror(archive);
             break;
         }
-        zip_int64_t index = zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8);
+        zip_int64_t index = z.zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
-            failure = zip_strerror(archive);
-            zip_source_free(data);
+            failure = z.zip_strerror(archive);
+            z.zip_source_free(data);
             break;
         }
         auto at = static_cast<zip_uint64_t>(index);
-        if (zip_file_set_mtime(archive, at, entryTime, 0) != 0 ||
-            zip_set_file_compression(archive, at, ZIP_CM_DEFLATE, 6) != 0 ||
-            zip_file_set_external_attributes(archive, at, 0, ZIP_OPSYS_UNIX, kEntryAttributes) !=
+        if (z.zip_file_set_mtime(archive, at, entryTime, 0) != 0 ||
+            z.zip_set_file_compression(archive, at, ZIP_CM_DEFLATE, 6) != 0 ||
+            z.zip_file_set_external_attributes(archive, at, 0, ZIP_OPSYS_UNIX, kEntryAttributes) !=
                 0) {
-            failure = zip_strerror(archive);
+            failure = z.zip_strerror(archive);
             break;
         }
     }
     if (!failure.empty()) {
-        zip_discard(archive);
-        zip_source_free(target);
+        z.zip_discard(archive);
+        z.zip_source_free(target);
         return Result::Fail("cannot build bundle: " + failure);
     }
-    if (zip_close(archive) != 0) {
-        failure = zip_strerror(archive);
-        zip_discard(archive);
-        zip_source_free(target);
+    if (z.zip_close(archive) != 0) {
+        failure = z.zip_strerror(archive);
+        z.zip_discard(archive);
+        z.zip_source_free(target);
         return Result::Fail("cannot write bundle: " + failure);
     }
 
     std::vector<uint8_t> out;
     zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_source_stat(target, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0 ||
-        zip_source_open(target) != 0) {
-        zip_source_free(target);
+    z.zip_stat_init(&stat);
+    if (z.zip_source_stat(target, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0 ||
+        z.zip_source_open(target) != 0) {
+        z.zip_source_free(target);
         return Result::Fail("cannot read back the written bundle");
     }
     out.resize(stat.size);
-    zip_int64_t n = zip_source_read(target, out.data(), out.size());
-    zip_source_close(target);
-    zip_source_free(target);
+    zip_int64_t n = z.zip_source_read(target, out.data(), out.size());
+    z.zip_source_close(target);
+    z.zip_source_free(target);
     if (n < 0 || static_cast<zip_uint64_t>(n) != stat.size) {
         return Result::Fail("cannot read back the written bundle");
     }

@@ -1,6 +1,6 @@
 #include "engine/crypto/Aes256Cbc.h"
 
-#include <openssl/evp.h>
+#include "engine/crypto/Libcrypto.h"
 
 #include <memory>
 
@@ -10,18 +10,22 @@ namespace {
 constexpr size_t kBlockSize = 16;
 
 struct CipherContextDeleter {
-    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+    void operator()(EVP_CIPHER_CTX* context) const { Libcrypto().EVP_CIPHER_CTX_free(context); }
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
 
-const EVP_CIPHER* CipherForKey(size_t keyLength) {
+bool ValidKeyLength(size_t keyLength) {
+    return keyLength == 32 || keyLength == 24 || keyLength == 16;
+}
+
+const EVP_CIPHER* CipherForKey(const LibcryptoApi& crypto, size_t keyLength) {
     switch (keyLength) {
         case 32:
-            return EVP_aes_256_cbc();
+            return crypto.EVP_aes_256_cbc();
         case 24:
-            return EVP_aes_192_cbc();
+            return crypto.EVP_aes_192_cbc();
         case 16:
-            return EVP_aes_128_cbc();
+            return crypto.EVP_aes_128_cbc();
         default:
             return nullptr;
     }
@@ -35,8 +39,7 @@ Outcome<std::string> Run(bool encrypt, std::string_view input, std::string_view 
                          std::string_view iv) {
     using R = Outcome<std::string>;
     const char* what = encrypt ? "Encrypt" : "Decrypt";
-    const EVP_CIPHER* cipher = CipherForKey(key.size());
-    if (cipher == nullptr) {
+    if (!ValidKeyLength(key.size())) {
         return R::Fail(std::string(what) + ": key is " + std::to_string(key.size()) +
                        " bytes; an AES key must be 16, 24 or 32 bytes");
     }
@@ -48,20 +51,25 @@ Outcome<std::string> Run(bool encrypt, std::string_view input, std::string_view 
         return R::Fail("Decrypt: cipher text of " + std::to_string(input.size()) +
                        " bytes is not a whole number of 16-byte blocks");
     }
-    CipherContext context(EVP_CIPHER_CTX_new());
-    if (!context || EVP_CipherInit_ex(context.get(), cipher, nullptr, Bytes(key), Bytes(iv),
-                                      encrypt ? 1 : 0) != 1) {
+    const LibcryptoApi& crypto = Libcrypto();
+    if (!crypto.error.empty()) {
+        return R::Fail(std::string(what) + ": " + crypto.error);
+    }
+    CipherContext context(crypto.EVP_CIPHER_CTX_new());
+    if (!context ||
+        crypto.EVP_CipherInit_ex(context.get(), CipherForKey(crypto, key.size()), nullptr,
+                                 Bytes(key), Bytes(iv), encrypt ? 1 : 0) != 1) {
         return R::Fail(std::string(what) + ": cipher set-up failed");
     }
     std::string output(input.size() + kBlockSize, '\0');
     auto* out = reinterpret_cast<unsigned char*>(output.data());
     int written = 0;
-    if (EVP_CipherUpdate(context.get(), out, &written, Bytes(input),
-                         static_cast<int>(input.size())) != 1) {
+    if (crypto.EVP_CipherUpdate(context.get(), out, &written, Bytes(input),
+                                static_cast<int>(input.size())) != 1) {
         return R::Fail(std::string(what) + ": cipher failed");
     }
     int last = 0;
-    if (EVP_CipherFinal_ex(context.get(), out + written, &last) != 1) {
+    if (crypto.EVP_CipherFinal_ex(context.get(), out + written, &last) != 1) {
         return R::Fail(encrypt ? "Encrypt: cipher failed"
                                : "Decrypt: bad padding (wrong key or damaged data)");
     }

@@ -1,24 +1,23 @@
 #include "engine/crypto/Base64.h"
 
-#include <openssl/evp.h>
-
 #include <array>
+#include <cstdint>
 
 namespace engine {
 namespace {
 
 constexpr int kInvalid = -1;
 constexpr int kPad = -2;
+constexpr std::string_view kAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 constexpr std::array<int, 256> MakeDecodeTable() {
     std::array<int, 256> table{};
     for (int& entry : table) {
         entry = kInvalid;
     }
-    constexpr std::string_view alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (size_t i = 0; i < alphabet.size(); ++i) {
-        table[static_cast<unsigned char>(alphabet[i])] = static_cast<int>(i);
+    for (size_t i = 0; i < kAlphabet.size(); ++i) {
+        table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int>(i);
     }
     table['='] = kPad;
     return table;
@@ -29,14 +28,27 @@ constexpr std::array<int, 256> kDecodeTable = MakeDecodeTable();
 }  // namespace
 
 std::string Base64::Encode(std::string_view bytes) {
-    std::string text(4 * ((bytes.size() + 2) / 3), '\0');
-    if (bytes.empty()) {
-        return text;
+    std::string text;
+    text.reserve(4 * ((bytes.size() + 2) / 3));
+    auto byte = [&](size_t i) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i]));
+    };
+    size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        uint32_t group = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
+        text.push_back(kAlphabet[group >> 18]);
+        text.push_back(kAlphabet[(group >> 12) & 63]);
+        text.push_back(kAlphabet[(group >> 6) & 63]);
+        text.push_back(kAlphabet[group & 63]);
     }
-    int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()),
-                                  static_cast<int>(bytes.size()));
-    text.resize(static_cast<size_t>(written));
+    size_t rest = bytes.size() - i;
+    if (rest > 0) {
+        uint32_t group = byte(i) << 16 | (rest == 2 ? byte(i + 1) << 8 : 0);
+        text.push_back(kAlphabet[group >> 18]);
+        text.push_back(kAlphabet[(group >> 12) & 63]);
+        text.push_back(rest == 2 ? kAlphabet[(group >> 6) & 63] : '=');
+        text.push_back('=');
+    }
     return text;
 }
 

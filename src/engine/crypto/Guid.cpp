@@ -1,6 +1,6 @@
 #include "engine/crypto/Guid.h"
 
-#include <openssl/rand.h>
+#include "engine/crypto/Libcrypto.h"
 
 #include <random>
 
@@ -8,9 +8,11 @@ namespace engine {
 
 Guid Guid::NewGuid() {
     Guid guid;
-    if (RAND_bytes(guid.bytes_.data(), static_cast<int>(guid.bytes_.size())) != 1) {
-        // OpenSSL's generator failing is very unlikely; the OS source still gives a
-        // usable identifier.
+    const LibcryptoApi& crypto = Libcrypto();
+    if (!crypto.RAND_bytes ||
+        crypto.RAND_bytes(guid.bytes_.data(), static_cast<int>(guid.bytes_.size())) != 1) {
+        // Without OpenSSL's generator (very unlikely) the OS source still gives a usable
+        // identifier.
         std::random_device device;
         for (uint8_t& byte : guid.bytes_) {
             byte = static_cast<uint8_t>(device());

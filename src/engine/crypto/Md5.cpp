@@ -1,9 +1,10 @@
 #include "engine/crypto/Md5.h"
 
+#include "engine/crypto/Libcrypto.h"
+
 #include "engine/io/RegularFile.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +21,7 @@ constexpr size_t kDigestSize = 16;
 using Digest = std::array<unsigned char, kDigestSize>;
 
 struct DigestContextDeleter {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+    void operator()(EVP_MD_CTX* context) const { Libcrypto().EVP_MD_CTX_free(context); }
 };
 using DigestContext = std::unique_ptr<EVP_MD_CTX, DigestContextDeleter>;
 
@@ -53,8 +54,12 @@ std::string ToHex(const Digest& digest) {
 }
 
 DigestContext NewMd5Context() {
-    DigestContext context(EVP_MD_CTX_new());
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) {
+    const LibcryptoApi& crypto = Libcrypto();
+    if (!crypto.error.empty()) {
+        throw std::runtime_error("MD5 needs libcrypto: " + crypto.error);
+    }
+    DigestContext context(crypto.EVP_MD_CTX_new());
+    if (!context || crypto.EVP_DigestInit_ex(context.get(), crypto.EVP_md5(), nullptr) != 1) {
         throw std::runtime_error("MD5 is not available from OpenSSL");
     }
     return context;
@@ -63,7 +68,7 @@ DigestContext NewMd5Context() {
 Digest Finish(EVP_MD_CTX* context) {
     Digest digest{};
     unsigned int size = 0;
-    if (EVP_DigestFinal_ex(context, digest.data(), &size) != 1 || size != kDigestSize) {
+    if (Libcrypto().EVP_DigestFinal_ex(context, digest.data(), &size) != 1 || size != kDigestSize) {
         throw std::runtime_error("MD5 digest failed");
     }
     return digest;
@@ -81,7 +86,7 @@ Md5Stream::Md5Stream(Md5Stream&&) noexcept = default;
 Md5Stream& Md5Stream::operator=(Md5Stream&&) noexcept = default;
 
 void Md5Stream::Update(std::string_view bytes) {
-    if (EVP_DigestUpdate(context_->digest.get(), bytes.data(), bytes.size()) != 1) {
+    if (Libcrypto().EVP_DigestUpdate(context_->digest.get(), bytes.data(), bytes.size()) != 1) {
         throw std::runtime_error("MD5 digest failed");
     }
 }
@@ -92,7 +97,7 @@ std::string Md5Stream::FinishHex() {
 
 std::string Md5Hex(std::string_view bytes) {
     DigestContext context = NewMd5Context();
-    if (EVP_DigestUpdate(context.get(), bytes.data(), bytes.size()) != 1) {
+    if (Libcrypto().EVP_DigestUpdate(context.get(), bytes.data(), bytes.size()) != 1) {
         throw std::runtime_error("MD5 digest failed");
     }
     return ToHex(Finish(context.get()));
@@ -139,7 +144,7 @@ FileDigest Md5HexOfFile(const std::filesystem::path& path, uint64_t maxBytes) {
                         path.string() + ": grew past the limit of " + std::to_string(maxBytes) +
                             " bytes while read"};
             }
-            EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(read));
+            Libcrypto().EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(read));
         }
         digest = Finish(context.get());
     }

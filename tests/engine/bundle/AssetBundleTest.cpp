@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -159,6 +160,78 @@ TEST(AssetBundleTest, EntrySizesThatTheHeadersMisstateAreReadErrors) {
         EXPECT_NE(read.error().find(c.error), std::string::npos) << read.error();
         EXPECT_LT(PeakRssKb() - before, 64 * 1024) << "claimed " << c.claimed;
     }
+}
+
+// A one-entry archive as other zip tools write it, with the entry's bytes as they are.
+struct RawEntry {
+    std::string data = "stored bytes";
+    uint16_t method = 0;
+    uint16_t flags = 0;
+    int crcDelta = 0;
+    std::string localName = "a.txt";
+};
+
+std::vector<uint8_t> RawZip(const RawEntry& e) {
+    const std::string name = "a.txt";
+    std::vector<uint8_t> out;
+    auto u16 = [&](uint32_t v) {
+        out.push_back(static_cast<uint8_t>(v));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(v & 0xffff);
+        u16(v >> 16);
+    };
+    auto text = [&](const std::string& t) { out.insert(out.end(), t.begin(), t.end()); };
+    const uint32_t crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size())) +
+        e.crcDelta);
+    const auto size = static_cast<uint32_t>(e.data.size());
+    u32(0x04034b50);
+    u16(20), u16(e.flags), u16(e.method), u16(0), u16(0x21), u32(crc), u32(size), u32(size);
+    u16(static_cast<uint32_t>(e.localName.size())), u16(0);
+    text(e.localName);
+    text(e.data);
+    const auto directory = static_cast<uint32_t>(out.size());
+    u32(0x02014b50);
+    u16(20), u16(20), u16(e.flags), u16(e.method), u16(0), u16(0x21), u32(crc), u32(size);
+    u32(size), u16(static_cast<uint32_t>(name.size())), u16(0), u16(0), u16(0), u16(0), u32(0);
+    u32(0);
+    text(name);
+    const auto directorySize = static_cast<uint32_t>(out.size()) - directory;
+    u32(0x06054b50);
+    u16(0), u16(0), u16(1), u16(1), u32(directorySize), u32(directory), u16(0);
+    return out;
+}
+
+TEST(AssetBundleTest, StoredEntriesReadAndWhatCannotBeReadIsNamed) {
+    auto stored = AssetBundleArchive::OpenBytes(RawZip({}), "raw.unity3d");
+    ASSERT_TRUE(stored.ok()) << stored.error();
+    auto read = stored.value().Read("a.txt");
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_EQ(std::string(read.value().begin(), read.value().end()), "stored bytes");
+
+    struct Case {
+        RawEntry entry;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{.crcDelta = 1}, "CRC error"},
+        {{.method = 12}, "compression method 12 is not supported"},
+        {{.flags = 1}, "encrypted entries are not supported"},
+    };
+    for (const Case& c : cases) {
+        auto opened = AssetBundleArchive::OpenBytes(RawZip(c.entry), "raw.unity3d");
+        ASSERT_TRUE(opened.ok()) << opened.error();
+        auto bad = opened.value().Read("a.txt");
+        ASSERT_FALSE(bad.ok()) << c.error;
+        EXPECT_NE(bad.error().find(c.error), std::string::npos) << bad.error();
+        EXPECT_NE(bad.error().find("raw.unity3d"), std::string::npos) << bad.error();
+    }
+    // A local header that names another entry than the central directory is damage.
+    auto mismatched = AssetBundleArchive::OpenBytes(RawZip({.localName = "b.txt"}), "raw.unity3d");
+    ASSERT_FALSE(mismatched.ok());
+    EXPECT_NE(mismatched.error().find("does not match"), std::string::npos) << mismatched.error();
 }
 
 }  // namespace
