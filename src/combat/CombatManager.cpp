@@ -11,6 +11,8 @@
 #include "combat/monsters/MonsterManager.h"
 #include "combat/player/Player.h"
 #include "combat/scenery/ShakeCamera.h"
+#include "engine/anim/AnimationSystem.h"
+#include "engine/core/Scene.h"
 #include "engine/log/Log.h"
 
 namespace combat {
@@ -70,6 +72,15 @@ void CombatManager::Start() {
     CombatServices* services = CombatServices::Of(*this);
     if (services && services->prefs()) {
         bestLevel = services->prefs()->GetInt("BsetRecord", 0);
+    }
+    // The skeletons of the fight's monsters and effects are read now, while the fight
+    // loads, rather than in the frame the first of a kind appears.
+    if (auto* animation = scene().Service<engine::AnimationSystem>()) {
+        const engine::GameObject* root = &gameObject();
+        while (root->parent()) {
+            root = root->parent();
+        }
+        animation->Preload(*root);
     }
     if (!player) {
         engine::Log::Error("CombatManager on " + gameObject().name() +

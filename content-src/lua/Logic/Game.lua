@@ -130,6 +130,8 @@ end
 
 function Game.StartFight(bonusSkill)
     Panels.Dot("Play", {best = Prefs.GetInt("BsetRecord", 0), bonus = bonusSkill or 0})
+    -- While the fight loads: the panels it may open, read before it needs them.
+    Ui.Preload(Panels.Holding, {"PauseButton"})
     Combat.Start(function()
         Panels.FightBegins()
         local hud = Combat.scene.transform:Find("Hud")

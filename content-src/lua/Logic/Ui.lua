@@ -81,6 +81,20 @@ function Ui.OnClick(panel, path, onClick, again)
     end)
 end
 
+-- Decodes the templates of panels `names` (and of parts `parts`) ahead of their first use,
+-- so the frame that opens one does not parse its file. Nothing is placed.
+function Ui.Preload(names, parts)
+    local assets = {}
+    for _, name in ipairs(names) do
+        assets[#assets + 1] = name .. "Panel"
+    end
+    for _, part in ipairs(parts or {}) do
+        assets[#assets + 1] = part
+    end
+    local resources = ManagerRegistry.GetManager("ResourceManager")
+    resources:LoadPrefab(Ui.Bundle, assets, function() end)
+end
+
 -- A template of the game's bundle copied under `parent` (a GameObject); `onReady(copy)`.
 function Ui.Attach(templateName, parent, onReady)
     local resources = ManagerRegistry.GetManager("ResourceManager")

@@ -1,5 +1,6 @@
 #include "combat/monsters/WaveString.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -120,6 +121,8 @@ float SpawnDistance(int number) {
 
 WaveParse ParseWaveString(std::string_view wave) {
     WaveParse result;
+    // One list for the entries and one for each entry's numbers, sized once.
+    result.entries.reserve(static_cast<size_t>(std::count(wave.begin(), wave.end(), ',')) + 1);
     size_t index = 0;
     size_t start = 0;
     while (start <= wave.size()) {
@@ -132,6 +135,7 @@ WaveParse ParseWaveString(std::string_view wave) {
         start = comma + 1;
 
         WaveEntry entry;
+        entry.values.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '|')) + 1);
         std::string problem;
         size_t partStart = 0;
         while (problem.empty() && partStart <= text.size()) {

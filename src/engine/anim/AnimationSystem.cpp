@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/anim/SkeletonAnimation.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
 #include "engine/loop/Engine.h"
@@ -66,6 +67,18 @@ std::shared_ptr<const SkeletonData> AnimationSystem::FindData(const std::string&
     }
     data_[name] = data;  // a failure is kept as null, so it is logged once
     return data;
+}
+
+void AnimationSystem::Preload(const GameObject& root) {
+    for (const auto& component : root.components()) {
+        const auto* skeleton = dynamic_cast<const SkeletonAnimation*>(component.get());
+        if (skeleton && !skeleton->skeletonData.empty()) {
+            FindData(skeleton->skeletonData);
+        }
+    }
+    for (const GameObject* child : root.children()) {
+        Preload(*child);
+    }
 }
 
 void AnimationSystem::Add(SkeletonAnimation& skeleton) {

@@ -27,6 +27,7 @@
 namespace engine {
 
 class Engine;
+class GameObject;
 class Scene;
 class SkeletonAnimation;
 
@@ -53,6 +54,9 @@ public:
     // Data by name: kept, or loaded through the source and kept. Null when it cannot be
     // had; the error is logged once per name and the failure kept too.
     std::shared_ptr<const SkeletonData> FindData(const std::string& name);
+    // Finds the data of every skeleton on `root` and below it, inactive ones too, so that
+    // objects copied or woken later build theirs without parsing any file.
+    void Preload(const GameObject& root);
 
     // One pass as above.
     void Update(float seconds);

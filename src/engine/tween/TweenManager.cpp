@@ -1,6 +1,7 @@
 #include "engine/tween/TweenManager.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 
 #include "engine/core/Transform.h"
@@ -113,7 +114,7 @@ Tween TweenManager::Fade(ColorTarget& target, float alpha, float duration) {
 Tween TweenManager::Float(float from, float to, float duration, std::function<void(float)> setter,
                           Ref<Object> target) {
     Tween handle = Make(Kind::Float, target.Id(), {to}, duration);
-    Record& r = tweens_.back();
+    Record& r = tweens_[count_ - 1];
     r.from = {from};
     r.started = true;  // the start value is given, not read
     r.setter = std::move(setter);
@@ -127,14 +128,21 @@ Tween TweenManager::Make(Kind kind, ObjectId target, Values to, float duration) 
     r.target = target;
     r.to = to;
     r.duration = std::max(0.0f, duration);
-    tweens_.push_back(std::move(r));
-    return Tween(this, tweens_.back().id);
+    const TweenId id = r.id;
+    if (count_ < tweens_.size()) {
+        tweens_[count_] = std::move(r);
+    } else {
+        tweens_.push_back(std::move(r));
+    }
+    ++count_;
+    return Tween(this, id);
 }
 
 TweenManager::Record* TweenManager::Find(TweenId id) {
-    auto it = std::find_if(tweens_.begin(), tweens_.end(),
+    const auto end = tweens_.begin() + static_cast<std::ptrdiff_t>(count_);
+    auto it = std::find_if(tweens_.begin(), end,
                            [id](const Record& r) { return r.id == id && !r.ended; });
-    return it == tweens_.end() ? nullptr : &*it;
+    return it == end ? nullptr : &*it;
 }
 
 const TweenManager::Record* TweenManager::Find(TweenId id) const {
@@ -327,7 +335,7 @@ void TweenManager::Finish(size_t index, bool callComplete) {
 }
 
 bool TweenManager::Complete(TweenId id, bool callComplete) {
-    for (size_t i = 0; i < tweens_.size(); ++i) {
+    for (size_t i = 0; i < count_; ++i) {
         if (tweens_[i].id == id && !tweens_[i].ended) {
             ++passes_;
             Finish(i, callComplete);
@@ -351,8 +359,8 @@ bool TweenManager::Kill(TweenId id) {
 
 void TweenManager::KillAll() {
     ++passes_;
-    for (Record& r : tweens_) {
-        r.ended = true;
+    for (size_t i = 0; i < count_; ++i) {
+        tweens_[i].ended = true;
     }
     EndPass();
 }
@@ -362,7 +370,7 @@ int TweenManager::KillTarget(const Object& target, bool complete) {
     int count = 0;
     ++passes_;
     // Only the tweens running now: a completion callback may start new ones on the target.
-    size_t n = tweens_.size();
+    size_t n = count_;
     for (size_t i = 0; i < n; ++i) {
         if (tweens_[i].target != id || tweens_[i].ended) {
             continue;
@@ -383,20 +391,21 @@ bool TweenManager::IsActive(TweenId id) const {
 }
 
 int TweenManager::ActiveCount() const {
-    return static_cast<int>(
-        std::count_if(tweens_.begin(), tweens_.end(), [](const Record& r) { return !r.ended; }));
+    return static_cast<int>(std::count_if(tweens_.begin(),
+                                          tweens_.begin() + static_cast<std::ptrdiff_t>(count_),
+                                          [](const Record& r) { return !r.ended; }));
 }
 
 int TweenManager::ActiveCount(const Object& target) const {
     ObjectId id = target.Id();
-    return static_cast<int>(std::count_if(tweens_.begin(), tweens_.end(), [id](const Record& r) {
-        return !r.ended && r.target == id;
-    }));
+    return static_cast<int>(
+        std::count_if(tweens_.begin(), tweens_.begin() + static_cast<std::ptrdiff_t>(count_),
+                      [id](const Record& r) { return !r.ended && r.target == id; }));
 }
 
 void TweenManager::Advance(float scaledSeconds, float unscaledSeconds) {
     ++passes_;
-    size_t n = tweens_.size();
+    size_t n = count_;
     for (size_t i = 0; i < n; ++i) {
         Step(i, tweens_[i].unscaled ? unscaledSeconds : scaledSeconds);
     }
@@ -407,9 +416,15 @@ void TweenManager::EndPass() {
     if (--passes_ > 0) {
         return;
     }
-    tweens_.erase(
-        std::remove_if(tweens_.begin(), tweens_.end(), [](const Record& r) { return r.ended; }),
-        tweens_.end());
+    const auto kept =
+        std::remove_if(tweens_.begin(), tweens_.begin() + static_cast<std::ptrdiff_t>(count_),
+                       [](const Record& r) { return r.ended; });
+    const size_t live = static_cast<size_t>(kept - tweens_.begin());
+    // The spent records let go of their callbacks (and what those hold) now, as before.
+    for (size_t i = live; i < count_; ++i) {
+        tweens_[i] = Record{};
+    }
+    count_ = live;
 }
 
 }  // namespace engine

@@ -157,7 +157,10 @@ private:
     void EndPass();
 
     // A deque: starting a tween (say, in a setter or callback) must not move the others.
+    // The first count_ records are the tweens; those after them are spent ones kept
+    // empty for reuse, so a busy fight does not free and allocate the deque's blocks.
     std::deque<Record> tweens_;
+    size_t count_ = 0;
     TweenId next_id_ = 1;
     int passes_ = 0;  // nested passes over tweens_ (a callback may start another)
     Engine* engine_ = nullptr;

@@ -1,5 +1,6 @@
 #include "engine/ui/Graphic.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/GameObject.h"
@@ -7,7 +8,21 @@
 
 namespace engine {
 
+namespace {
+
+// Room for `more` at once, still doubling: a quad is one growth, not one per vertex.
+template <class T>
+void Grow(std::vector<T>& list, size_t more) {
+    if (list.capacity() < list.size() + more) {
+        list.reserve(std::max(list.size() + more, 2 * list.capacity()));
+    }
+}
+
+}  // namespace
+
 void UiMesh::AddQuad(Rect r, Vector2 uvMin, Vector2 uvMax, Color color) {
+    Grow(vertices, 4);
+    Grow(indices, 6);
     auto base = static_cast<uint16_t>(vertices.size());
     vertices.push_back({{r.x, r.y}, {uvMin.x, uvMin.y}, color});
     vertices.push_back({{r.x, r.yMax()}, {uvMin.x, uvMax.y}, color});

@@ -3,7 +3,19 @@
 namespace luagame {
 namespace {
 
-void Collect(const engine::GameObject& object, const std::string& path, std::string& out) {
+// "root/child/..." down to `object`; built only for a report, so a panel set up right
+// costs no strings.
+std::string PathOf(const engine::GameObject& object, const engine::GameObject& root) {
+    if (&object == &root || !object.parent()) {
+        return object.name();
+    }
+    std::string path = PathOf(*object.parent(), root);
+    path += '/';
+    path += object.name();
+    return path;
+}
+
+void Collect(const engine::GameObject& object, const engine::GameObject& root, std::string& out) {
     for (const auto& component : object.components()) {
         const auto* widget = dynamic_cast<const NeedsSetUp*>(component.get());
         if (!widget) {
@@ -11,11 +23,12 @@ void Collect(const engine::GameObject& object, const std::string& path, std::str
         }
         const std::string missing = widget->MissingSetUp();
         if (!missing.empty()) {
-            out += (out.empty() ? "" : "; ") + path + ": " + component->TypeName() + ": " + missing;
+            out += (out.empty() ? "" : "; ") + PathOf(object, root) + ": " + component->TypeName() +
+                   ": " + missing;
         }
     }
     for (const engine::GameObject* child : object.children()) {
-        Collect(*child, path + "/" + child->name(), out);
+        Collect(*child, root, out);
     }
 }
 
@@ -23,7 +36,7 @@ void Collect(const engine::GameObject& object, const std::string& path, std::str
 
 std::string MissingSetUp(const engine::GameObject& root) {
     std::string out;
-    Collect(root, root.name(), out);
+    Collect(root, root, out);
     return out;
 }
 

@@ -73,6 +73,34 @@ protected:
     AnimationSystem animation{engine};
 };
 
+TEST_F(SkeletonAnimationTest, PreloadReadsEveryNamedSkeletonBelowTheRootOnce) {
+    std::vector<std::string> reads;
+    animation.SetSource([&reads](const std::string& name) {
+        reads.push_back(name);
+        return name == "figure" ? Outcome<std::string>::Ok(FigureText())
+                                : Outcome<std::string>::Fail("no such file");
+    });
+    // An inactive template two levels down, a second copy of the same data, one whose
+    // file is missing, and one with no name yet.
+    GameObject& root = engine.scene().CreateGameObject("root");
+    GameObject& group = engine.scene().CreateGameObject("group", &root, false);
+    GameObject& deep = engine.scene().CreateGameObject("deep", &group, false);
+    deep.AddComponent<SkeletonAnimation>().skeletonData = "figure";
+    group.AddComponent<SkeletonAnimation>().skeletonData = "figure";
+    root.AddComponent<SkeletonAnimation>().skeletonData = "missing";
+    engine.scene().CreateGameObject("unnamed", &root).AddComponent<SkeletonAnimation>();
+
+    animation.Preload(root);
+    EXPECT_EQ(reads, (std::vector<std::string>{"missing", "figure"}));
+    // Nothing was built: the skeletons still wake as before, from the kept data.
+    auto* woken = deep.GetComponent<SkeletonAnimation>();
+    group.SetActive(true);
+    ASSERT_NE(woken->skeleton(), nullptr);
+    EXPECT_EQ(woken->skeleton()->data().name, "figure");
+    EXPECT_EQ(root.GetComponent<SkeletonAnimation>()->skeleton(), nullptr);
+    EXPECT_EQ(reads.size(), 2u);
+}
+
 TEST_F(SkeletonAnimationTest, BuiltFromTheNamedDataWithItsFirstAnimation) {
     GameObject& o = engine.scene().CreateGameObject("o", nullptr, false);
     auto& s = o.AddComponent<SkeletonAnimation>();

@@ -164,6 +164,30 @@ TEST_F(TweenTest, OnCompleteRunsOnceAndTheTweenEnds) {
     EXPECT_EQ(calls, 1);
 }
 
+// Ended tweens' places are reused: what their callbacks held goes when they end, an old
+// handle does not reach the tween now in its place, and the newcomer runs as a fresh one.
+TEST_F(TweenTest, AnEndedTweensPlaceIsReusedCleanly) {
+    auto held = std::make_shared<float>(0);
+    Tween first = tweens.Float(0, 4, 0.5f, [held](float v) { *held = v; });
+    Tween other = tweens.Float(0, 4, 0.5f, [held](float v) { *held = v; });
+    Frames(3);
+    EXPECT_EQ(*held, 4);
+    EXPECT_TRUE(tweens.Kill(tweens.Float(0, 1, 9, [held](float) {}).Id()));
+    EXPECT_EQ(held.use_count(), 1) << "the ended tweens still hold their setters";
+
+    std::vector<float> seen;
+    Tween next =
+        tweens.Float(0, 1, 0.5f, [&](float v) { seen.push_back(v); }).SetEase(Ease::Linear);
+    EXPECT_FALSE(first.IsActive());
+    EXPECT_FALSE(tweens.Kill(first.Id()));
+    EXPECT_FALSE(tweens.Complete(other.Id()));
+    EXPECT_TRUE(next.IsActive());
+    EXPECT_EQ(tweens.ActiveCount(), 1);
+    Frames(2);
+    EXPECT_EQ(seen, (std::vector<float>{0.5f, 1.0f}));
+    EXPECT_FALSE(next.IsActive());
+}
+
 TEST_F(TweenTest, TweenStartedInACallbackBeginsNextFrame) {
     Tween second;
     tweens.LocalMoveY(t, 1, 0.5f).OnComplete([&] {
