@@ -68,7 +68,11 @@ TEST_F(GameFlowBinaryTest,
         MyGameAnalyticsMgr.GetInstance().getRankUrl = "http://127.0.0.1:1/gr?q="
         Tap("Menu", "RankButton")
         WaitPanel("Rank")
-        WaitFor("its answer", function() return TextOf("Rank", "Board/Status") ~= "Loading..." end)
+        -- The service answers in real time, and a fast run's hour of game time is a few
+        -- real seconds: on a loaded machine 30 game seconds were not always enough.
+        WaitFor("its answer", function()
+            return TextOf("Rank", "Board/Status") ~= "Loading..."
+        end, 3600)
         -- Offline the board still shows the player's own best, and a Retry asks again.
         assert(TextOf("Rank", "Board/Status") == "No connection", TextOf("Rank", "Board/Status"))
         assert(TextOf("Rank", "Board/Row2") == "Your best: level 0", TextOf("Rank", "Board/Row2"))
@@ -105,14 +109,18 @@ TEST_F(GameFlowBinaryTest, TheLeaderboardListsTheServicesReplyBestFirst) {
                              service.Url("/gr?q=") + R"("
         Tap("Menu", "RankButton")
         WaitPanel("Rank")
-        WaitFor("its answer", function() return TextOf("Rank", "Board/Status") ~= "Loading..." end)
+        -- The service answers in real time, and a fast run's hour of game time is a few
+        -- real seconds: on a loaded machine 30 game seconds were not always enough.
+        WaitFor("its answer", function()
+            return TextOf("Rank", "Board/Status") ~= "Loading..."
+        end, 3600)
         assert(TextOf("Rank", "Board/Status") == "Top 2", TextOf("Rank", "Board/Status"))
         assert(TextOf("Rank", "Board/Row1") == "1.  bob   level 12", TextOf("Rank", "Board/Row1"))
         assert(TextOf("Rank", "Board/Row2") == "2.  ann   level 7", TextOf("Rank", "Board/Row2"))
         assert(TextOf("Rank", "Board/Row3") == "")
         print("leaderboard checked")
     )",
-                         {"--seconds", "30"});
+                         {"--seconds", "3660"});
     Passes(run, {"leaderboard checked"});
 }
 
