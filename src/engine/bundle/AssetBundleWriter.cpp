@@ -6,7 +6,7 @@
 #include <string>
 
 #ifndef __EMSCRIPTEN__
-#include <dlfcn.h>
+#include "engine/core/SharedLibrary.h"
 #endif
 
 namespace engine {
@@ -66,20 +66,15 @@ const ZipApi& Zip() {
         LUAGAME_ZIP_FUNCTIONS(LUAGAME_ZIP_BIND)
 #undef LUAGAME_ZIP_BIND
 #else
-        void* library = ::dlopen("libzip.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            const char* why = ::dlerror();
-            a.error = "cannot load libzip: ";
-            a.error += why ? why : "unknown error";
+        SharedLibrary library("libzip.so.4", "libzip");
+        if (!library.opened()) {
+            a.error = library.error();
             return a;
         }
-#define LUAGAME_ZIP_BIND(name)                                             \
-    a.name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name)); \
-    if (!a.name && a.error.empty()) {                                      \
-        a.error = "libzip has no " #name;                                  \
-    }
+#define LUAGAME_ZIP_BIND(name) library.Bind(a.name, #name);
         LUAGAME_ZIP_FUNCTIONS(LUAGAME_ZIP_BIND)
 #undef LUAGAME_ZIP_BIND
+        a.error = library.error();
 #endif
         return a;
     }();

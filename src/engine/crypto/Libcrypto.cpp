@@ -3,7 +3,7 @@
 #include <openssl/opensslv.h>
 
 #ifndef __EMSCRIPTEN__
-#include <dlfcn.h>
+#include "engine/core/SharedLibrary.h"
 #endif
 
 namespace engine {
@@ -19,23 +19,15 @@ const LibcryptoApi& Libcrypto() {
         // The same major version as the headers this was compiled against.
         std::string soname = "libcrypto.so.";
         soname += std::to_string(OPENSSL_VERSION_MAJOR);
-        void* library = ::dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            const char* why = ::dlerror();
-            a.error = "cannot load ";
-            a.error += soname;
-            a.error += ": ";
-            a.error += why ? why : "unknown error";
+        SharedLibrary library(soname.c_str(), soname);
+        if (!library.opened()) {
+            a.error = library.error();
             return a;
         }
-#define LUAGAME_LIBCRYPTO_BIND(name)                                       \
-    a.name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name)); \
-    if (!a.name && a.error.empty()) {                                      \
-        a.error = soname;                                                  \
-        a.error += " has no " #name;                                       \
-    }
+#define LUAGAME_LIBCRYPTO_BIND(name) library.Bind(a.name, #name);
         LUAGAME_LIBCRYPTO_FUNCTIONS(LUAGAME_LIBCRYPTO_BIND)
 #undef LUAGAME_LIBCRYPTO_BIND
+        a.error = library.error();
         if (!a.error.empty()) {
             LibcryptoApi missing;
             missing.error = a.error;

@@ -1,10 +1,9 @@
 #include "engine/net/CurlTransfer_private.h"
 
-#include <dlfcn.h>
+#include "engine/core/SharedLibrary.h"
 
 #include <cctype>
 #include <string_view>
-#include <type_traits>
 
 namespace engine::curl_transfer {
 namespace {
@@ -75,22 +74,13 @@ struct LoadedCurl {
 const LoadedCurl& Loaded() {
     static const LoadedCurl loaded = [] {
         LoadedCurl result;
-        void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            const char* why = ::dlerror();
-            result.error = std::string("cannot load libcurl: ") + (why ? why : "unknown error");
+        SharedLibrary library("libcurl.so.4", "libcurl");
+        if (!library.opened()) {
+            result.error = library.error();
             return result;
         }
         CurlApi& a = result.api;
-        bool complete = true;
-        auto bind = [&](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
-                ::dlsym(library, name));
-            if (!function && complete) {
-                complete = false;
-                result.error = std::string("libcurl has no ") + name;
-            }
-        };
+        auto bind = [&library](auto*& function, const char* name) { library.Bind(function, name); };
         bind(a.global_init, "curl_global_init");
         bind(a.easy_init, "curl_easy_init");
         bind(a.easy_setopt, "curl_easy_setopt");
@@ -105,11 +95,11 @@ const LoadedCurl& Loaded() {
         bind(a.multi_perform, "curl_multi_perform");
         bind(a.multi_info_read, "curl_multi_info_read");
         bind(a.multi_cleanup, "curl_multi_cleanup");
-        if (complete && a.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-            complete = false;
+        result.error = library.error();
+        if (result.error.empty() && a.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
             result.error = "libcurl cannot start";
         }
-        if (!complete) {
+        if (!result.error.empty()) {
             result.api = CurlApi{};
         }
         return result;

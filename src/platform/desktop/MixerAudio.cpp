@@ -3,7 +3,7 @@
 #include <SDL.h>
 
 #ifndef __EMSCRIPTEN__
-#include <dlfcn.h>
+#include "engine/core/SharedLibrary.h"
 #endif
 
 #include <algorithm>
@@ -47,19 +47,15 @@ const MixerApi& Mixer() {
         LUAGAME_MIXER_FUNCTIONS(LUAGAME_MIXER_BIND)
 #undef LUAGAME_MIXER_BIND
 #else
-        void* library = ::dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            const char* why = ::dlerror();
-            a.error = std::string("cannot load SDL2_mixer: ") + (why ? why : "unknown error");
+        engine::SharedLibrary library("libSDL2_mixer-2.0.so.0", "SDL2_mixer");
+        if (!library.opened()) {
+            a.error = library.error();
             return a;
         }
-#define LUAGAME_MIXER_BIND(name)                                           \
-    a.name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name)); \
-    if (!a.name && a.error.empty()) {                                      \
-        a.error = "SDL2_mixer has no " #name;                              \
-    }
+#define LUAGAME_MIXER_BIND(name) library.Bind(a.name, #name);
         LUAGAME_MIXER_FUNCTIONS(LUAGAME_MIXER_BIND)
 #undef LUAGAME_MIXER_BIND
+        a.error = library.error();
 #endif
         return a;
     }();
